@@ -1,0 +1,132 @@
+// The canvas view: the whole curve workspace and every handler that works on
+// it. The members of one class are defined across the folders of the
+// subsystems: editor/ (workspace, mouse, commands), refine/ (forward and
+// reverse steps), io/ (point files) and render/ (scene drawing).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "editor/CurvePoint.h"
+#include "platform/ViewHost.h"
+#include "platform/WinTypes.h"
+
+class GlApi;
+
+// Scheme numbers shared by Refine and Unrefine.
+enum : int {
+    SCHEME_SP3 = 0,
+    SCHEME_SP4 = 1,
+    SCHEME_BUTTERFLY = 2,
+};
+
+inline constexpr int kMaxPoints = 1'000'000;      // capacity of m_points and m_prevPoints
+inline constexpr int kWorkCapacity = 2'000'000;   // capacity of m_work
+inline constexpr int kAddLimit = 999'999;         // mouse editing adds no point beyond this count
+inline constexpr double kPickRadius = 15.0;       // a click hits a point strictly closer than this
+inline constexpr double kSegmentMargin = 10.0;    // a segment's box is widened by this on every side
+inline constexpr long long kLineTolerance = 10;   // truncated difference strictly below this
+
+// Frees a point array made by AllocatePointArray.
+struct PointArrayDeleter {
+    void operator()(CurvePoint* p) const noexcept;
+};
+using PointArray = std::unique_ptr<CurvePoint[], PointArrayDeleter>;
+
+// An array of n records, left uninitialised so that its pages are touched
+// only when written; aligned and advised for huge pages.
+PointArray AllocatePointArray(std::size_t n);
+
+// Truncates toward zero to an int; saturates outside the int range and gives
+// 0 for NaN, so that every double has a defined pixel position.
+int TruncToInt(double v) noexcept;
+
+class CQuorvView {
+public:
+    explicit CQuorvView(ViewHost& host);
+    CQuorvView(const CQuorvView&) = delete;
+    CQuorvView& operator=(const CQuorvView&) = delete;
+
+    // --- workspace -------------------------------------------------------
+    PointArray m_points;      // the current polygon, elements 0 .. m_nPoints-1
+    PointArray m_prevPoints;  // the polygon before the last refinement step
+    int m_nPoints = 0;
+    int m_nPrevPoints = 0;
+    PointArray m_work;        // scratch and output of a refinement step
+    float m_halfWidth = 0.0f;  // canvas client width * 0.5, set by OnSize
+    float m_halfHeight = 0.0f; // canvas client height * 0.5, set by OnSize
+    bool m_bDragging = false;
+    int m_nDragIndex = 0;
+    bool m_bShowMarkers = true;
+    bool m_bRightAdds = true;
+    bool m_bLeftMoves = true;
+    bool m_bShowGrid = true;
+    bool m_bShowPrevious = true;
+
+    // --- shared operations -----------------------------------------------
+    void BackupPoints();
+    void ClearStaticFlags();
+    static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept { return a.x == b.x && a.y == b.y; }
+    static PixelPos ToPixel(CurvePoint p) noexcept { return {TruncToInt(p.x), TruncToInt(p.y)}; }
+    // At least one point, and the first exactly equal to the last.
+    bool IsClosed() const noexcept;
+    // The synchronous repaint that ends every change.
+    void Repaint();
+
+    ViewHost& Host() { return m_host; }
+
+    // --- mouse editing ---------------------------------------------------
+    void OnRButtonUp(unsigned nFlags, CPoint point);
+    void OnLButtonDown(unsigned nFlags, CPoint point);
+    void OnMouseMove(unsigned nFlags, CPoint point);
+    void OnLButtonUp(unsigned nFlags, CPoint point);
+
+    // Index of the nearest point strictly within the pick radius of (x, y),
+    // the lower index on ties, skipping `exclude`; -1 on a miss.
+    int FindNearestPoint(int x, int y, int exclude = -1) const noexcept;
+
+    // --- commands --------------------------------------------------------
+    // Runs a canvas command by id, as the toolbar sends it; false when the id
+    // is not one of the view's commands.
+    bool OnCommand(int id);
+
+    void OnToggleMarkers();
+    void OnToggleRightMode();
+    void OnToggleLeftMode();
+    void OnToggleGrid();
+    void OnTogglePrevious();
+    void OnPointsRemoveLast();
+    void OnPointsClear();
+
+    void OnSchemeSp3();
+    void OnSchemeSp4();
+    void OnSchemeButterfly();
+    void OnSchemeSp3Reverse();
+    void OnSchemeSp4Reverse();
+    void OnSchemeButterflyReverse();
+
+    // --- refinement (refine/) --------------------------------------------
+    void Refine(int scheme);
+    void Unrefine(int scheme);
+
+    // --- point files (io/) -----------------------------------------------
+    void OnPointsSave();
+    void OnPointsLoad();
+
+    // --- drawing (render/) -----------------------------------------------
+    // Called with the canvas's GL context current.
+    void OnSize(GlApi& gl, int cx, int cy);
+    void OnDraw(GlApi& gl) const;
+    void DrawScene(GlApi& gl) const;
+    void DrawCircle(GlApi& gl, int cx, int cy, double r) const;
+
+private:
+    // First segment the segment search accepts for (x, y), with the point to
+    // insert after it; -1 when none.
+    int FindSegment(int x, int y, CurvePoint& inserted) const noexcept;
+    void InsertPoint(int index, CurvePoint p);
+    void RemovePoint(int index);
+
+    ViewHost& m_host;
+};

@@ -1,0 +1,36 @@
+// The fifteen canvas commands with the ids the toolbar sends.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+enum CommandId : int {
+    ID_POINTS_SAVE = 32773,
+    ID_POINTS_LOAD = 32774,
+    ID_POINTS_CLEAR = 32775,
+    ID_SCHEME_BUTTERFLY = 32776,
+    ID_TOGGLE_MARKERS = 32779,
+    ID_TOGGLE_RIGHT_MODE = 32780,
+    ID_POINTS_REMOVE_LAST = 32781,
+    ID_TOGGLE_GRID = 32782,
+    ID_TOGGLE_PREVIOUS = 32783,
+    ID_SCHEME_SP3_REVERSE = 32784,
+    ID_SCHEME_SP3 = 32788,
+    ID_SCHEME_SP4 = 32789,
+    ID_SCHEME_SP4_REVERSE = 32791,
+    ID_SCHEME_BUTTERFLY_REVERSE = 32793,
+    ID_TOGGLE_LEFT_MODE = 32796,
+};
+
+struct CommandName {
+    int id;
+    std::string_view name;
+};
+
+// Every canvas command, by id and by identifier name, in id order.
+std::span<const CommandName> AllCommands();
+
+// Looks a command up by identifier name ("ID_SCHEME_SP3") or decimal value
+// ("32788"); nothing when neither names a canvas command.
+std::optional<int> ParseCommand(std::string_view text);

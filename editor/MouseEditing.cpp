@@ -1,0 +1,143 @@
+// The four mouse handlers of the canvas: add, insert and delete with the
+// right button; drag or make static with the left.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/CQuorvView.h"
+
+namespace {
+long long TruncDiff(double v, int c) { return std::llabs(static_cast<long long>(TruncToInt(v)) - c); }
+} // namespace
+
+int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
+    const CurvePoint* p = m_points.get();
+    int best = -1;
+    double bestDist = -1.0;
+    for (int i = 0; i < m_nPoints; ++i) {
+        if (i == exclude)
+            continue;
+        const double dx = p[i].x - x;
+        const double dy = p[i].y - y;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (best < 0 || d < bestDist) {
+            best = i;
+            bestDist = d;
+        }
+    }
+    // A NaN distance never replaces a candidate and never hits.
+    return (best >= 0 && bestDist < kPickRadius) ? best : -1;
+}
+
+int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
+    const CurvePoint* pts = m_points.get();
+    for (int i = 0; i + 1 < m_nPoints; ++i) {
+        const CurvePoint P = pts[i];
+        const CurvePoint Q = pts[i + 1];
+        if (!(std::min(P.x, Q.x) - kSegmentMargin <= x && x <= std::max(P.x, Q.x) + kSegmentMargin &&
+              std::min(P.y, Q.y) - kSegmentMargin <= y && y <= std::max(P.y, Q.y) + kSegmentMargin))
+            continue;
+        if (Q.x == P.x) {
+            if (TruncDiff(P.x, x) < kLineTolerance) {
+                inserted = {static_cast<double>(TruncToInt(P.x)), static_cast<double>(y), false};
+                return i;
+            }
+            continue;
+        }
+        const double slope = (Q.y - P.y) / (Q.x - P.x);
+        const double intercept = P.y - slope * P.x;
+        const double yLine = slope * x + intercept;
+        if (TruncDiff(yLine, y) < kLineTolerance) {
+            inserted = {static_cast<double>(x), static_cast<double>(TruncToInt(yLine)), false};
+            return i;
+        }
+        if (Q.y == P.y)
+            continue;
+        const double xLine = (y - intercept) / slope;
+        if (TruncDiff(xLine, x) < kLineTolerance) {
+            inserted = {static_cast<double>(TruncToInt(xLine)), static_cast<double>(y), false};
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CQuorvView::InsertPoint(int index, CurvePoint p) {
+    CurvePoint* pts = m_points.get();
+    std::memmove(pts + index + 1, pts + index, sizeof(CurvePoint) * (m_nPoints - index));
+    pts[index] = p;
+    ++m_nPoints;
+}
+
+void CQuorvView::RemovePoint(int index) {
+    CurvePoint* pts = m_points.get();
+    std::memmove(pts + index, pts + index + 1, sizeof(CurvePoint) * (m_nPoints - index - 1));
+    --m_nPoints;
+}
+
+void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
+    if (m_bRightAdds && m_nPoints > kAddLimit - 1) {
+        m_host.MessageBox("Max points in array reached!!! Can't add new point...", MessageIcon::Error);
+        return;
+    }
+    const int k = FindNearestPoint(point.x, point.y);
+    if (k >= 0) {
+        if (m_bRightAdds) {
+            const PixelPos px = ToPixel(m_points[k]);
+            m_points[m_nPoints] = {static_cast<double>(px.x), static_cast<double>(px.y), false};
+            ++m_nPoints;
+        } else {
+            RemovePoint(k);
+        }
+    } else if (m_bRightAdds) {
+        const CurvePoint clicked{static_cast<double>(point.x), static_cast<double>(point.y), false};
+        CurvePoint inserted{};
+        const int seg = m_nPoints >= 2 ? FindSegment(point.x, point.y, inserted) : -1;
+        if (seg >= 0)
+            InsertPoint(seg + 1, inserted);
+        else
+            m_points[m_nPoints++] = clicked;
+    }
+    Repaint();
+}
+
+void CQuorvView::OnLButtonDown(unsigned /*nFlags*/, CPoint point) {
+    const int k = FindNearestPoint(point.x, point.y);
+    if (k < 0)
+        return;
+    if (m_bLeftMoves) {
+        m_bDragging = true;
+        m_nDragIndex = k;
+    } else {
+        m_points[k].bStatic = !m_points[k].bStatic;
+        Repaint();
+    }
+}
+
+void CQuorvView::OnMouseMove(unsigned /*nFlags*/, CPoint point) {
+    if (!m_bDragging)
+        return;
+    // The drag index stays below the capacity, so even after the polygon
+    // shrank under a drag this writes inside the array.
+    m_points[m_nDragIndex].x = point.x;
+    m_points[m_nDragIndex].y = point.y;
+    Repaint();
+}
+
+void CQuorvView::OnLButtonUp(unsigned /*nFlags*/, CPoint point) {
+    if (!m_bDragging)
+        return;
+    const int k = FindNearestPoint(point.x, point.y, m_nDragIndex);
+    double fx = point.x;
+    double fy = point.y;
+    if (k >= 0) {
+        const PixelPos px = ToPixel(m_points[k]);
+        fx = px.x;
+        fy = px.y;
+    }
+    m_points[m_nDragIndex].x = fx;
+    m_points[m_nDragIndex].y = fy;
+    m_bDragging = false;
+    Repaint();
+}

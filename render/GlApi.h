@@ -1,0 +1,24 @@
+// The OpenGL 1.1 calls the scene uses, as one interface, so the same drawing
+// code can go to the real GL, to a recorder in tests, or to a batched
+// back-end.
+#pragma once
+
+// Values of the GL enums the scene passes.
+inline constexpr unsigned kGlPoints = 0x0000;
+inline constexpr unsigned kGlLines = 0x0001;
+inline constexpr unsigned kGlDepthBufferBit = 0x00000100;
+inline constexpr unsigned kGlColorBufferBit = 0x00004000;
+
+class GlApi {
+public:
+    virtual ~GlApi() = default;
+    virtual void Clear(unsigned mask) = 0;
+    virtual void Color3f(float r, float g, float b) = 0;
+    virtual void Begin(unsigned mode) = 0;
+    virtual void End() = 0;
+    virtual void Vertex2f(float x, float y) = 0;
+    virtual void Rectf(float x1, float y1, float x2, float y2) = 0;
+    virtual void Flush() = 0;
+    virtual void Viewport(int x, int y, int width, int height) = 0;
+    virtual void LoadIdentity() = 0;
+};
