@@ -3,6 +3,10 @@
 // back-end.
 #pragma once
 
+#include <cstdint>
+
+struct CurvePoint;
+
 // Values of the GL enums the scene passes.
 inline constexpr unsigned kGlPoints = 0x0000;
 inline constexpr unsigned kGlLines = 0x0001;
@@ -21,4 +25,16 @@ public:
     virtual void Flush() = 0;
     virtual void Viewport(int x, int y, int width, int height) = 0;
     virtual void LoadIdentity() = 0;
+
+    // Not a GL call: a hint for back-ends that leave out what cannot show.
+    // Called once per paint before the markers of the current polygon, with
+    // its points; the result holds one flag per point, nonzero where that
+    // point's marker circle must be drawn, zero where a later circle around
+    // the same pixel covers exactly the same pixels. nullptr (the default)
+    // draws every circle, so the call sequence stays the full one.
+    virtual const std::uint8_t* VisibleCircles(const CurvePoint* points, int n) {
+        (void)points;
+        (void)n;
+        return nullptr;
+    }
 };

@@ -1,0 +1,50 @@
+// A windowless OpenGL context (EGL on Mesa's surfaceless platform) with a
+// framebuffer object, to draw a view's scene into an image without a window:
+// for tests and for the headless runner.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "render/RgbaImage.h"
+
+class CQuorvView;
+class GlApi;
+
+class OffscreenGl {
+public:
+    // A new context, or nullptr with the reason in `error`.
+    static std::unique_ptr<OffscreenGl> Create(std::string* error = nullptr);
+    ~OffscreenGl();
+    OffscreenGl(const OffscreenGl&) = delete;
+    OffscreenGl& operator=(const OffscreenGl&) = delete;
+
+    // Binds the context and a framebuffer of width x height (both at least
+    // 1), with 8-bit RGB colour and a 24-bit depth buffer. False on failure.
+    bool Bind(int width, int height);
+    // Releases the context from the thread.
+    void Release();
+    // Waits for the drawing and reads the bound framebuffer back.
+    RgbaImage Read();
+
+    // A resize followed by a paint, as the canvas does: binds, calls the
+    // view's OnSize and OnDraw through `gl`, reads the picture and releases.
+    // Nothing for a size below 1 x 1 or when binding fails.
+    std::optional<RgbaImage> Render(CQuorvView& view, int width, int height, GlApi& gl);
+
+    // The GL renderer's name, for messages.
+    std::string RendererName();
+
+private:
+    OffscreenGl() = default;
+    void DeleteFramebuffer();
+
+    void* m_display = nullptr;
+    void* m_context = nullptr;
+    unsigned m_fbo = 0;
+    unsigned m_colour = 0;
+    unsigned m_depth = 0;
+    int m_width = 0;
+    int m_height = 0;
+};

@@ -1,0 +1,16 @@
+// Writes an RGBA image as a PNG file (8-bit RGBA, no interlace).
+#pragma once
+
+#include <string>
+#include <vector>
+#include <cstdint>
+
+#include "render/RgbaImage.h"
+
+// The whole PNG file as bytes; empty for an image without pixels or with a
+// pixel buffer of the wrong size.
+std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
+
+// Writes EncodePng's bytes to `path`; false (with the file possibly partly
+// written) when encoding or writing fails.
+bool WritePng(const RgbaImage& image, const std::string& path);

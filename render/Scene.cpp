@@ -1,0 +1,150 @@
+// The scene of the canvas: grid, previous polygon, current polygon and its
+// markers, drawn through the GL interface in a fixed order on every paint.
+#include <algorithm>
+#include <cmath>
+
+#include "editor/CQuorvView.h"
+#include "render/GlApi.h"
+
+namespace {
+
+// Pixel to normalised device coordinates: computed in double precision from
+// the widened half-sizes and rounded once to float.
+struct PixelToGl {
+    double hw;
+    double hh;
+    float X(double x) const { return static_cast<float>((x - hw) / hw); }
+    float Y(double y) const { return static_cast<float>((hh - y) / hh); }
+};
+
+// Single-precision colour components with the exact bit patterns the scene
+// uses (0.1f is 0x3DCCCCCD, 0.3f is 0x3E99999A).
+constexpr float kTenth = 0.1f;
+constexpr float kGrey = 0.3f;
+
+constexpr int kGridStep = 10;
+constexpr double kCircleRadius = 3.0;
+
+} // namespace
+
+void CQuorvView::OnSize(GlApi& gl, int cx, int cy) {
+    // Called only once the canvas's context is current.
+    gl.LoadIdentity();
+    gl.Viewport(0, 0, cx, cy);
+    m_halfWidth = static_cast<float>(cx * 0.5);
+    m_halfHeight = static_cast<float>(cy * 0.5);
+}
+
+void CQuorvView::OnDraw(GlApi& gl) const {
+    // Binding, swapping and releasing the context belong to the window layer
+    // that calls this with the context current.
+    DrawScene(gl);
+}
+
+void CQuorvView::DrawCircle(GlApi& gl, int cx, int cy, double r) const {
+    const PixelToGl m{m_halfWidth, m_halfHeight};
+    const double ccx = cx;
+    const double ccy = cy;
+    gl.Begin(kGlLines);
+    double x = ccx - r;
+    double xPrev = x;
+    double yPrev = ccy;
+    const double xEnd = ccx + r;
+    while (x <= xEnd) {
+        // Clamped so that rounding in x - cx can never make a NaN height.
+        const double dx = x - ccx;
+        const double y = ccy + std::sqrt(std::max(0.0, r * r - dx * dx));
+        const float glxPrev = m.X(static_cast<float>(xPrev));
+        const float glx = m.X(static_cast<float>(x));
+        gl.Vertex2f(glxPrev, m.Y(yPrev));
+        gl.Vertex2f(glx, m.Y(y));
+        gl.Vertex2f(glxPrev, m.Y(2.0 * ccy - yPrev));
+        gl.Vertex2f(glx, m.Y(2.0 * ccy - y));
+        yPrev = y;
+        xPrev = x;
+        x = x + 1.0;
+    }
+    gl.End();
+}
+
+void CQuorvView::DrawScene(GlApi& gl) const {
+    // A canvas without area has no pixels and no divisor for the conversion.
+    if (!(m_halfWidth > 0.0f) || !(m_halfHeight > 0.0f))
+        return;
+    const PixelToGl m{m_halfWidth, m_halfHeight};
+
+    gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
+
+    if (m_bShowGrid) {
+        const long long xBound = 2LL * static_cast<long long>(std::trunc(m_halfWidth));
+        const long long yBound = 2LL * static_cast<long long>(std::trunc(m_halfHeight));
+        gl.Color3f(kTenth, kTenth, kTenth);
+        gl.Begin(kGlLines);
+        for (long long i = 0; i < xBound; i += kGridStep) {
+            const float x = m.X(static_cast<double>(i));
+            gl.Vertex2f(x, -1.0f);
+            gl.Vertex2f(x, 1.0f);
+        }
+        for (long long j = 0; j < yBound; j += kGridStep) {
+            const float y = m.Y(static_cast<double>(j));
+            gl.Vertex2f(-1.0f, y);
+            gl.Vertex2f(1.0f, y);
+        }
+        gl.End();
+    }
+
+    if (m_bShowPrevious) {
+        const CurvePoint* prev = m_prevPoints.get();
+        for (int i = 1; i < m_nPrevPoints; ++i) {
+            gl.Color3f(kGrey, kGrey, kGrey);
+            gl.Begin(kGlLines);
+            gl.Vertex2f(m.X(prev[i - 1].x), m.Y(prev[i - 1].y));
+            gl.Vertex2f(m.X(prev[i].x), m.Y(prev[i].y));
+            gl.End();
+            gl.Color3f(1.0f, 1.0f, 1.0f);
+            gl.Begin(kGlPoints);
+            gl.Vertex2f(m.X(prev[i].x), m.Y(prev[i].y));
+            gl.End();
+        }
+    }
+
+    const CurvePoint* pts = m_points.get();
+    const int n = m_nPoints;
+    const float bw = static_cast<float>(1.0 / m.hw);
+    const float bh = static_cast<float>(1.0 / m.hh);
+    const std::uint8_t* visible = (m_bShowMarkers && n > 0) ? gl.VisibleCircles(pts, n) : nullptr;
+    for (int i = 0; i < n; ++i) {
+        const CurvePoint p = pts[i];
+        const float px = m.X(p.x);
+        const float py = m.Y(p.y);
+        if (i >= 1) {
+            gl.Color3f(0.5f, 1.0f, 0.5f);
+            gl.Begin(kGlLines);
+            gl.Vertex2f(m.X(pts[i - 1].x), m.Y(pts[i - 1].y));
+            gl.Vertex2f(px, py);
+            gl.End();
+        }
+        if (m_bShowMarkers) {
+            if (PointsEqual(p, pts[0]))
+                gl.Color3f(1.0f, 1.0f, kTenth);
+            else if (PointsEqual(p, pts[n - 1]))
+                gl.Color3f(kTenth, kTenth, 1.0f);
+            else
+                gl.Color3f(1.0f, kTenth, kTenth);
+            if (p.bStatic)
+                gl.Color3f(1.0f, 1.0f, 1.0f);
+            gl.Rectf(px - bw, py - bh, px + bw, py + bh);
+            if (visible == nullptr || visible[i] != 0) {
+                const PixelPos c = ToPixel(p);
+                DrawCircle(gl, c.x, c.y, kCircleRadius);
+            }
+        } else {
+            gl.Color3f(kTenth, kTenth, 1.0f);
+            gl.Begin(kGlPoints);
+            gl.Vertex2f(px, py);
+            gl.End();
+        }
+    }
+
+    gl.Flush();
+}
