@@ -20,11 +20,18 @@ struct CommandEntry {
 // One row per command, in id order, as a message map would list them.
 constexpr std::array kCommandTable = {
     CommandEntry{ID_POINTS_CLEAR, "ID_POINTS_CLEAR", &CQuorvView::OnPointsClear},
+    CommandEntry{ID_SCHEME_BUTTERFLY, "ID_SCHEME_BUTTERFLY", &CQuorvView::OnSchemeButterfly},
     CommandEntry{ID_TOGGLE_MARKERS, "ID_TOGGLE_MARKERS", &CQuorvView::OnToggleMarkers},
     CommandEntry{ID_TOGGLE_RIGHT_MODE, "ID_TOGGLE_RIGHT_MODE", &CQuorvView::OnToggleRightMode},
     CommandEntry{ID_POINTS_REMOVE_LAST, "ID_POINTS_REMOVE_LAST", &CQuorvView::OnPointsRemoveLast},
     CommandEntry{ID_TOGGLE_GRID, "ID_TOGGLE_GRID", &CQuorvView::OnToggleGrid},
     CommandEntry{ID_TOGGLE_PREVIOUS, "ID_TOGGLE_PREVIOUS", &CQuorvView::OnTogglePrevious},
+    CommandEntry{ID_SCHEME_SP3_REVERSE, "ID_SCHEME_SP3_REVERSE", &CQuorvView::OnSchemeSp3Reverse},
+    CommandEntry{ID_SCHEME_SP3, "ID_SCHEME_SP3", &CQuorvView::OnSchemeSp3},
+    CommandEntry{ID_SCHEME_SP4, "ID_SCHEME_SP4", &CQuorvView::OnSchemeSp4},
+    CommandEntry{ID_SCHEME_SP4_REVERSE, "ID_SCHEME_SP4_REVERSE", &CQuorvView::OnSchemeSp4Reverse},
+    CommandEntry{ID_SCHEME_BUTTERFLY_REVERSE, "ID_SCHEME_BUTTERFLY_REVERSE",
+                 &CQuorvView::OnSchemeButterflyReverse},
     CommandEntry{ID_TOGGLE_LEFT_MODE, "ID_TOGGLE_LEFT_MODE", &CQuorvView::OnToggleLeftMode},
 };
 
