@@ -1,0 +1,56 @@
+# Runs one end-to-end script and compares what it printed with the expected
+# files beside it. Arguments: RUNNER, SCRIPT, WORKDIR.
+get_filename_component(_dir ${SCRIPT} DIRECTORY)
+get_filename_component(_name ${SCRIPT} NAME_WE)
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+
+execute_process(COMMAND ${RUNNER} ${SCRIPT}
+  WORKING_DIRECTORY ${WORKDIR}
+  OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _status)
+
+set(_want_status 0)
+if(EXISTS ${_dir}/${_name}.status)
+  file(READ ${_dir}/${_name}.status _want_status)
+  string(STRIP "${_want_status}" _want_status)
+endif()
+set(_want_err "")
+if(EXISTS ${_dir}/${_name}.err)
+  file(READ ${_dir}/${_name}.err _want_err)
+endif()
+file(READ ${_dir}/${_name}.out _want_out)
+
+set(_failed FALSE)
+if(NOT "${_status}" STREQUAL "${_want_status}")
+  message("exit status ${_status}, expected ${_want_status}")
+  set(_failed TRUE)
+endif()
+if(NOT _out STREQUAL _want_out)
+  file(WRITE ${WORKDIR}/actual.out "${_out}")
+  execute_process(COMMAND diff -u ${_dir}/${_name}.out ${WORKDIR}/actual.out OUTPUT_VARIABLE _diff)
+  message("standard output differs from ${_name}.out:\n${_diff}")
+  set(_failed TRUE)
+endif()
+if(NOT _err STREQUAL _want_err)
+  message("standard error was:\n${_err}\nexpected:\n${_want_err}")
+  set(_failed TRUE)
+endif()
+# Files the script wrote, compared byte for byte: NAME.files lists pairs of
+# a file in the run directory and an expected file beside the script.
+if(EXISTS ${_dir}/${_name}.files)
+  file(STRINGS ${_dir}/${_name}.files _pairs)
+  foreach(_pair ${_pairs})
+    separate_arguments(_p UNIX_COMMAND "${_pair}")
+    list(GET _p 0 _written)
+    list(GET _p 1 _expected)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORKDIR}/${_written} ${_dir}/${_expected}
+      RESULT_VARIABLE _same)
+    if(NOT _same EQUAL 0)
+      message("${_written} differs from ${_expected}")
+      set(_failed TRUE)
+    endif()
+  endforeach()
+endif()
+if(_failed)
+  message(FATAL_ERROR "script ${_name} failed")
+endif()

@@ -1,0 +1,164 @@
+// The script interpreter of quorv-script: line syntax, errors, the host's
+// printing and answering, and the output formats.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tools/SceneRenderer.h"
+#include "tools/ScriptRunner.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+RunResult RunScript(const std::string& script, SceneRenderer* renderer = nullptr) {
+    std::ostringstream out, err;
+    auto runner = std::make_unique<ScriptRunner>(out, err, renderer);
+    std::istringstream in(script);
+    const int status = runner->Run(in);
+    return {status, out.str(), err.str()};
+}
+
+// Records what it was asked to draw and succeeds.
+class FakeRenderer : public SceneRenderer {
+public:
+    int width = 0, height = 0, points = -1;
+    std::string path;
+    bool RenderPng(CQuorvView& view, int w, int h, const std::string& p, std::string&) override {
+        width = w;
+        height = h;
+        points = view.m_nPoints;
+        path = p;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"frobnicate 1 2", "unknown line: 'frobnicate'"},
+        {"RCLICK 1 2", "unknown line: 'RCLICK'"},
+        {"size 10", "size: expected W H"},
+        {"size 10 x", "size: not a whole number: 'x'"},
+        {"size -1 5", "size: width and height must not be negative"},
+        {"rclick 1 2 3", "rclick: expected X Y"},
+        {"lmove 1.5 2", "lmove: not a whole number: '1.5'"},
+        {"lpress 99999999999 0", "lpress: not a whole number: '99999999999'"},
+        {"lrelease 0x10 0", "lrelease: not a whole number: '0x10'"},
+        {"command", "command: expected one command identifier or value"},
+        {"command ID_APP_ABOUT", "command: unknown command 'ID_APP_ABOUT'"},
+        {"command 57664", "command: unknown command '57664'"},
+        {"command id_toggle_grid", "command: unknown command 'id_toggle_grid'"},
+        {"answer", "answer: expected a path or cancel"},
+        {"answer a b", "answer: expected a path or cancel"},
+        {"points all", "points: expected no arguments"},
+        {"render", "render: expected one output file"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r =
+            RunScript(std::string("rclick 5 5\npoints\n") + c.line + "\nrclick 9 9\npoints\n");
+        EXPECT_EQ(r.status, kScriptError) << c.line;
+        EXPECT_EQ(r.out, "points 1\n5 5 0\n") << c.line;
+        EXPECT_EQ(r.err, std::string("line 3: ") + c.error + "\n") << c.line;
+    }
+}
+
+TEST(ScriptRunner, SkipsBlankAndCommentLinesAndAcceptsAnySpacing) {
+    const RunResult r = RunScript("\n   \n# rclick 1 1\n  \t# also\r\n\trclick\t+7   -3 \r\n"
+                                  "command  32782\r\ncommand ID_TOGGLE_GRID\npoints\n"
+                                  "repaints\n# bad line in a comment: frobnicate\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "points 1\n7 -3 0\nrepaints: 3\n");
+    // A line number counts the skipped lines too.
+    EXPECT_EQ(RunScript("\n# one\n\nbad\n").err, "line 4: unknown line: 'bad'\n");
+}
+
+TEST(ScriptRunner, PrintsPolygonsWithFullPrecision) {
+    std::ostringstream out, err;
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    CQuorvView& v = runner->View();
+    v.m_points[0] = {0.1, -2.5e-300, true};
+    v.m_points[1] = {1e21, 3, false};
+    v.m_nPoints = 2;
+    v.m_prevPoints[0] = {1.0 / 3.0, 0, false};
+    v.m_nPrevPoints = 1;
+    std::string error;
+    ASSERT_TRUE(runner->RunLine("points", error));
+    ASSERT_TRUE(runner->RunLine("previous", error));
+    EXPECT_EQ(out.str(), "points 2\n0.10000000000000001 -2.5e-300 1\n1e+21 3 0\n"
+                         "previous 1\n0.33333333333333331 0 0\n");
+}
+
+TEST(ScriptRunner, LogAndMessagesAreEscapedOnOneLine) {
+    for (const auto& [text, escaped] :
+         {std::pair{"plain", "plain"}, std::pair{"a\\b", "a\\\\b"},
+          std::pair{"--->sp3\r\n\tn = 6", "--->sp3\\r\\n\\tn = 6"}, std::pair{"\\n", "\\\\n"}})
+        EXPECT_EQ(EscapeText(text), escaped) << text;
+
+    std::ostringstream out, err;
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    runner->Log().AddToLog("first\tentry");
+    runner->Log().AddToLog("second");
+    runner->Host().MessageBox("two\nlines", MessageIcon::Information);
+    runner->Host().MessageBox("bad \\ news", MessageIcon::Error);
+    std::string error;
+    ASSERT_TRUE(runner->RunLine("log", error));
+    EXPECT_EQ(out.str(), "message info: two\\nlines\nmessage error: bad \\\\ news\n"
+                         "log: second\\r\\nfirst\\tentry\\r\\n\n");
+}
+
+TEST(ScriptRunner, DialogsTakeTheOldestAnswerAndCancelWithoutOne) {
+    std::ostringstream out, err;
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    std::string error;
+    for (const char* line : {"answer /tmp/a.txt", "answer cancel", "answer b"})
+        ASSERT_TRUE(runner->RunLine(line, error)) << line;
+    ScriptHost& host = runner->Host();
+    EXPECT_EQ(host.AskSaveFileName(), std::optional<std::string>("/tmp/a.txt"));
+    EXPECT_EQ(host.AskOpenFileName(), std::nullopt);
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("b"));
+    EXPECT_EQ(host.AskSaveFileName(), std::nullopt);
+    EXPECT_EQ(out.str(), "dialog save\ndialog open\ndialog open\ndialog save\n");
+}
+
+TEST(ScriptRunner, CanvasSizeAndTitleAtStartAndAfterResize) {
+    std::ostringstream out, err;
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    EXPECT_EQ(runner->View().m_halfWidth, kDefaultCanvasWidth * 0.5f);
+    EXPECT_EQ(runner->View().m_halfHeight, kDefaultCanvasHeight * 0.5f);
+    std::string error;
+    ASSERT_TRUE(runner->RunLine("size 401 0", error));
+    EXPECT_EQ(runner->View().m_halfWidth, 200.5f);
+    EXPECT_EQ(runner->View().m_halfHeight, 0.0f);
+    ASSERT_TRUE(runner->RunLine("title", error));
+    ASSERT_TRUE(runner->RunLine("repaints", error));
+    EXPECT_EQ(out.str(), "title: Untitled\nrepaints: 0\n");
+}
+
+TEST(ScriptRunner, RenderDrawsAtTheCurrentSizeOrFailsClearly) {
+    FakeRenderer fake;
+    RunResult r = RunScript("rclick 1 1\nrender a.png\nsize 20 10\nrender b.png\n", &fake);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fake.width, 20);
+    EXPECT_EQ(fake.height, 10);
+    EXPECT_EQ(fake.points, 1);
+    EXPECT_EQ(fake.path, "b.png");
+
+    r = RunScript("size 0 10\nrender c.png\n", &fake);
+    EXPECT_EQ(r.status, kScriptError);
+    EXPECT_EQ(r.err, "line 2: render: the canvas is 0 x 10 pixels, nothing to draw\n");
+    r = RunScript("render c.png\n", nullptr);
+    EXPECT_EQ(r.status, kScriptError);
+    EXPECT_EQ(r.err, "line 1: render: no renderer\n");
+}

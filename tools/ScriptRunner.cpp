@@ -1,0 +1,217 @@
+// The script interpreter: one line at a time, tokens split at white space.
+#include "tools/ScriptRunner.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/Commands.h"
+#include "tools/SceneRenderer.h"
+
+namespace {
+
+constexpr std::string_view kHelp =
+    R"(usage: quorv-script [SCRIPT]
+
+Runs the canvas view without a window. Commands are read from SCRIPT, or from
+standard input when SCRIPT is "-" or absent, one per line. Blank lines and
+lines whose first non-blank character is '#' are skipped.
+
+  size W H           resize the canvas to W x H client pixels, as the window
+                     does (before any size line: 484 x 377)
+  rclick X Y         right button released at (X, Y)
+  lpress X Y         left button pressed at (X, Y)
+  lmove X Y          mouse moved to (X, Y)
+  lrelease X Y       left button released at (X, Y)
+  command ID         a canvas command, by name (ID_SCHEME_SP3) or value (32788)
+  answer PATH        queue PATH as the result of the next file dialog
+  answer cancel      queue a cancelled file dialog (with nothing queued, a
+                     dialog is cancelled; replacing a file counts as yes)
+  points             print "points N", then one "x y s" line per point
+  previous           the same for the previous polygon ("previous N")
+  log                print "log: " and the log text, escaped
+  title              print "title: " and the document title
+  repaints           print "repaints: N", the repaints the view asked for
+  render FILE.png    draw the scene with OpenGL offscreen, write a PNG
+
+Message boxes print as "message error: TEXT" or "message info: TEXT", file
+dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
+the run with "line N: " and the reason on standard error, exit status 2.
+)";
+
+std::vector<std::string_view> SplitTokens(std::string_view line) {
+    constexpr std::string_view kSpace = " \t\r\n\v\f";
+    std::vector<std::string_view> tokens;
+    std::size_t pos = 0;
+    while (true) {
+        pos = line.find_first_not_of(kSpace, pos);
+        if (pos == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(line.find_first_of(kSpace, pos), line.size());
+        tokens.push_back(line.substr(pos, end - pos));
+        pos = end;
+    }
+    return tokens;
+}
+
+std::optional<int> ParseInt(std::string_view text) {
+    int value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc{} || end != last || first == last)
+        return std::nullopt;
+    return value;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+} // namespace
+
+std::string_view ScriptHelpText() { return kHelp; }
+
+ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer)
+    : m_out(out), m_err(err), m_renderer(renderer), m_host(out), m_view(m_host) {
+    m_log.m_pCanvasView = &m_view;
+    Resize(kDefaultCanvasWidth, kDefaultCanvasHeight);
+}
+
+void ScriptRunner::Resize(int width, int height) {
+    m_width = width;
+    m_height = height;
+    // What the canvas's resize handler stores; no repaint is asked for.
+    m_view.m_halfWidth = static_cast<float>(width) * 0.5f;
+    m_view.m_halfHeight = static_cast<float>(height) * 0.5f;
+}
+
+void ScriptRunner::PrintPolygon(const char* label, const CurvePoint* points, int count) {
+    char buf[96];
+    m_out << label << ' ' << count << '\n';
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(buf, sizeof buf, "%.17g %.17g %d\n", points[i].x, points[i].y,
+                      points[i].bStatic ? 1 : 0);
+        m_out << buf;
+    }
+}
+
+bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
+    const std::vector<std::string_view> tok = SplitTokens(line);
+    if (tok.empty() || tok[0].front() == '#')
+        return true;
+    const std::string_view verb = tok[0];
+    const std::size_t args = tok.size() - 1;
+
+    auto wrongArgs = [&](const char* usage) {
+        error = std::string(verb) + ": expected " + usage;
+        return false;
+    };
+    auto twoInts = [&](const char* usage, int& a, int& b) {
+        if (args != 2)
+            return wrongArgs(usage);
+        const std::optional<int> pa = ParseInt(tok[1]);
+        const std::optional<int> pb = ParseInt(tok[2]);
+        if (!pa || !pb) {
+            error = std::string(verb) + ": not a whole number: " + Quoted(!pa ? tok[1] : tok[2]);
+            return false;
+        }
+        a = *pa;
+        b = *pb;
+        return true;
+    };
+    auto noArgs = [&]() { return args == 0 || wrongArgs("no arguments"); };
+
+    if (verb == "size") {
+        int w = 0, h = 0;
+        if (!twoInts("W H", w, h))
+            return false;
+        if (w < 0 || h < 0) {
+            error = "size: width and height must not be negative";
+            return false;
+        }
+        Resize(w, h);
+    } else if (verb == "rclick" || verb == "lpress" || verb == "lmove" || verb == "lrelease") {
+        int x = 0, y = 0;
+        if (!twoInts("X Y", x, y))
+            return false;
+        const CPoint p{x, y};
+        if (verb == "rclick")
+            m_view.OnRButtonUp(0, p);
+        else if (verb == "lpress")
+            m_view.OnLButtonDown(0, p);
+        else if (verb == "lmove")
+            m_view.OnMouseMove(0, p);
+        else
+            m_view.OnLButtonUp(0, p);
+    } else if (verb == "command") {
+        if (args != 1)
+            return wrongArgs("one command identifier or value");
+        const std::optional<int> id = ParseCommand(tok[1]);
+        if (!id || !m_view.OnCommand(*id)) {
+            error = "command: unknown command " + Quoted(tok[1]);
+            return false;
+        }
+    } else if (verb == "answer") {
+        if (args != 1)
+            return wrongArgs("a path or cancel");
+        if (tok[1] == "cancel")
+            m_host.QueueAnswer(std::nullopt);
+        else
+            m_host.QueueAnswer(std::string(tok[1]));
+    } else if (verb == "points") {
+        if (!noArgs())
+            return false;
+        PrintPolygon("points", m_view.m_points.get(), m_view.m_nPoints);
+    } else if (verb == "previous") {
+        if (!noArgs())
+            return false;
+        PrintPolygon("previous", m_view.m_prevPoints.get(), m_view.m_nPrevPoints);
+    } else if (verb == "log") {
+        if (!noArgs())
+            return false;
+        m_out << "log: " << EscapeText(m_log.m_strLog) << '\n';
+    } else if (verb == "title") {
+        if (!noArgs())
+            return false;
+        m_out << "title: " << m_host.Title() << '\n';
+    } else if (verb == "repaints") {
+        if (!noArgs())
+            return false;
+        m_out << "repaints: " << m_host.Repaints() << '\n';
+    } else if (verb == "render") {
+        if (args != 1)
+            return wrongArgs("one output file");
+        if (m_width < 1 || m_height < 1) {
+            error = "render: the canvas is " + std::to_string(m_width) + " x " +
+                    std::to_string(m_height) + " pixels, nothing to draw";
+            return false;
+        }
+        if (!m_renderer) {
+            error = "render: no renderer";
+            return false;
+        }
+        m_out.flush();
+        return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]), error);
+    } else {
+        error = "unknown line: " + Quoted(verb);
+        return false;
+    }
+    return true;
+}
+
+int ScriptRunner::Run(std::istream& in) {
+    std::string line;
+    std::string error;
+    for (long long number = 1; std::getline(in, line); ++number) {
+        if (!RunLine(line, error)) {
+            m_out.flush();
+            m_err << "line " << number << ": " << error << '\n';
+            return kScriptError;
+        }
+    }
+    m_out.flush();
+    return 0;
+}

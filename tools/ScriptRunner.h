@@ -1,0 +1,57 @@
+// Runs a script of view events and commands against one canvas view and its
+// log, printing what the script asks to see.
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "editor/CQuorvView.h"
+#include "editor/LogView.h"
+#include "tools/ScriptHost.h"
+
+class SceneRenderer;
+
+// Client size of the canvas before any `size` line: the canvas of the main
+// window as it starts.
+inline constexpr int kDefaultCanvasWidth = 484;
+inline constexpr int kDefaultCanvasHeight = 377;
+
+// Exit status of a run stopped by a bad line.
+inline constexpr int kScriptError = 2;
+
+// The table of script lines that --help prints.
+std::string_view ScriptHelpText();
+
+class ScriptRunner {
+public:
+    // `renderer` may be null: `render` lines then fail.
+    ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer);
+
+    // Runs every line of `in`; 0 when all ran, kScriptError after the first
+    // line that is malformed, unknown or fails (reported on `err`).
+    int Run(std::istream& in);
+
+    // Runs one line; false (with the reason in `error`) when it is malformed,
+    // unknown or fails.
+    bool RunLine(std::string_view line, std::string& error);
+
+    CQuorvView& View() { return m_view; }
+    CLogView& Log() { return m_log; }
+    ScriptHost& Host() { return m_host; }
+
+private:
+    void Resize(int width, int height);
+    void PrintPolygon(const char* label, const CurvePoint* points, int count);
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    SceneRenderer* m_renderer;
+    ScriptHost m_host;
+    CLogView m_log;
+    CQuorvView m_view;
+    int m_width = 0;
+    int m_height = 0;
+};

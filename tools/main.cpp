@@ -1,0 +1,34 @@
+// quorv-script: the canvas view, its log and its commands without a window,
+// driven by a script.
+#include <fstream>
+#include <iostream>
+#include <string_view>
+
+#include "tools/SceneRenderer.h"
+#include "tools/ScriptRunner.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    if (argc > 2) {
+        std::cerr << "usage: quorv-script [SCRIPT]   (--help for the script lines)\n";
+        return kScriptError;
+    }
+    const std::string_view arg = argc == 2 ? argv[1] : "-";
+    if (arg == "--help" || arg == "-h") {
+        std::cout << ScriptHelpText();
+        return 0;
+    }
+    std::ifstream file;
+    if (arg != "-") {
+        file.open(std::string(arg));
+        if (!file) {
+            std::cerr << "quorv-script: cannot open " << arg << '\n';
+            return kScriptError;
+        }
+    }
+    std::unique_ptr<SceneRenderer> renderer = MakeSceneRenderer();
+    // The view is large (its point arrays are made at full capacity), so it
+    // lives on the heap.
+    auto runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get());
+    return runner->Run(arg == "-" ? std::cin : file);
+}
