@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/Commands.h"
+#include "render/GlApi.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -68,6 +69,20 @@ std::optional<int> ParseInt(std::string_view text) {
     return value;
 }
 
+// Takes the GL calls of a resize that happens with no context to draw in.
+class NoGl : public GlApi {
+public:
+    void Clear(unsigned) override {}
+    void Color3f(float, float, float) override {}
+    void Begin(unsigned) override {}
+    void End() override {}
+    void Vertex2f(float, float) override {}
+    void Rectf(float, float, float, float) override {}
+    void Flush() override {}
+    void Viewport(int, int, int, int) override {}
+    void LoadIdentity() override {}
+};
+
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 } // namespace
@@ -83,9 +98,10 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* 
 void ScriptRunner::Resize(int width, int height) {
     m_width = width;
     m_height = height;
-    // What the canvas's resize handler stores; no repaint is asked for.
-    m_view.m_halfWidth = static_cast<float>(width) * 0.5f;
-    m_view.m_halfHeight = static_cast<float>(height) * 0.5f;
+    // The canvas's own resize handler; it asks for no repaint. The offscreen
+    // renderer resizes again with its context current before it draws.
+    NoGl gl;
+    m_view.OnSize(gl, width, height);
 }
 
 void ScriptRunner::PrintPolygon(const char* label, const CurvePoint* points, int count) {

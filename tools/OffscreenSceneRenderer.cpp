@@ -1,0 +1,44 @@
+// The `render` line with real OpenGL: a windowless context made on first
+// use, the canvas's resize and paint into its framebuffer, and a PNG file.
+#include <optional>
+
+#include "render/ImmediateGl.h"
+#include "render/OffscreenGl.h"
+#include "render/PngWriter.h"
+#include "tools/SceneRenderer.h"
+
+namespace {
+class OffscreenSceneRenderer : public SceneRenderer {
+public:
+    bool RenderPng(CQuorvView& view, int width, int height, const std::string& path,
+                   std::string& error) override {
+        if (!m_context) {
+            std::string reason;
+            m_context = OffscreenGl::Create(&reason);
+            if (!m_context) {
+                error = "render: no offscreen OpenGL context: " + reason;
+                return false;
+            }
+        }
+        ImmediateGl gl;
+        const std::optional<RgbaImage> image = m_context->Render(view, width, height, gl);
+        if (!image) {
+            error = "render: cannot draw " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels with " + m_context->RendererName();
+            return false;
+        }
+        if (!WritePng(*image, path)) {
+            error = "render: cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<OffscreenGl> m_context;
+};
+} // namespace
+
+std::unique_ptr<SceneRenderer> MakeSceneRenderer() {
+    return std::make_unique<OffscreenSceneRenderer>();
+}
