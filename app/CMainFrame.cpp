@@ -1,0 +1,370 @@
+// The main window and its command routing.
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <array>
+
+#include "app/AppIds.h"
+#include "app/CQuorvDoc.h"
+#include "app/CanvasWidget.h"
+#include "editor/Commands.h"
+#include "platform/KeyIndicators.h"
+#include "platform/QtLogDisplay.h"
+
+namespace {
+
+constexpr int kButtonWidth = 16;
+constexpr int kButtonHeight = 15;
+
+constexpr std::array<ToolbarEntry, 25> kToolbar = {{
+    {ID_APP_ABOUT, 0},
+    {ID_SEPARATOR, -1},
+    {ID_TOGGLE_PREVIOUS, 1},
+    {ID_TOGGLE_MARKERS, 2},
+    {ID_TOGGLE_GRID, 3},
+    {ID_SEPARATOR, -1},
+    {ID_SCHEME_SP3, 4},
+    {ID_SCHEME_SP3_REVERSE, 5},
+    {ID_SEPARATOR, -1},
+    {ID_SCHEME_SP4, 6},
+    {ID_SCHEME_SP4_REVERSE, 7},
+    {ID_SEPARATOR, -1},
+    {ID_SCHEME_BUTTERFLY, 8},
+    {ID_SCHEME_BUTTERFLY_REVERSE, 9},
+    {ID_SEPARATOR, -1},
+    {ID_POINTS_SAVE, 10},
+    {ID_POINTS_LOAD, 11},
+    {ID_SEPARATOR, -1},
+    {ID_POINTS_CLEAR, 12},
+    {ID_SEPARATOR, -1},
+    {ID_TOGGLE_RIGHT_MODE, 13},
+    {ID_SEPARATOR, -1},
+    {ID_POINTS_REMOVE_LAST, 14},
+    {ID_SEPARATOR, -1},
+    {ID_TOGGLE_LEFT_MODE, 15},
+}};
+
+// The strip's button-face colour (silver) shows the toolbar's own face.
+QPixmap ButtonImage(const QImage& strip, int index) {
+    QPixmap face = QPixmap::fromImage(strip.copy(index * kButtonWidth, 0, kButtonWidth, kButtonHeight));
+    face.setMask(face.createMaskFromColor(QColor(192, 192, 192)));
+    return face;
+}
+
+// Prompts: status-bar text and tooltip. The canvas commands have none.
+struct Prompt {
+    int id;
+    const char* status;
+    const char* tip;
+};
+constexpr Prompt kPrompts[] = {
+    {ID_APP_ABOUT, "Display program information, version number and copyright", "About"},
+    {ID_APP_EXIT, "Quit the application; prompts to save documents", "Exit"},
+    {ID_VIEW_TOOLBAR, "Show or hide the toolbar", "Toggle ToolBar"},
+    {ID_VIEW_STATUS_BAR, "Show or hide the status bar", "Toggle StatusBar"},
+};
+
+void ApplyPrompt(QAction* action, int id) {
+    action->setStatusTip(QString());
+    action->setToolTip(QString());
+    for (const Prompt& p : kPrompts) {
+        if (p.id == id) {
+            action->setStatusTip(QString::fromLatin1(p.status));
+            action->setToolTip(QString::fromLatin1(p.tip));
+        }
+    }
+}
+
+} // namespace
+
+std::span<const ToolbarEntry> ToolbarLayout() { return kToolbar; }
+
+CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
+    : m_doc(doc), m_appCommand(std::move(appCommand)) {
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_host.SetDialogParent(this);
+    m_host.SetTitleSink([this](const std::string& title) { m_doc.SetTitle(title); });
+    m_doc.SetTitleListener([this] { UpdateCaption(); });
+    UpdateCaption();
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    m_doc.SetTitleListener({});
+    m_log.SetDisplay(nullptr);
+    m_host.SetCanvas(nullptr);
+}
+
+int CMainFrame::OnCreate() {
+    // The client area comes first, so the panes exist before the bars.
+    OnCreateClient();
+    CreateMenus();
+    if (!CreateToolBar())
+        return -1;
+    if (!CreateStatusBar())
+        return -1;
+    CreateAccelerators();
+    return 0;
+}
+
+bool CMainFrame::OnCreateClient() {
+    const int clientWidth = width();
+    const int clientHeight = height();
+
+    m_wndSplitter = new QSplitter(Qt::Vertical, this);
+    m_wndSplitter->setObjectName(QStringLiteral("splitter"));
+    m_wndSplitter->setChildrenCollapsible(false);
+
+    m_logDisplay = new QtLogDisplay(m_wndSplitter);
+    m_logDisplay->setObjectName(QStringLiteral("log"));
+    m_canvas = new CanvasWidget(m_host, m_wndSplitter);
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_wndSplitter->addWidget(m_logDisplay);
+    m_wndSplitter->addWidget(m_canvas);
+    // The log row keeps its height; all growth goes to the canvas.
+    m_wndSplitter->setStretchFactor(0, 0);
+    m_wndSplitter->setStretchFactor(1, 1);
+    m_wndSplitter->setSizes({kLogPaneHeight, std::max(0, clientHeight - kLogPaneHeight)});
+    (void)clientWidth;
+    setCentralWidget(m_wndSplitter);
+
+    m_host.SetCanvas(m_canvas);
+    m_log.SetDisplay(m_logDisplay);
+    m_logDisplay->SetActivationHandler([this] { OnLogActivated(); });
+
+    m_log.m_pCanvasView = &m_canvas->View();
+    SetActiveView(&m_canvas->View());
+    return true;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    ApplyPrompt(exit, ID_APP_EXIT);
+    connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* toolbar = view->addAction(QStringLiteral("&Toolbar"));
+    toolbar->setObjectName(QStringLiteral("viewToolbar"));
+    toolbar->setCheckable(true);
+    toolbar->setChecked(true);
+    ApplyPrompt(toolbar, ID_VIEW_TOOLBAR);
+    connect(toolbar, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_TOOLBAR); });
+    QAction* status = view->addAction(QStringLiteral("&Status Bar"));
+    status->setObjectName(QStringLiteral("viewStatusBar"));
+    status->setCheckable(true);
+    status->setChecked(true);
+    ApplyPrompt(status, ID_VIEW_STATUS_BAR);
+    connect(status, &QAction::triggered, this, [this] { OnCommand(ID_VIEW_STATUS_BAR); });
+    // The check marks follow the bars however they are shown or hidden.
+    connect(view, &QMenu::aboutToShow, this, [this, toolbar, status] {
+        toolbar->setChecked(m_wndToolBar && m_wndToolBar->isVisible());
+        status->setChecked(m_wndStatusBar && m_wndStatusBar->isVisible());
+    });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* about = help->addAction(QStringLiteral("&About quorv..."));
+    ApplyPrompt(about, ID_APP_ABOUT);
+    connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
+}
+
+bool CMainFrame::CreateToolBar() {
+    const QImage strip(QStringLiteral(":/quorv/toolbar.bmp"));
+    if (strip.width() != kButtonWidth * 16 || strip.height() != kButtonHeight)
+        return false;
+
+    m_wndToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_wndToolBar->setIconSize(QSize(kButtonWidth, kButtonHeight));
+    m_wndToolBar->setMovable(true);
+    m_wndToolBar->setFloatable(true);
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndToolBar->setContentsMargins(0, 0, 0, 0);
+    for (const ToolbarEntry& e : kToolbar) {
+        if (e.id == ID_SEPARATOR) {
+            m_wndToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_wndToolBar->addAction(QIcon(ButtonImage(strip, e.image)), QString());
+        action->setData(e.id);
+        ApplyPrompt(action, e.id);
+        const int id = e.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    return true;
+}
+
+bool CMainFrame::CreateStatusBar() {
+    m_wndStatusBar = new QStatusBar(this);
+    m_wndStatusBar->setObjectName(QStringLiteral("statusbar"));
+    auto* ready = new QLabel(QStringLiteral("Ready"), m_wndStatusBar);
+    ready->setObjectName(QStringLiteral("messagePane"));
+    m_wndStatusBar->addWidget(ready, 1);
+    const char* names[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        m_indicators[i] = new QLabel(m_wndStatusBar);
+        m_indicators[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_indicators[i]->setFrameShape(QFrame::Panel);
+        m_indicators[i]->setFrameShadow(QFrame::Sunken);
+        m_indicators[i]->setAlignment(Qt::AlignCenter);
+        // Room for the text whether it is shown or not.
+        m_indicators[i]->setMinimumWidth(m_indicators[i]->fontMetrics().horizontalAdvance(
+                                             QString::fromLatin1(names[i])) +
+                                         8);
+        m_wndStatusBar->addPermanentWidget(m_indicators[i]);
+    }
+    setStatusBar(m_wndStatusBar);
+    UpdateIndicators();
+    qApp->installEventFilter(this);
+    return true;
+}
+
+void CMainFrame::CreateAccelerators() {
+    struct Key {
+        QKeySequence keys;
+        int id;
+    };
+    // Ctrl+O and Ctrl+S are not offered: the document has nothing to read or
+    // write, and a save through them would put an empty file over a point file.
+    const Key keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
+        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+        {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+    };
+    for (const Key& k : keys) {
+        auto* action = new QAction(this);
+        action->setShortcut(k.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setData(k.id);
+        const int id = k.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        addAction(action);
+    }
+}
+
+bool CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_VIEW_TOOLBAR:
+        m_wndToolBar->setVisible(!m_wndToolBar->isVisible());
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible());
+        return true;
+    case ID_FILE_PRINT:
+        OnFilePrint();
+        return true;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        OnNextPane();
+        return true;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+        // No handler: the keys are taken and nothing happens.
+        return false;
+    default:
+        break;
+    }
+    // The active view first, as a frame routes commands; then the application.
+    if (m_pActiveView && m_pActiveView->OnCommand(id))
+        return true;
+    return m_appCommand && m_appCommand(id);
+}
+
+void CMainFrame::SetActiveView(CQuorvView* view) { m_pActiveView = view; }
+
+void CMainFrame::OnLogActivated() {
+    // The log pane becomes the active view, and at once hands activation back
+    // to the canvas.
+    m_pActiveView = nullptr;
+    m_log.OnActivateView(true, *this);
+}
+
+void CMainFrame::OnNextPane() {
+    // Two panes: the next one and the previous one are the same.
+    if (m_logDisplay->hasFocus())
+        m_canvas->setFocus(Qt::OtherFocusReason);
+    else
+        m_logDisplay->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnUpdateViews() { m_host.RedrawWindow(); }
+
+void CMainFrame::OnFilePrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(m_doc.GetTitle()));
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintCanvas(printer);
+}
+
+bool CMainFrame::PrintCanvas(QPrinter& printer) {
+    const QImage image = m_canvas->grabFramebuffer();
+    if (image.isNull())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRect page = painter.viewport();
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(page.topLeft(), size), image);
+    return painter.end();
+}
+
+void CMainFrame::UpdateCaption() {
+    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - ") +
+                   QString::fromLatin1(kWindowTitle));
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::WindowActivate:
+        UpdateIndicators();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::UpdateIndicators() {
+    const KeyLocks locks = QueryKeyLocks();
+    const bool on[3] = {locks.caps, locks.num, locks.scroll};
+    const char* names[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i)
+        if (m_indicators[i])
+            m_indicators[i]->setText(on[i] ? QString::fromLatin1(names[i]) : QString());
+}

@@ -1,0 +1,115 @@
+// Start-up of the application and its two commands.
+#include "app/CQuorvApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSettings>
+
+#include "app/AppIds.h"
+#include "app/CAboutDialog.h"
+#include "app/CMainFrame.h"
+#include "app/CQuorvDoc.h"
+#include "editor/Commands.h"
+
+// The resources live in this static library: they must be registered
+// explicitly before the first use.
+static void InitResources() { Q_INIT_RESOURCE(quorv); }
+
+CQuorvApp::CQuorvApp() {
+    InitResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorv/quorv.png")));
+}
+
+CQuorvApp::~CQuorvApp() {
+    if (m_settings)
+        m_recent.WriteList(*m_settings);
+}
+
+void CQuorvApp::SetRegistryKey(const QString& organization) {
+    m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization,
+                                             QString::fromLatin1(kSettingsApplication));
+}
+
+void CQuorvApp::LoadStdProfileSettings(int maxRecent) {
+    m_recent = RecentFileList(maxRecent);
+    m_recent.ReadList(*m_settings);
+}
+
+bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
+    SetRegistryKey(QString::fromLatin1(kSettingsOrganization));
+    LoadStdProfileSettings(kRecentFileCount);
+    if (!ProcessShellCommand(info))
+        return false;
+
+    // Topmost at (50, 50) with an outer size of 500 x 550. The frame's
+    // decoration is known only once it is shown; without a window manager
+    // there is none and the outer size is the window's own.
+    CMainFrame& frame = *m_pMainWnd;
+    frame.move(50, 50);
+    frame.resize(500, 550);
+    frame.show();
+    const QSize decoration = frame.frameGeometry().size() - frame.size();
+    if (!decoration.isEmpty())
+        frame.resize(QSize(500, 550) - decoration);
+    frame.move(50, 50);
+
+    // A file on the command line goes through the toolbar's loader, with its
+    // dialogs and messages, once the window stands.
+    if (!info.fileName.isEmpty())
+        OpenPointFile(info.fileName);
+    return true;
+}
+
+bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
+    m_doc = std::make_unique<CQuorvDoc>();
+    if (!m_doc->OnNewDocument())
+        return false;
+    m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
+    m_pMainWnd->resize(500, 550);
+    if (m_pMainWnd->OnCreate() != 0) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    return true;
+}
+
+void CQuorvApp::OpenPointFile(const QString& path) {
+    CMainFrame& frame = *m_pMainWnd;
+    frame.Host().PresetOpenFileName(QFile::encodeName(path).toStdString());
+    if (!frame.OnCommand(ID_POINTS_LOAD)) {
+        // Without a loader nothing may claim the open happened.
+        frame.Host().PresetOpenFileName(std::nullopt);
+        return;
+    }
+    if (QFileInfo(path).isFile()) {
+        m_recent.Add(path);
+        m_recent.WriteList(*m_settings);
+    }
+}
+
+bool CQuorvApp::OnCommand(int id) {
+    switch (id) {
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        return true;
+    case ID_FILE_NEW:
+        OnFileNew();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQuorvApp::OnAppAbout() {
+    CAboutDialog about(m_pMainWnd.get());
+    about.exec();
+}
+
+void CQuorvApp::OnFileNew() {
+    // The single document is kept: a new title, then the views refresh. The
+    // workspace and the log stay as they are.
+    if (!m_doc->OnNewDocument())
+        return;
+    m_pMainWnd->OnUpdateViews();
+}

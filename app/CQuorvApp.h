@@ -1,0 +1,48 @@
+// The application: settings, the recent-file list, the document and the
+// main window, created in that order at start-up.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "app/RecentFileList.h"
+
+class CMainFrame;
+class CQuorvDoc;
+class QSettings;
+
+// What the command line asks for; the file is empty for a new document.
+struct CommandLineInfo {
+    QString fileName;
+};
+
+class CQuorvApp {
+public:
+    CQuorvApp();
+    ~CQuorvApp();
+
+    // Start-up; false ends the program.
+    bool InitInstance(const CommandLineInfo& info);
+
+    void OnAppAbout();
+    void OnFileNew();
+    // Handles the application's commands; false for any other id.
+    bool OnCommand(int id);
+
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+    CQuorvDoc* Document() const { return m_doc.get(); }
+    const RecentFileList& RecentFiles() const { return m_recent; }
+    QSettings* Settings() const { return m_settings.get(); }
+
+private:
+    void SetRegistryKey(const QString& organization);
+    void LoadStdProfileSettings(int maxRecent);
+    bool ProcessShellCommand(const CommandLineInfo& info);
+    void OpenPointFile(const QString& path);
+
+    std::unique_ptr<QSettings> m_settings;
+    RecentFileList m_recent{0};
+    std::unique_ptr<CQuorvDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+};

@@ -1,0 +1,108 @@
+// The canvas pane. Qt makes the widget's context current around resizeGL and
+// paintGL and shows the frame buffer afterwards, so the order stays: a resize
+// (viewport and half-sizes) before the first paint, and each paint binding
+// the context, drawing the whole scene and presenting it.
+#include "app/CanvasWidget.h"
+
+#include <QMouseEvent>
+#include <QSurfaceFormat>
+
+#include "render/ImmediateGl.h"
+
+namespace {
+
+// The bits of a Windows mouse message's key-state word.
+constexpr unsigned kMkLButton = 0x0001;
+constexpr unsigned kMkRButton = 0x0002;
+constexpr unsigned kMkShift = 0x0004;
+constexpr unsigned kMkControl = 0x0008;
+constexpr unsigned kMkMButton = 0x0010;
+
+CPoint ClientPoint(const QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    return {p.x(), p.y()};
+}
+
+} // namespace
+
+CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent)
+    : QOpenGLWidget(parent), m_view(host), m_gl(std::make_unique<ImmediateGl>()) {
+    // Double-buffered RGBA with 24 colour bits and a depth buffer; no alpha,
+    // stencil or multisampling.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(0);
+    format.setSamples(0);
+    setFormat(format);
+    // Moves arrive without a button held too, as mouse messages do.
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+CanvasWidget::~CanvasWidget() {
+    // Release GL state while the context still exists.
+    makeCurrent();
+    m_gl.reset();
+    doneCurrent();
+}
+
+unsigned CanvasWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    unsigned flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= kMkLButton;
+    if (buttons & Qt::RightButton)
+        flags |= kMkRButton;
+    if (buttons & Qt::MiddleButton)
+        flags |= kMkMButton;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= kMkShift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= kMkControl;
+    return flags;
+}
+
+void CanvasWidget::initializeGL() {}
+
+void CanvasWidget::resizeGL(int w, int h) {
+    // The viewport is in device pixels; the points are in widget pixels,
+    // which are the same at the device ratio of 1 the canvas is built for.
+    const qreal ratio = devicePixelRatioF();
+    m_view.OnSize(*m_gl, static_cast<int>(w * ratio), static_cast<int>(h * ratio));
+}
+
+void CanvasWidget::paintGL() {
+    // A canvas without area has no divisor for the pixel mapping: it shows
+    // the cleared background only.
+    if (m_view.m_halfWidth <= 0.0f || m_view.m_halfHeight <= 0.0f) {
+        m_gl->Clear(kGlColorBufferBit | kGlDepthBufferBit);
+        return;
+    }
+    m_view.OnDraw(*m_gl);
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    event->accept();
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
+    if (event->button() == Qt::LeftButton)
+        m_view.OnLButtonUp(flags, ClientPoint(event));
+    else if (event->button() == Qt::RightButton)
+        m_view.OnRButtonUp(flags, ClientPoint(event));
+    event->accept();
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    event->accept();
+}

@@ -1,0 +1,35 @@
+// The canvas pane: an OpenGL widget that owns the canvas view and forwards
+// its window events to it. What a click or a paint does is decided by the
+// view; this class only supplies the context, the sizes and the events.
+#pragma once
+
+#include <QOpenGLWidget>
+#include <memory>
+
+#include "editor/CQuorvView.h"
+
+class GlApi;
+
+class CanvasWidget : public QOpenGLWidget {
+public:
+    CanvasWidget(ViewHost& host, QWidget* parent = nullptr);
+    ~CanvasWidget() override;
+
+    CQuorvView& View() { return m_view; }
+    const CQuorvView& View() const { return m_view; }
+
+    // Mouse-message flags as the view's handlers receive them.
+    static unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    CQuorvView m_view;
+    std::unique_ptr<GlApi> m_gl;
+};

@@ -1,0 +1,76 @@
+// quorv: the editor's entry point. --help and --version answer without a
+// display; otherwise the window starts, with a point file loaded if one is
+// named.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/AppIds.h"
+#include "app/CQuorvApp.h"
+
+namespace {
+
+void DescribeOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("An interactive editor for refinement curves in the plane."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A point file to load at start-up."),
+                                 QStringLiteral("[file]"));
+}
+
+void SetNames() {
+    QCoreApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.5"));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganization));
+}
+
+// Whether the arguments ask only for help or version text: then no window
+// (and no display) is needed.
+bool WantsTextOnly(int argc, char** argv) {
+    static const char* const kTextOptions[] = {"-h", "--help", "--help-all", "-?", "-v", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        for (const char* option : kTextOptions)
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (WantsTextOnly(argc, argv)) {
+        // process() prints the text and exits.
+        QCoreApplication core(argc, argv);
+        SetNames();
+        QCommandLineParser parser;
+        DescribeOptions(parser);
+        parser.process(core);
+        return 0;
+    }
+
+    QApplication qapp(argc, argv);
+    SetNames();
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    parser.process(qapp);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "quorv: only one point file can be loaded\n");
+        return 2;
+    }
+
+    CommandLineInfo info;
+    if (!files.isEmpty())
+        info.fileName = files.front();
+    auto app = std::make_unique<CQuorvApp>();
+    if (!app->InitInstance(info))
+        return 1;
+    return QApplication::exec();
+}

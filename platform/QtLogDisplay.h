@@ -1,0 +1,30 @@
+// The log pane's text box: read-only, multi-line, vertical scroll bar, no
+// word wrap. It shows the whole log on every change and reports when the
+// user activates it, so the frame can hand the active view back.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <functional>
+#include <string>
+
+#include "editor/LogView.h"
+
+class QtLogDisplay : public QPlainTextEdit, public LogDisplay {
+public:
+    explicit QtLogDisplay(QWidget* parent = nullptr);
+
+    // Replaces the shown text with the whole log; the log's "\r\n" breaks
+    // become the widget's line breaks. The newest entry, at the top, is in
+    // view afterwards.
+    void ShowText(const std::string& text) override;
+
+    // Called whenever the pane is activated: focus by click or by keyboard.
+    void SetActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onActivate;
+};

@@ -1,0 +1,50 @@
+// Qt side of the view's window services.
+#include "platform/QtViewHost.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "platform/MessageBoxes.h"
+
+namespace {
+
+// Paths go to the core as the bytes the file system uses.
+std::optional<std::string> ToPath(const QString& chosen) {
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(chosen).toStdString();
+}
+
+} // namespace
+
+void QtViewHost::RedrawWindow() {
+    // repaint(), not update(): the picture is on screen before this returns.
+    if (m_canvas)
+        m_canvas->repaint();
+}
+
+void QtViewHost::MessageBox(const std::string& text, MessageIcon icon) {
+    ShowAppMessageBox(m_dialogParent, QString::fromStdString(text),
+                      icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information);
+}
+
+void QtViewHost::SetDocumentTitle(const std::string& title) {
+    if (m_titleSink)
+        m_titleSink(title);
+}
+
+std::optional<std::string> QtViewHost::AskOpenFileName() {
+    if (m_presetOpen) {
+        std::optional<std::string> path = std::move(m_presetOpen);
+        m_presetOpen.reset();
+        return path;
+    }
+    return ToPath(QFileDialog::getOpenFileName(m_dialogParent, QStringLiteral("Open")));
+}
+
+std::optional<std::string> QtViewHost::AskSaveFileName() {
+    // The Qt dialog asks before it accepts an existing file.
+    return ToPath(QFileDialog::getSaveFileName(m_dialogParent, QStringLiteral("Save As")));
+}
