@@ -136,6 +136,8 @@ void OffscreenGl::Release() {
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+void OffscreenGl::Finish() { glFinish(); }
+
 RgbaImage OffscreenGl::Read() {
     RgbaImage img;
     img.width = m_width;

@@ -25,6 +25,8 @@ public:
     bool Bind(int width, int height);
     // Releases the context from the thread.
     void Release();
+    // Waits until the drawing is done (glFinish).
+    void Finish();
     // Waits for the drawing and reads the bound framebuffer back.
     RgbaImage Read();
 

@@ -1,0 +1,84 @@
+// One paint of the scene offscreen on the real GL, immediate against batched,
+// at 1,000, 100,000 and 1,000,000 points: a random walk with fractional steps
+// and 5% static points, and a dense circle. glFinish ends every paint, so the
+// time is the driver's whole work.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "editor/CQuorvView.h"
+#include "render/BatchedGl.h"
+#include "render/ImmediateGl.h"
+#include "render/OffscreenGl.h"
+#include "tests/render/Scenes.h"
+
+namespace {
+
+class NullHost : public ViewHost {
+public:
+    void RedrawWindow() override {}
+    void MessageBox(const std::string&, MessageIcon) override {}
+    void SetDocumentTitle(const std::string&) override {}
+    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
+    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
+};
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 475;
+
+OffscreenGl* Context() {
+    static std::unique_ptr<OffscreenGl> gl = [] {
+        std::string error;
+        auto g = OffscreenGl::Create(&error);
+        if (!g)
+            std::fprintf(stderr, "no offscreen GL: %s\n", error.c_str());
+        return g;
+    }();
+    return gl.get();
+}
+
+// Arguments: scene (0 walk, 1 circle), back-end (0 immediate, 1 batched), points.
+void BM_Paint(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    const int scene = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(2));
+    if (scene == 0)
+        FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
+    else
+        FillDenseCircle(view->m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+    view->m_nPoints = n;
+    view->m_nPrevPoints = 0;
+
+    ImmediateGl immediate;
+    BatchedGl batched;
+    GlApi& gl = state.range(1) == 0 ? static_cast<GlApi&>(immediate) : batched;
+    if (!ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    view->OnSize(gl, kWidth, kHeight);
+    for (auto _ : state) {
+        view->OnDraw(gl);
+        ctx->Finish();
+    }
+    ctx->Release();
+    state.counters["points/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Paint)
+    ->ArgNames({"circle", "batched", "points"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {1000, 100'000, 1'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,236 @@
+// Vertex-array drawing of the scene with depth levels in drawing order.
+#include "render/BatchedGl.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/CQuorvView.h"
+
+namespace {
+
+// Circle centres are tracked on this margin around the viewport; centres
+// beyond it are always drawn.
+constexpr int kCentreMargin = 8;
+
+} // namespace
+
+BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
+    : m_chunk(std::max<std::size_t>(chunkVertices & ~std::size_t{3}, 4)), m_levelCap(maxLevels) {
+    m_points.reserve(m_chunk);
+    m_lines.reserve(m_chunk + 2);
+    m_quads.reserve(m_chunk);
+}
+
+void BatchedGl::ReadDepthBits() {
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    m_configured = true;
+    if (bits < 4) {
+        m_direct = true;
+        return;
+    }
+    m_direct = false;
+    // Levels four depth units apart: z = 1 - level * 2^(3 - bits) gives a
+    // window depth of 1 - level * 2^(2 - bits), exact in float. Beyond 24
+    // bits the 24-bit spacing is kept, since z has 24 significant bits.
+    const int d = std::min<int>(bits, 24);
+    m_zStep = static_cast<float>(1.0 / static_cast<double>(1 << (d - 3)));
+    m_maxLevel = (1 << (d - 2)) - 1;
+    if (m_levelCap > 0)
+        m_maxLevel = std::min(m_maxLevel, m_levelCap);
+}
+
+void BatchedGl::DrawPending() {
+    if (m_points.empty() && m_lines.empty() && m_quads.empty())
+        return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    auto draw = [](GLenum mode, std::vector<Vertex>& v) {
+        if (v.empty())
+            return;
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v[0].x);
+        glColorPointer(3, GL_FLOAT, sizeof(Vertex), &v[0].r);
+        glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+        v.clear();
+    };
+    draw(GL_QUADS, m_quads);
+    draw(GL_LINES, m_lines);
+    draw(GL_POINTS, m_points);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_DEPTH_TEST);
+}
+
+// Opens a new run when the colour differs from the last run's; clears the
+// depth buffer when the levels are used up.
+void BatchedGl::NextLevel() {
+    if (m_runOpen && m_r == m_runR && m_g == m_runG && m_b == m_runB)
+        return;
+    if (m_level >= m_maxLevel) {
+        // Only called between batches, so everything pending is complete.
+        DrawPending();
+        glClear(GL_DEPTH_BUFFER_BIT);
+        ++m_depthWraps;
+        m_level = 0;
+    }
+    ++m_level;
+    m_z = static_cast<float>(1.0 - m_level * static_cast<double>(m_zStep));
+    m_runR = m_r;
+    m_runG = m_g;
+    m_runB = m_b;
+    m_runOpen = true;
+}
+
+void BatchedGl::Push(std::vector<Vertex>& v, float x, float y) {
+    v.push_back({x, y, m_z, m_r, m_g, m_b});
+}
+
+void BatchedGl::Clear(unsigned mask) {
+    DrawPending();
+    glClear(mask);
+    // The framebuffer may differ from paint to paint.
+    ReadDepthBits();
+    if (mask & GL_DEPTH_BUFFER_BIT) {
+        m_level = 0;
+        m_runOpen = false;
+    }
+}
+
+void BatchedGl::Color3f(float r, float g, float b) {
+    m_r = r;
+    m_g = g;
+    m_b = b;
+    if (m_direct || m_batch == Batch::Direct)
+        glColor3f(r, g, b);
+}
+
+void BatchedGl::Begin(unsigned mode) {
+    if (!m_configured)
+        ReadDepthBits();
+    if (m_direct) {
+        glBegin(mode);
+        return;
+    }
+    if (mode == GL_POINTS || mode == GL_LINES) {
+        NextLevel();
+        m_batch = mode == GL_POINTS ? Batch::Points : Batch::Lines;
+        return;
+    }
+    // Other primitives are not batched: draw what is pending, then this one
+    // as it comes, with no depth test, covering what came before.
+    DrawPending();
+    m_runOpen = false;
+    m_batch = Batch::Direct;
+    glColor3f(m_r, m_g, m_b);
+    glBegin(mode);
+}
+
+void BatchedGl::End() {
+    if (m_direct || m_batch == Batch::Direct) {
+        glEnd();
+    } else if (m_batch == Batch::Lines && m_lines.size() % 2 != 0) {
+        // GL drops the unpaired last vertex of a lines batch.
+        m_lines.pop_back();
+    }
+    m_batch = Batch::None;
+}
+
+void BatchedGl::Vertex2f(float x, float y) {
+    switch (m_batch) {
+    case Batch::Points:
+        if (m_points.size() >= m_chunk)
+            DrawPending();
+        Push(m_points, x, y);
+        break;
+    case Batch::Lines:
+        // A full array is drawn only between segments: the lines array
+        // holds only whole segments outside a batch, so an even size is a
+        // segment boundary (it has room for one vertex past the chunk).
+        if (m_lines.size() % 2 == 0) {
+            if (m_lines.size() >= m_chunk)
+                DrawPending();
+        } else if (m_lines.back().x == x && m_lines.back().y == y) {
+            // A segment of zero length exits no pixel's diamond and so
+            // produces no fragment: leave it out.
+            m_lines.pop_back();
+            break;
+        }
+        Push(m_lines, x, y);
+        break;
+    default:
+        glVertex2f(x, y);
+        break;
+    }
+}
+
+void BatchedGl::Rectf(float x1, float y1, float x2, float y2) {
+    if (!m_configured)
+        ReadDepthBits();
+    if (m_direct) {
+        glRectf(x1, y1, x2, y2);
+        return;
+    }
+    NextLevel();
+    if (m_quads.size() + 4 > m_chunk)
+        DrawPending();
+    // The corner order of glRectf.
+    Push(m_quads, x1, y1);
+    Push(m_quads, x2, y1);
+    Push(m_quads, x2, y2);
+    Push(m_quads, x1, y2);
+}
+
+void BatchedGl::Flush() {
+    DrawPending();
+    glFlush();
+}
+
+void BatchedGl::Viewport(int x, int y, int width, int height) {
+    DrawPending();
+    glViewport(x, y, width, height);
+    m_viewWidth = width;
+    m_viewHeight = height;
+}
+
+void BatchedGl::LoadIdentity() {
+    DrawPending();
+    glLoadIdentity();
+}
+
+// One pass from the last point back: a circle is drawn only at the last time
+// its centre occurs. A circle's vertices depend on nothing but its centre
+// (the radius and the half-sizes are the same for the whole paint), so a
+// later one at the same centre covers exactly the same pixels.
+const std::uint8_t* BatchedGl::VisibleCircles(const CurvePoint* points, int n) {
+    if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
+        return nullptr;
+    const std::size_t bw = static_cast<std::size_t>(m_viewWidth) + 2 * kCentreMargin;
+    const std::size_t bh = static_cast<std::size_t>(m_viewHeight) + 2 * kCentreMargin;
+    const std::size_t words = (bw * bh + 63) / 64;
+    if (m_centres.size() < words)
+        m_centres.resize(words);
+    std::fill(m_centres.begin(), m_centres.begin() + static_cast<std::ptrdiff_t>(words), 0);
+    if (m_visible.size() < static_cast<std::size_t>(n))
+        m_visible.resize(static_cast<std::size_t>(n));
+    std::uint64_t* bits = m_centres.data();
+    std::uint8_t* visible = m_visible.data();
+    for (int i = n - 1; i >= 0; --i) {
+        const PixelPos c = CQuorvView::ToPixel(points[i]);
+        const long long bx = static_cast<long long>(c.x) + kCentreMargin;
+        const long long by = static_cast<long long>(c.y) + kCentreMargin;
+        if (bx < 0 || by < 0 || bx >= static_cast<long long>(bw) || by >= static_cast<long long>(bh)) {
+            visible[i] = 1;
+            continue;
+        }
+        const std::size_t k = static_cast<std::size_t>(by) * bw + static_cast<std::size_t>(bx);
+        const std::uint64_t mask = std::uint64_t{1} << (k & 63);
+        visible[i] = (bits[k >> 6] & mask) == 0;
+        bits[k >> 6] |= mask;
+    }
+    return visible;
+}

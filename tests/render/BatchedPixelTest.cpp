@@ -1,0 +1,201 @@
+// The batched back-end against the immediate one on the real Mesa GL: the
+// same scene drawn both ways must give the same picture, pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <cmath>
+#include <random>
+
+#include "render/BatchedGl.h"
+#include "render/ImmediateGl.h"
+#include "render/OffscreenGl.h"
+#include "render/RecordingGl.h"
+#include "render/RendererFactory.h"
+#include "support/ViewFixture.h"
+#include "tests/render/Scenes.h"
+
+namespace {
+
+class BatchedPixelTest : public ViewFixture {
+protected:
+    static std::unique_ptr<OffscreenGl> s_gl;
+    static std::string s_error;
+    static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }
+    static void TearDownTestSuite() { s_gl.reset(); }
+
+    ImmediateGl immediate;
+
+    // Draws the view at w x h with both back-ends and compares.
+    void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched) {
+        ASSERT_NE(s_gl, nullptr) << s_error;
+        auto a = s_gl->Render(view, w, h, immediate);
+        auto b = s_gl->Render(view, w, h, batched);
+        ASSERT_TRUE(a && b) << scene;
+        ASSERT_EQ(a->pixels.size(), b->pixels.size());
+        long long differing = 0;
+        int firstX = -1, firstY = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (!(a->At(x, y) == b->At(x, y)) && differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+        EXPECT_EQ(differing, 0) << scene << ": first difference at (" << firstX << ", " << firstY << ")";
+        // The scene must have drawn something beyond the background.
+        long long lit = 0;
+        for (std::size_t k = 0; k < a->pixels.size(); k += 4)
+            lit += (a->pixels[k] | a->pixels[k + 1] | a->pixels[k + 2]) != 0;
+        EXPECT_GT(lit, 0) << scene;
+    }
+    void ExpectSamePixels(const char* scene, int w, int h) {
+        BatchedGl batched;
+        ExpectSamePixels(scene, w, h, batched);
+    }
+};
+std::unique_ptr<OffscreenGl> BatchedPixelTest::s_gl;
+std::string BatchedPixelTest::s_error;
+
+TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
+    struct Case {
+        const char* name;
+        std::vector<CurvePoint> pts;
+        std::vector<CurvePoint> prev;
+        int w, h;
+        bool markers, grid;
+    };
+    const Case cases[] = {
+        {"overlapping markers", {Pt(20, 20), Pt(21, 20), Pt(22, 21), Pt(20, 22), Pt(23, 23), Pt(21, 21)}, {}, 60, 50, true, true},
+        {"copies of first and last inside",
+         {Pt(30, 30), Pt(40, 30), Pt(50, 40), Pt(30, 30), Pt(45, 35), Pt(50, 40), Pt(30.5, 30), Pt(50, 40)},
+         {}, 80, 60, true, true},
+        {"static points", {Pt(10, 10, true), Pt(12, 11), Pt(13, 10, true), Pt(11, 12, true), Pt(12, 11)}, {}, 40, 30, true, false},
+        {"closed", {Pt(10, 10), Pt(50, 12), Pt(30, 40), Pt(10, 10)}, {Pt(12, 10), Pt(40, 40), Pt(11, 11)}, 64, 48, true, true},
+        {"fractional and half-pixel",
+         {Pt(10.5, 10.5), Pt(11.25, 10.75), Pt(12.5, 12.5), Pt(10.999, 11.001), Pt(-0.5, 5.5), Pt(33.5, 0.5)},
+         {Pt(0.5, 0.5), Pt(33.5, 24.5), Pt(10.5, 10.5)}, 34, 25, true, true},
+        {"odd size", {Pt(100.7, 50.2), Pt(3, 200), Pt(332, 1), Pt(166.5, 128.5)}, {Pt(1, 1), Pt(330, 250)}, 333, 257, true, true},
+        {"markers off", {Pt(10, 10), Pt(10.5, 10.5), Pt(11, 10), Pt(10, 10)}, {Pt(10, 10), Pt(12, 12)}, 30, 20, false, true},
+        {"grid off", {Pt(5, 5), Pt(25, 15), Pt(5, 5)}, {}, 30, 20, true, false},
+        {"outside the canvas", {Pt(-20, -20), Pt(-2, 10), Pt(50, 70), Pt(45, 2)}, {Pt(-5, -5), Pt(60, 60)}, 48, 36, true, true},
+    };
+    for (const Case& c : cases) {
+        SetPoints(c.pts);
+        SetPrevious(c.prev);
+        view.m_bShowMarkers = c.markers;
+        view.m_bShowGrid = c.grid;
+        ExpectSamePixels(c.name, c.w, c.h);
+    }
+}
+
+TEST_F(BatchedPixelTest, DepthClearsAndSmallArraysKeepThePicture) {
+    // A cap of a few levels forces many depth-only clears, and tiny arrays
+    // many draws, including lines batches split across draws.
+    FillRandomWalk(view.m_points.get(), 3000, 120, 90, 7, 3.0, 0.1);
+    view.m_nPoints = 3000;
+    FillRandomWalk(view.m_prevPoints.get(), 1000, 120, 90, 8, 3.0, 0.0);
+    view.m_nPrevPoints = 1000;
+    for (auto [chunk, levels] : {std::pair<std::size_t, int>{64, 5}, {6, 2}, {1 << 12, 1}}) {
+        BatchedGl batched(chunk, levels);
+        ExpectSamePixels("capped", 120, 90, batched);
+        EXPECT_GT(batched.DepthWraps(), 0);
+        view.m_bShowMarkers = !view.m_bShowMarkers;
+    }
+}
+
+TEST_F(BatchedPixelTest, TwentyThousandPointWalkAndDenseCircle) {
+    FillRandomWalk(view.m_points.get(), 20'000, 300, 200, 1);
+    view.m_nPoints = 20'000;
+    FillRandomWalk(view.m_prevPoints.get(), 10'000, 300, 200, 2);
+    view.m_nPrevPoints = 10'000;
+    ExpectSamePixels("walk 20000", 301, 201);
+    FillDenseCircle(view.m_points.get(), 20'000, 150.3, 100.6, 60);
+    ExpectSamePixels("circle 20000", 300, 200);
+}
+
+TEST_F(BatchedPixelTest, MillionPoints) {
+    FillRandomWalk(view.m_points.get(), kMaxPoints, 500, 475, 3);
+    view.m_nPoints = kMaxPoints;
+    FillDenseCircle(view.m_prevPoints.get(), kMaxPoints, 250, 237, 200);
+    view.m_nPrevPoints = kMaxPoints;
+    ExpectSamePixels("walk and circle, 1000000 each", 500, 475);
+}
+
+TEST_F(BatchedPixelTest, ZeroLengthSegmentsProduceNoFragments) {
+    // The batched back-end leaves such segments out (every circle starts
+    // with two); that is only exact if GL draws nothing for them.
+    ASSERT_NE(s_gl, nullptr) << s_error;
+    ASSERT_TRUE(s_gl->Bind(64, 48));
+    immediate.Viewport(0, 0, 64, 48);
+    immediate.LoadIdentity();
+    immediate.Clear(kGlColorBufferBit | kGlDepthBufferBit);
+    immediate.Color3f(1, 1, 1);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    immediate.Begin(kGlLines);
+    for (int k = 0; k < 2000; ++k) {
+        // Whole, half and arbitrary pixel positions.
+        float x = u(rng), y = u(rng);
+        if (k % 3 == 0) {
+            x = std::round(x * 32) / 32;
+            y = std::round(y * 24) / 24;
+        } else if (k % 3 == 1) {
+            x = (std::round(x * 32) + 0.5f) / 32;
+            y = (std::round(y * 24) + 0.5f) / 24;
+        }
+        immediate.Vertex2f(x, y);
+        immediate.Vertex2f(x, y);
+    }
+    immediate.End();
+    auto litPixels = [](const RgbaImage& img) {
+        long long lit = 0;
+        for (std::size_t k = 0; k < img.pixels.size(); k += 4)
+            lit += (img.pixels[k] | img.pixels[k + 1] | img.pixels[k + 2]) != 0;
+        return lit;
+    };
+    EXPECT_EQ(litPixels(s_gl->Read()), 0);
+    // A short segment in the same state does show.
+    immediate.Begin(kGlLines);
+    immediate.Vertex2f(0.0f, 0.0f);
+    immediate.Vertex2f(0.1f, 0.0f);
+    immediate.End();
+    EXPECT_GT(litPixels(s_gl->Read()), 0);
+    s_gl->Release();
+}
+
+TEST_F(BatchedPixelTest, HiddenCirclesAreOnlyThoseDrawnAgainAtTheSameCentre) {
+    // On the recorder: circles at (10, 10) twice and (12.9, 10) truncating to
+    // (12, 10) twice; only the last of each stays, in the scene's order.
+    SetPoints({Pt(10, 10), Pt(12, 10.5), Pt(10.4, 10.9), Pt(30, 30), Pt(12.9, 10), Pt(-50, 4), Pt(-50, 4)});
+    BatchedGl batched;
+    batched.Viewport(0, 0, 40, 40); // GL call without a context is a no-op
+    const std::uint8_t* v = batched.VisibleCircles(view.m_points.get(), view.m_nPoints);
+    ASSERT_NE(v, nullptr);
+    const std::vector<int> got(v, v + view.m_nPoints);
+    // Centres outside the tracked area are all drawn.
+    EXPECT_EQ(got, (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
+}
+
+TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
+    struct Case {
+        const char* value; // nullptr: unset
+        bool batched;
+        bool warns;
+    };
+    const Case cases[] = {{nullptr, true, false}, {"", true, false}, {"immediate", false, false},
+                          {"batched", true, false}, {"Immediate", true, true}, {"fast", true, true}};
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("QUORV_RENDERER", c.value, 1);
+        else
+            unsetenv("QUORV_RENDERER");
+        std::string warning = "stale";
+        auto gl = MakeRendererFromEnv(&warning);
+        ASSERT_NE(gl, nullptr);
+        EXPECT_EQ(dynamic_cast<BatchedGl*>(gl.get()) != nullptr, c.batched) << (c.value ? c.value : "unset");
+        EXPECT_EQ(dynamic_cast<ImmediateGl*>(gl.get()) != nullptr, !c.batched);
+        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+    }
+    unsetenv("QUORV_RENDERER");
+}
+
+} // namespace
