@@ -4,9 +4,11 @@
 //
 // A step backs the polygon up first and then computes the refined points
 // straight from that backup into m_points. The result is the same, record for
-// record, as building it in the scratch array and copying it back, but it
-// moves each record once: the step runs at about the cost of the backup copy
-// plus one write of the result.
+// record, as building it in the scratch array and copying it back, but each
+// record is written once: the step costs about the backup copy plus one write
+// of the result. An "sp3" step near the capacity has to count its static
+// points first; that pass brings the polygon into the cache, and the step then
+// backs up and refines in place in one more pass.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -94,6 +96,42 @@ int RefineSp3(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int 
     return closed ? Close(src, dst, o) : o;
 }
 
+// "sp3" in place, for a polygon of n >= 2 points whose s static points have
+// been counted: the result is written from its end backwards, each record
+// behind every input point still to be read, and each point is backed up to
+// prev as it is read.
+int RefineSp3InPlace(CurvePoint* p, CurvePoint* __restrict prev, int n, bool closed, int s) {
+    prev[n - 1] = p[n - 1];
+    const int end = 2 * n - 2 + s;
+    int o = end;
+    if (p[n - 1].bStatic) {
+        --o;
+        p[o] = p[n - 1]; // o >= n: past every point still to be read
+    }
+    // Corner k goes in front of its edge's cut points. It is written in any
+    // case and, unless static, overwritten by the cut point of edge k-1; that
+    // position lies past point k+1, or holds point 1, which it rewrites as is.
+    for (int k = n - 2; k >= 1; --k) {
+        const CurvePoint a = p[k];
+        const CurvePoint b = p[k + 1];
+        prev[k] = a;
+        o -= 2;
+        p[o] = Cut(a, b, 0.75, 0.25);
+        p[o + 1] = Cut(a, b, 0.25, 0.75);
+        p[o - 1] = a;
+        o -= a.bStatic;
+    }
+    const CurvePoint a = p[0];
+    const CurvePoint b = p[1];
+    prev[0] = a;
+    o -= 2;
+    p[o] = Cut(a, b, 0.75, 0.25);
+    p[o + 1] = Cut(a, b, 0.25, 0.75);
+    // A static first point is already where it belongs: position 0, which
+    // nothing above has written.
+    return closed ? Close(p, p, end) : end;
+}
+
 // "sp4": the cut points of "sp3", averaged in pairs into edge midpoints and
 // vertex points. A static point replaces its vertex point; a static first
 // point goes in front.
@@ -160,7 +198,12 @@ int RefineButterfly(const CurvePoint* __restrict src, CurvePoint* __restrict dst
 
 } // namespace
 
-RefineRefusal CheckRefine(const CQuorvView& view, int scheme) {
+namespace {
+
+// The checks of CheckRefine; *statics receives the number of static points
+// when they had to be counted, else -1.
+RefineRefusal Check(const CQuorvView& view, int scheme, int* statics) {
+    *statics = -1;
     const int n = view.m_nPoints;
     if (n > kMaxRefineInput)
         return RefineRefusal::Capacity;
@@ -175,10 +218,18 @@ RefineRefusal CheckRefine(const CQuorvView& view, int scheme) {
         int s = 0;
         for (int i = 0; i < n; ++i)
             s += p[i].bStatic;
+        *statics = s;
         if (2 * n - 2 + s + (closed ? 1 : 0) > kMaxPoints)
             return RefineRefusal::Capacity;
     }
     return RefineRefusal::None;
+}
+
+} // namespace
+
+RefineRefusal CheckRefine(const CQuorvView& view, int scheme) {
+    int statics = 0;
+    return Check(view, scheme, &statics);
 }
 
 const char* RefusalMessage(RefineRefusal refusal) {
@@ -205,26 +256,36 @@ std::string RefineLogEntry(const char* firstLine, int count, bool closed) {
 void CQuorvView::Refine(int scheme) {
     if (scheme != SCHEME_SP3 && scheme != SCHEME_SP4 && scheme != SCHEME_BUTTERFLY)
         return;
-    if (const RefineRefusal refusal = CheckRefine(*this, scheme); refusal != RefineRefusal::None) {
+    int statics = -1;
+    if (const RefineRefusal refusal = Check(*this, scheme, &statics);
+        refusal != RefineRefusal::None) {
         m_host.MessageBox(RefusalMessage(refusal), MessageIcon::Error);
         return;
     }
     const int n = m_nPoints;
     const bool closed = IsClosed();
-    BackupPoints(); // with n > 0, m_prevPoints now holds the input
-    const CurvePoint* src = m_prevPoints.get();
+    const CurvePoint* src = m_prevPoints.get(); // the input, once backed up (n > 0)
     CurvePoint* dst = m_points.get();
     int count = 0;
-    switch (scheme) {
-    case SCHEME_SP3:
-        count = RefineSp3(src, dst, n, closed);
-        break;
-    case SCHEME_SP4:
-        count = RefineSp4(src, dst, n, closed);
-        break;
-    case SCHEME_BUTTERFLY:
-        count = RefineButterfly(src, dst, n);
-        break;
+    if (scheme == SCHEME_SP3 && statics >= 0) {
+        // Near the limit the static points have been counted, so the length
+        // of the result is known: it is built in place, and the backup is
+        // taken in the same pass.
+        count = RefineSp3InPlace(dst, m_prevPoints.get(), n, closed, statics);
+        m_nPrevPoints = n;
+    } else {
+        BackupPoints();
+        switch (scheme) {
+        case SCHEME_SP3:
+            count = RefineSp3(src, dst, n, closed);
+            break;
+        case SCHEME_SP4:
+            count = RefineSp4(src, dst, n, closed);
+            break;
+        case SCHEME_BUTTERFLY:
+            count = RefineButterfly(src, dst, n);
+            break;
+        }
     }
     m_nPoints = count;
     Repaint();

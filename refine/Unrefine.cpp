@@ -28,9 +28,12 @@ namespace {
 constexpr const char* kReverseFirstLine[] = {"--->sp3 Reverse\r\n", "--->sp4 Reverse\r\n",
                                              "--->Butterfly Reverse\r\n"};
 
-inline CurvePoint Cleared(CurvePoint p) {
-    p.bStatic = false;
-    return p;
+// Copies p to d with the flag cleared, field by field: a record copied whole
+// and then changed would be assembled in memory and stall the loads after it.
+inline void PutCleared(CurvePoint& d, const CurvePoint& p) {
+    d.x = p.x;
+    d.y = p.y;
+    d.bStatic = false;
 }
 
 // 1.5*a - 0.5*b: the end of a cut edge that lies on a's side.
@@ -53,7 +56,7 @@ inline CurvePoint Reflect(const CurvePoint& a, const CurvePoint& b) {
 inline void BackUpCleared(const CurvePoint* __restrict p, CurvePoint* __restrict prev, int from,
                           int to) {
     for (int i = from; i < to; ++i)
-        prev[i] = Cleared(p[i]);
+        PutCleared(prev[i], p[i]);
 }
 
 // The polygon stays as it is, flags cleared.
@@ -75,8 +78,8 @@ int UnrefineSp3(CurvePoint* __restrict p, CurvePoint* __restrict prev, int n) {
     for (int d = 0; d < h; ++d) {
         const CurvePoint a = p[2 * d];
         const CurvePoint b = p[2 * d + 1];
-        prev[2 * d] = Cleared(a);
-        prev[2 * d + 1] = Cleared(b);
+        PutCleared(prev[2 * d], a);
+        PutCleared(prev[2 * d + 1], b);
         p[d] = Uncut(a, b);
     }
     BackUpCleared(p, prev, 2 * h, n);
@@ -110,12 +113,12 @@ int UnrefineSp4(CurvePoint* __restrict p, CurvePoint* __restrict prev, int n, bo
     // W[d] for d = 1 .. h-1 goes to position d+1. P[2d-2] is carried over
     // from the last round: by then its position may hold a coarse point.
     CurvePoint m0 = p[0];
-    prev[0] = Cleared(m0);
+    PutCleared(prev[0], m0);
     for (int d = 1; d < h; ++d) {
         const CurvePoint v = p[2 * d - 1];
         const CurvePoint m1 = p[2 * d];
-        prev[2 * d - 1] = Cleared(v);
-        prev[2 * d] = Cleared(m1);
+        PutCleared(prev[2 * d - 1], v);
+        PutCleared(prev[2 * d], m1);
         p[d + 1] = Unaverage(m0, v, m1);
         m0 = m1;
     }
@@ -132,15 +135,13 @@ int UnrefineSp4(CurvePoint* __restrict p, CurvePoint* __restrict prev, int n, bo
 int UnrefineButterfly(CurvePoint* __restrict p, CurvePoint* __restrict prev, int n) {
     const int kept = (n + 1) / 2;
     for (int d = 0; d < n / 2; ++d) {
-        const CurvePoint a = Cleared(p[2 * d]);
-        prev[2 * d] = a;
-        prev[2 * d + 1] = Cleared(p[2 * d + 1]);
-        p[d] = a;
+        PutCleared(prev[2 * d], p[2 * d]);
+        PutCleared(prev[2 * d + 1], p[2 * d + 1]);
+        PutCleared(p[d], p[2 * d]);
     }
     if (n % 2 == 1) {
-        const CurvePoint a = Cleared(p[n - 1]);
-        prev[n - 1] = a;
-        p[kept - 1] = a;
+        PutCleared(prev[n - 1], p[n - 1]);
+        PutCleared(p[kept - 1], p[n - 1]);
     }
     return kept;
 }

@@ -1,5 +1,6 @@
 // Forward steps: the worked examples, the small and the large polygons, the
 // refusals, and what a step writes besides the polygon.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,39 @@ TEST_F(ForwardTest, RefinesUpToTheCapacity) {
         EXPECT_EQ(view.m_nPrevPoints, 500'000);
         EXPECT_TRUE(Points() == ref::Forward(c.scheme, input));
         EXPECT_EQ(view.IsClosed(), c.close);
+    }
+}
+
+// Near the capacity "sp3" counts its static points and then refines in place;
+// both sides of that threshold agree with the rules, with static points
+// scattered anywhere, the first and the last included.
+TEST_F(ForwardTest, Sp3NearTheCapacityWithScatteredStaticPoints) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> coord(-2000, 2000);
+    const struct {
+        int n;
+        double share;
+        bool close;
+    } cases[] = {{333'333, 0.3, false},
+                 {333'334, 0.3, false},
+                 {400'000, 0.2, true},
+                 {400'000, 0.0, false},
+                 {499'999, 0.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " closed " << c.close);
+        std::bernoulli_distribution isStatic(c.share);
+        Poly input(c.n);
+        for (CurvePoint& p : input)
+            p = {coord(rng), coord(rng), isStatic(rng)};
+        input.front().bStatic = input.back().bStatic = c.share > 0;
+        if (c.close)
+            input.back() = input.front();
+        SetPrevious({Pt(-1, -1)});
+        SetPoints(input);
+        view.Refine(SCHEME_SP3);
+        ASSERT_TRUE(host.messages.empty());
+        EXPECT_TRUE(Points() == ref::Forward(SCHEME_SP3, input));
+        EXPECT_TRUE(Previous() == input);
     }
 }
 
