@@ -19,6 +19,8 @@ struct CommandEntry {
 
 // One row per command, in id order, as a message map would list them.
 constexpr std::array kCommandTable = {
+    CommandEntry{ID_POINTS_SAVE, "ID_POINTS_SAVE", &CQuorvView::OnPointsSave},
+    CommandEntry{ID_POINTS_LOAD, "ID_POINTS_LOAD", &CQuorvView::OnPointsLoad},
     CommandEntry{ID_POINTS_CLEAR, "ID_POINTS_CLEAR", &CQuorvView::OnPointsClear},
     CommandEntry{ID_SCHEME_BUTTERFLY, "ID_SCHEME_BUTTERFLY", &CQuorvView::OnSchemeButterfly},
     CommandEntry{ID_TOGGLE_MARKERS, "ID_TOGGLE_MARKERS", &CQuorvView::OnToggleMarkers},

@@ -1,0 +1,150 @@
+// Load and save of a 1,000,000-point file against the raw read and write of
+// the same bytes, measured side by side in one run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "editor/CQuorvView.h"
+#include "io/FileAccess.h"
+#include "io/PointFile.h"
+
+namespace {
+
+class QuietHost final : public ViewHost {
+public:
+    std::string path;
+    void RedrawWindow() override {}
+    void MessageBox(const std::string&, MessageIcon) override {}
+    void SetDocumentTitle(const std::string&) override {}
+    std::optional<std::string> AskOpenFileName() override { return path; }
+    std::optional<std::string> AskSaveFileName() override { return path; }
+};
+
+// One shared set-up: a view with a million canvas-sized points, their point
+// file on disk and its bytes in memory.
+struct Setup {
+    QuietHost host;
+    CQuorvView view{host};
+    std::string dir;
+    std::string file;  // the point file, as saved
+    std::string bytes; // its content
+
+    Setup() {
+        std::string pattern = std::filesystem::temp_directory_path() / "quorv-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        dir = pattern;
+        file = dir + "/points";
+        std::mt19937 rng(1);
+        for (int i = 0; i < kMaxPoints; ++i)
+            view.m_points[i] = {static_cast<double>(rng() % 2000), static_cast<double>(rng() % 1000),
+                                false};
+        view.m_nPoints = kMaxPoints;
+        view.m_halfHeight = 500.0f;
+        bytes = PointFileText(view.m_points.get(), view.m_nPoints);
+        if (!SaveFileSafely(file, [&](ByteSink& s) { return s.Write(bytes.data(), bytes.size()); })
+                 .ok)
+            std::abort();
+    }
+    ~Setup() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Setup& Shared() {
+    static Setup s;
+    return s;
+}
+
+void SetBytes(benchmark::State& state, std::size_t n) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
+void BM_RawRead(benchmark::State& state) {
+    Setup& s = Shared();
+    std::unique_ptr<char[]> buf(new char[s.bytes.size() + 1]);
+    for (auto _ : state) {
+        const int fd = ::open(s.file.c_str(), O_RDONLY);
+        std::size_t got = 0;
+        ssize_t n;
+        while ((n = ::read(fd, buf.get() + got, s.bytes.size() + 1 - got)) > 0)
+            got += static_cast<std::size_t>(n);
+        ::close(fd);
+        benchmark::DoNotOptimize(got);
+    }
+    SetBytes(state, s.bytes.size());
+}
+
+void BM_LoadPointFile(benchmark::State& state) {
+    Setup& s = Shared();
+    for (auto _ : state) {
+        const LoadResult r = LoadPointFile(s.file, s.view.m_work.get(), kMaxPoints);
+        if (r.status != ParseStatus::Done || r.count != kMaxPoints)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(s.view.m_work.get());
+    }
+    SetBytes(state, s.bytes.size());
+}
+
+// The whole command: parse into the scratch array, then copy to the polygon.
+void BM_OnPointsLoad(benchmark::State& state) {
+    Setup& s = Shared();
+    s.host.path = s.file;
+    for (auto _ : state) {
+        s.view.OnPointsLoad();
+        if (s.view.m_nPoints != kMaxPoints)
+            state.SkipWithError("load failed");
+    }
+    SetBytes(state, s.bytes.size());
+}
+
+void BM_RawWrite(benchmark::State& state) {
+    Setup& s = Shared();
+    const std::string out = s.dir + "/raw";
+    for (auto _ : state) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ssize_t n = ::write(fd, s.bytes.data(), s.bytes.size());
+        ::close(fd);
+        if (n != static_cast<ssize_t>(s.bytes.size()))
+            state.SkipWithError("write failed");
+    }
+    SetBytes(state, s.bytes.size());
+}
+
+// Formatting and the safe save: temporary file, writes, close, rename.
+void BM_SavePointFile(benchmark::State& state) {
+    Setup& s = Shared();
+    const std::string out = s.dir + "/saved";
+    const CurvePoint* pts = s.view.m_points.get();
+    for (auto _ : state) {
+        if (!SaveFileSafely(out, [&](ByteSink& sink) { return WritePointFile(pts, kMaxPoints, sink); })
+                 .ok)
+            state.SkipWithError("save failed");
+    }
+    SetBytes(state, s.bytes.size());
+}
+
+// The whole command: the point file and the PostScript drawing.
+void BM_OnPointsSave(benchmark::State& state) {
+    Setup& s = Shared();
+    s.host.path = s.dir + "/command";
+    for (auto _ : state)
+        s.view.OnPointsSave();
+    SetBytes(state, s.bytes.size());
+}
+
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPointFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnPointsLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePointFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnPointsSave)->Unit(benchmark::kMillisecond);
+
+} // namespace

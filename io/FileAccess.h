@@ -1,0 +1,51 @@
+// Reading and writing the files of the point commands with POSIX calls: a
+// save that replaces its target only once the new bytes are all on disk, and
+// a chunked load that never holds more than one chunk of the file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "io/PointFile.h"
+
+// Outcome of a file operation: ok, or what went wrong in words.
+struct FileResult {
+    bool ok = true;
+    std::string reason; // e.g. "No space left on device"
+};
+
+// Writes `path` through a temporary file in the same folder: `produce` writes
+// the content, then the file is closed and renamed over `path`. On any
+// failure the temporary file is removed and an existing `path` is left as it
+// was. Only a regular file (or a symbolic link to one, which keeps pointing
+// at the new file) or a name that does not exist yet is ever replaced.
+FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
+
+struct LoadResult {
+    FileResult file;                      // opening or reading failed
+    ParseStatus status = ParseStatus::Reading; // the parser's verdict when the file was read
+    int count = 0;
+};
+
+// Parses the point file at `path` into out[0 .. capacity-1], reading
+// `chunkSize` bytes at a time and stopping as soon as the outcome is known.
+// Refuses anything but a regular file.
+LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
+                         std::size_t chunkSize = std::size_t{1} << 18);
+
+// The last component of a path: the file's name shown in the title.
+std::string FileNameOf(const std::string& path);
+
+// Remembers the process's current directory and goes back to it when it
+// goes out of scope, whatever path the command took.
+class CurrentDirectoryGuard {
+public:
+    CurrentDirectoryGuard();
+    ~CurrentDirectoryGuard();
+    CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
+    CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
+
+private:
+    std::string m_saved; // empty when it could not be read
+};

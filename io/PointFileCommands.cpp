@@ -1,0 +1,92 @@
+// The two file commands of the canvas: save the polygon as a point file with
+// a PostScript drawing beside it, and load a point file as the polygon.
+#include <cstring>
+
+#include "editor/CQuorvView.h"
+#include "io/FileAccess.h"
+#include "io/PointFile.h"
+
+namespace {
+
+void ShowFileError(ViewHost& host, const char* what, const std::string& path,
+                   const std::string& reason) {
+    host.MessageBox(std::string(what) + path + "\n" + reason, MessageIcon::Error);
+}
+
+} // namespace
+
+void CQuorvView::OnPointsSave() {
+    if (m_nPoints == 0) {
+        m_host.MessageBox("no points to add", MessageIcon::Error);
+        return;
+    }
+    CurrentDirectoryGuard cwd;
+    const std::optional<std::string> path = m_host.AskSaveFileName();
+    if (!path)
+        return;
+
+    const CurvePoint* points = m_points.get();
+    const int count = m_nPoints;
+    const FileResult pointFile = SaveFileSafely(
+        *path, [&](ByteSink& sink) { return WritePointFile(points, count, sink); });
+    if (pointFile.ok)
+        m_host.SetDocumentTitle(FileNameOf(*path));
+    else
+        ShowFileError(m_host, "cannot write file: ", *path, pointFile.reason);
+
+    // The drawing is written even when the point file was not.
+    const std::string psPath = *path + ".ps";
+    const float halfHeight = m_halfHeight;
+    const FileResult psFile = SaveFileSafely(
+        psPath, [&](ByteSink& sink) { return WritePostScript(points, count, halfHeight, sink); });
+    if (!psFile.ok)
+        ShowFileError(m_host, "cannot write file: ", psPath, psFile.reason);
+
+    if (pointFile.ok && psFile.ok)
+        m_host.MessageBox("saved successfully (2 files):\nquorv(local) file: " + *path +
+                              "\npostscript file: " + psPath,
+                          MessageIcon::Information);
+}
+
+void CQuorvView::OnPointsLoad() {
+    ClearStaticFlags();
+    CurrentDirectoryGuard cwd;
+    const std::optional<std::string> path = m_host.AskOpenFileName();
+    if (!path) {
+        // The static flags are gone: show the points without them.
+        Repaint();
+        return;
+    }
+
+    // Parsed into the scratch array first, so that a bad file leaves the
+    // polygon as it was.
+    const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
+    if (!loaded.file.ok) {
+        ShowFileError(m_host, "cannot read file: ", *path, loaded.file.reason);
+        Repaint();
+        return;
+    }
+    switch (loaded.status) {
+    case ParseStatus::Done:
+        break;
+    case ParseStatus::BadSignature:
+        m_host.MessageBox("wrong file format", MessageIcon::Error);
+        Repaint();
+        return;
+    case ParseStatus::NoCoord:
+        m_host.MessageBox("wrong file format - no coord", MessageIcon::Error);
+        Repaint();
+        return;
+    case ParseStatus::TooManyPoints:
+    case ParseStatus::Reading:
+        m_host.MessageBox("wrong file format - more than 1000000 points", MessageIcon::Error);
+        Repaint();
+        return;
+    }
+
+    std::memcpy(m_points.get(), m_work.get(), sizeof(CurvePoint) * loaded.count);
+    m_nPoints = loaded.count;
+    m_host.SetDocumentTitle(FileNameOf(*path));
+    Repaint();
+    m_host.MessageBox("loaded successfully", MessageIcon::Information);
+}

@@ -1,0 +1,136 @@
+// The save and load commands on a view: files, messages, title, repaints
+// and the current directory.
+#include <sys/stat.h>
+
+#include "IoFixture.h"
+
+namespace {
+
+using Messages = std::vector<ShownMessage>;
+
+std::string SavedMessage(const std::string& path) {
+    return "saved successfully (2 files):\nquorv(local) file: " + path +
+           "\npostscript file: " + path + ".ps";
+}
+
+using PointFileCommands = IoFixture;
+
+TEST_F(PointFileCommands, SaveWritesBothFilesTitlesAndReports) {
+    SetPoints({{100.7, 50.2, false}, {300, 80.9, true}, {200, 250, false}});
+    const auto before = Points();
+    const std::string path = Path("curve.txt");
+    host.answers = {path};
+
+    view.OnPointsSave();
+
+    EXPECT_EQ(ReadBytes(path), kSignature + "\r\n100:50\r\n300:80\r\n200:250");
+    EXPECT_EQ(ReadBytes(path + ".ps"), "newpath\r\n100 250 moveto\r\n300 220 lineto\r\n"
+                                       "200 50 lineto\r\nclosepath\r\nstroke\r\nshowpage");
+    EXPECT_EQ(host.dialogs, std::vector<std::string>{"save"});
+    EXPECT_EQ(host.titles, std::vector<std::string>{"curve.txt"});
+    EXPECT_EQ(host.messages, (Messages{{SavedMessage(path), MessageIcon::Information}}));
+    EXPECT_EQ(host.repaints, 0);
+    EXPECT_EQ(Points(), before);
+    EXPECT_EQ(CurrentDir(), dir);
+    EXPECT_EQ(Listing(), (std::set<std::string>{"curve.txt", "curve.txt.ps"}));
+}
+
+TEST_F(PointFileCommands, SaveOfAnEmptyPolygonAsksNothing) {
+    view.OnPointsSave();
+    EXPECT_EQ(host.messages, (Messages{{"no points to add", MessageIcon::Error}}));
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(PointFileCommands, CancelledSaveWritesNothing) {
+    SetPoints({{1, 2, false}});
+    host.answers = {std::nullopt};
+    view.OnPointsSave();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_TRUE(Listing().empty());
+    EXPECT_EQ(CurrentDir(), dir);
+}
+
+TEST_F(PointFileCommands, SaveReplacesExistingFilesKeepingModeAndLinks) {
+    const std::string real = Path("real");
+    WriteBytes(real, "old point file, longer than the new one ......................");
+    WriteBytes(Path("curve.ps"), "old drawing");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real", Path("curve").c_str()), 0);
+    SetPoints({{5, 6, false}});
+    host.answers = {Path("curve")};
+
+    view.OnPointsSave();
+
+    EXPECT_EQ(ReadBytes(real), kSignature + "\r\n5:6");
+    EXPECT_EQ(ReadBytes(Path("curve.ps")),
+              "newpath\r\n5 6 moveto\r\nclosepath\r\nstroke\r\nshowpage");
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path("curve").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(host.messages, (Messages{{SavedMessage(Path("curve")), MessageIcon::Information}}));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"real", "curve", "curve.ps"}));
+}
+
+TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
+    const std::vector<CurvePoint> pts = {{10.75, -3.5, true}, {0.5, 99.99, false},
+                                         {-7.9, 4, true}};
+    SetPoints(pts);
+    view.m_prevPoints[0] = {42, 43, true};
+    view.m_nPrevPoints = 1;
+    host.answers = {Path("a.pts"), Path("a.pts")};
+    view.OnPointsSave();
+    SetPoints({{1, 1, true}});
+    host.messages.clear();
+    host.titles.clear();
+
+    view.OnPointsLoad();
+
+    EXPECT_EQ(Points(), (std::vector<CurvePoint>{{10, -3, false}, {0, 99, false}, {-7, 4, false}}));
+    EXPECT_EQ(view.m_nPrevPoints, 1);
+    EXPECT_EQ(view.m_prevPoints[0], (CurvePoint{42, 43, true}));
+    EXPECT_EQ(host.titles, std::vector<std::string>{"a.pts"});
+    EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
+    EXPECT_EQ(host.repaints, 1);
+    EXPECT_EQ(CurrentDir(), dir);
+}
+
+TEST_F(PointFileCommands, LoadOfEmptyPointListsGivesAnEmptyPolygon) {
+    for (const std::string& text : {kSignature, kSignature + "\r\n", kSignature + "\n\n1:2"}) {
+        SetPoints({{1, 1, false}, {2, 2, false}});
+        WriteBytes(Path("e"), text);
+        host.answers = {Path("e")};
+        host.messages.clear();
+        host.titles.clear();
+        view.OnPointsLoad();
+        EXPECT_EQ(view.m_nPoints, 0) << text;
+        EXPECT_EQ(host.titles, std::vector<std::string>{"e"});
+        EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
+    }
+}
+
+TEST_F(PointFileCommands, CancelledLoadClearsStaticFlagsAndRepaints) {
+    SetPoints({{1, 1, true}, {2, 2, true}});
+    host.answers = {std::nullopt};
+    view.OnPointsLoad();
+    EXPECT_EQ(Points(), (std::vector<CurvePoint>{{1, 1, false}, {2, 2, false}}));
+    EXPECT_EQ(host.repaints, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_EQ(CurrentDir(), dir);
+}
+
+TEST_F(PointFileCommands, CommandIdsReachTheHandlers) {
+    SetPoints({{3, 4, true}});
+    host.answers = {Path("c"), std::nullopt};
+    EXPECT_TRUE(view.OnCommand(32773));
+    EXPECT_EQ(ReadBytes(Path("c")), kSignature + "\r\n3:4");
+    EXPECT_TRUE(view.OnCommand(32774));
+    EXPECT_EQ(host.dialogs, (std::vector<std::string>{"save", "open"}));
+    EXPECT_FALSE(view.m_points[0].bStatic);
+}
+
+} // namespace
