@@ -8,9 +8,8 @@
 
 namespace {
 
-void ShowFileError(ViewHost& host, const char* what, const std::string& path,
-                   const std::string& reason) {
-    host.MessageBox(std::string(what) + path + "\n" + reason, MessageIcon::Error);
+std::string FileError(const char* what, const std::string& path, const std::string& reason) {
+    return std::string(what) + path + "\n" + reason;
 }
 
 } // namespace
@@ -29,10 +28,11 @@ void CQuorvView::OnPointsSave() {
     const int count = m_nPoints;
     const FileResult pointFile = SaveFileSafely(
         *path, [&](ByteSink& sink) { return WritePointFile(points, count, sink); });
+    std::string failures;
     if (pointFile.ok)
         m_host.SetDocumentTitle(FileNameOf(*path));
     else
-        ShowFileError(m_host, "cannot write file: ", *path, pointFile.reason);
+        failures = FileError("cannot write file: ", *path, pointFile.reason);
 
     // The drawing is written even when the point file was not.
     const std::string psPath = *path + ".ps";
@@ -40,9 +40,13 @@ void CQuorvView::OnPointsSave() {
     const FileResult psFile = SaveFileSafely(
         psPath, [&](ByteSink& sink) { return WritePostScript(points, count, halfHeight, sink); });
     if (!psFile.ok)
-        ShowFileError(m_host, "cannot write file: ", psPath, psFile.reason);
+        failures += (failures.empty() ? "" : "\n") +
+                    FileError("cannot write file: ", psPath, psFile.reason);
 
-    if (pointFile.ok && psFile.ok)
+    // One box for the whole command, naming every file that failed.
+    if (!failures.empty())
+        m_host.MessageBox(failures, MessageIcon::Error);
+    else
         m_host.MessageBox("saved successfully (2 files):\nquorv(local) file: " + *path +
                               "\npostscript file: " + psPath,
                           MessageIcon::Information);
@@ -62,7 +66,8 @@ void CQuorvView::OnPointsLoad() {
     // polygon as it was.
     const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
     if (!loaded.file.ok) {
-        ShowFileError(m_host, "cannot read file: ", *path, loaded.file.reason);
+        m_host.MessageBox(FileError("cannot read file: ", *path, loaded.file.reason),
+                          MessageIcon::Error);
         Repaint();
         return;
     }

@@ -133,13 +133,13 @@ TEST_F(FileFailures, GigabyteLineIsStreamed) {
     EXPECT_LT(PeakRssKiB() - before, 256 * 1024) << "peak memory grew by more than 256 MiB";
 }
 
-// Both files of a save that cannot be written: a message for each, no
+// Both files of a save that cannot be written: one message naming both, no
 // success message, the title kept, and nothing left behind.
 void ExpectSaveFailed(const RecordingHost& host, const std::string& path,
                       const std::string& reason) {
-    EXPECT_EQ(host.messages,
-              (Messages{{"cannot write file: " + path + "\n" + reason, MessageIcon::Error},
-                        {"cannot write file: " + path + ".ps\n" + reason, MessageIcon::Error}}));
+    EXPECT_EQ(host.messages, (Messages{{"cannot write file: " + path + "\n" + reason +
+                                            "\ncannot write file: " + path + ".ps\n" + reason,
+                                        MessageIcon::Error}}));
     EXPECT_TRUE(host.titles.empty());
 }
 
