@@ -23,6 +23,11 @@ BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
     m_quads.reserve(m_chunk);
 }
 
+std::size_t BatchedGl::ReservedBytes() const {
+    return (m_points.capacity() + m_lines.capacity() + m_quads.capacity()) * sizeof(Vertex) +
+           m_visible.capacity() + m_centres.capacity() * sizeof(std::uint64_t);
+}
+
 void BatchedGl::ReadDepthBits() {
     GLint bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);

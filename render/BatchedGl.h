@@ -36,6 +36,10 @@ public:
     void LoadIdentity() override;
     const std::uint8_t* VisibleCircles(const CurvePoint* points, int n) override;
 
+    // Bytes held by the vertex arrays and the circle bookkeeping; the
+    // arrays are reserved once and never grow.
+    std::size_t ReservedBytes() const;
+
     // Depth clears made because the levels ran out, since construction.
     long long DepthWraps() const { return m_depthWraps; }
 

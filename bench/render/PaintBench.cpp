@@ -4,6 +4,8 @@
 // time is the driver's whole work.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -69,6 +71,9 @@ void BM_Paint(benchmark::State& state) {
         ctx->Finish();
     }
     ctx->Release();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["maxRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["points/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
                                                     benchmark::Counter::kIsRate);
 }

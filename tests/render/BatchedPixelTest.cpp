@@ -117,7 +117,13 @@ TEST_F(BatchedPixelTest, MillionPoints) {
     view.m_nPoints = kMaxPoints;
     FillDenseCircle(view.m_prevPoints.get(), kMaxPoints, 250, 237, 200);
     view.m_nPrevPoints = kMaxPoints;
-    ExpectSamePixels("walk and circle, 1000000 each", 500, 475);
+    BatchedGl batched;
+    ExpectSamePixels("walk and circle, 1000000 each", 500, 475, batched);
+    // The second paint of the same size reuses every buffer of the first.
+    const std::size_t bytes = batched.ReservedBytes();
+    EXPECT_LT(bytes, std::size_t{64} << 20);
+    ASSERT_TRUE(s_gl->Render(view, 500, 475, batched).has_value());
+    EXPECT_EQ(batched.ReservedBytes(), bytes);
 }
 
 TEST_F(BatchedPixelTest, ZeroLengthSegmentsProduceNoFragments) {
