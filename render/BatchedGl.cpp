@@ -4,9 +4,11 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "editor/CQuorvView.h"
+#include "render/PixelToGl.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
 
 std::size_t BatchedGl::ReservedBytes() const {
     return (m_points.capacity() + m_lines.capacity() + m_quads.capacity()) * sizeof(Vertex) +
-           m_visible.capacity() + m_centres.capacity() * sizeof(std::uint64_t);
+           m_visible.capacity() + (m_centres.capacity() + m_blocks.capacity()) * sizeof(std::uint64_t);
 }
 
 void BatchedGl::ReadDepthBits() {
@@ -198,6 +200,8 @@ void BatchedGl::Flush() {
 void BatchedGl::Viewport(int x, int y, int width, int height) {
     DrawPending();
     glViewport(x, y, width, height);
+    m_viewX = x;
+    m_viewY = y;
     m_viewWidth = width;
     m_viewHeight = height;
 }
@@ -207,35 +211,107 @@ void BatchedGl::LoadIdentity() {
     glLoadIdentity();
 }
 
-// One pass from the last point back: a circle is drawn only at the last time
-// its centre occurs. A circle's vertices depend on nothing but its centre
-// (the radius and the half-sizes are the same for the whole paint), so a
-// later one at the same centre covers exactly the same pixels.
-const std::uint8_t* BatchedGl::VisibleCircles(const CurvePoint* points, int n) {
+namespace {
+
+// A set of pixel positions on the viewport and a margin around it, one bit
+// each; positions beyond it are not tracked.
+class PixelBits {
+public:
+    void Reset(std::vector<std::uint64_t>& store, int width, int height) {
+        m_w = static_cast<long long>(width) + 2 * kCentreMargin;
+        m_h = static_cast<long long>(height) + 2 * kCentreMargin;
+        const std::size_t words = static_cast<std::size_t>((m_w * m_h + 63) / 64);
+        if (store.size() < words)
+            store.resize(words);
+        std::fill(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(words), 0);
+        m_bits = store.data();
+    }
+    // Whether (x, y) is tracked; if so, whether it was already in the set,
+    // and it is in the set afterwards.
+    bool Tracked(long long x, long long y) const {
+        x += kCentreMargin;
+        y += kCentreMargin;
+        return x >= 0 && y >= 0 && x < m_w && y < m_h;
+    }
+    bool TestAndSet(long long x, long long y) {
+        const auto k = static_cast<std::size_t>((y + kCentreMargin) * m_w + (x + kCentreMargin));
+        const std::uint64_t mask = std::uint64_t{1} << (k & 63);
+        const bool was = (m_bits[k >> 6] & mask) != 0;
+        m_bits[k >> 6] |= mask;
+        return was;
+    }
+
+private:
+    std::uint64_t* m_bits = nullptr;
+    long long m_w = 0;
+    long long m_h = 0;
+};
+
+// Edges closer than this to a pixel centre (in pixels) leave it open
+// whether that pixel is covered, given float rounding and the rasteriser's
+// sub-pixel snapping; such squares are neither skipped nor used to skip.
+constexpr double kEdgeMargin = 1.0 / 64.0;
+
+// The pixel columns [first, first + count) whose centres lie inside the
+// window interval (lo, hi); false when an edge is too near a centre.
+bool CoveredRange(double lo, double hi, long long& first, long long& count) {
+    if (!(lo > -1e15 && hi < 1e15 && lo <= hi))
+        return false;
+    const double a = lo - 0.5;
+    const double b = hi - 0.5;
+    const double fa = a - std::floor(a);
+    const double fb = b - std::floor(b);
+    if (fa < kEdgeMargin || fa > 1.0 - kEdgeMargin || fb < kEdgeMargin || fb > 1.0 - kEdgeMargin)
+        return false;
+    first = static_cast<long long>(std::floor(a)) + 1;
+    count = static_cast<long long>(std::floor(b)) + 1 - first;
+    return true;
+}
+
+} // namespace
+
+// One pass from the last point back; a marker's part is drawn only where no
+// later marker covers the same pixels with the same part:
+// - circles: a circle's vertices depend on nothing but its centre (radius
+//   and half-sizes are the same for the whole paint), so a later one around
+//   the same pixel covers exactly the same pixels;
+// - squares: a filled rectangle covers the pixels whose centres lie inside
+//   it; where no edge comes near a centre that set is certain, and a later
+//   square with the same set covers it exactly.
+const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
+                                              float halfHeight) {
     if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
         return nullptr;
-    const std::size_t bw = static_cast<std::size_t>(m_viewWidth) + 2 * kCentreMargin;
-    const std::size_t bh = static_cast<std::size_t>(m_viewHeight) + 2 * kCentreMargin;
-    const std::size_t words = (bw * bh + 63) / 64;
-    if (m_centres.size() < words)
-        m_centres.resize(words);
-    std::fill(m_centres.begin(), m_centres.begin() + static_cast<std::ptrdiff_t>(words), 0);
     if (m_visible.size() < static_cast<std::size_t>(n))
         m_visible.resize(static_cast<std::size_t>(n));
-    std::uint64_t* bits = m_centres.data();
+    PixelBits centres;
+    centres.Reset(m_centres, m_viewWidth, m_viewHeight);
+    PixelBits blocks;
+    blocks.Reset(m_blocks, m_viewWidth, m_viewHeight);
+
+    const PixelToGl m{halfWidth, halfHeight};
+    const float bw = m.SquareHalfWidth();
+    const float bh = m.SquareHalfHeight();
+    // NDC to window coordinates, as the viewport maps them.
+    const double sx = m_viewWidth * 0.5, sy = m_viewHeight * 0.5;
+    const double ox = m_viewX, oy = m_viewY;
     std::uint8_t* visible = m_visible.data();
     for (int i = n - 1; i >= 0; --i) {
+        std::uint8_t flags = kDrawSquare | kDrawCircle;
         const PixelPos c = CQuorvView::ToPixel(points[i]);
-        const long long bx = static_cast<long long>(c.x) + kCentreMargin;
-        const long long by = static_cast<long long>(c.y) + kCentreMargin;
-        if (bx < 0 || by < 0 || bx >= static_cast<long long>(bw) || by >= static_cast<long long>(bh)) {
-            visible[i] = 1;
-            continue;
-        }
-        const std::size_t k = static_cast<std::size_t>(by) * bw + static_cast<std::size_t>(bx);
-        const std::uint64_t mask = std::uint64_t{1} << (k & 63);
-        visible[i] = (bits[k >> 6] & mask) == 0;
-        bits[k >> 6] |= mask;
+        if (centres.Tracked(c.x, c.y) && centres.TestAndSet(c.x, c.y))
+            flags &= static_cast<std::uint8_t>(~kDrawCircle);
+
+        const float px = m.X(points[i].x);
+        const float py = m.Y(points[i].y);
+        long long x0 = 0, nx = 0, y0 = 0, ny = 0;
+        if (CoveredRange((static_cast<double>(px - bw) + 1.0) * sx + ox,
+                         (static_cast<double>(px + bw) + 1.0) * sx + ox, x0, nx) &&
+            CoveredRange((static_cast<double>(py - bh) + 1.0) * sy + oy,
+                         (static_cast<double>(py + bh) + 1.0) * sy + oy, y0, ny) &&
+            nx == 2 && ny == 2 && blocks.Tracked(x0, y0) && blocks.TestAndSet(x0, y0))
+            flags &= static_cast<std::uint8_t>(~kDrawSquare);
+        visible[i] = flags;
     }
     return visible;
 }

@@ -34,7 +34,8 @@ public:
     void Flush() override;
     void Viewport(int x, int y, int width, int height) override;
     void LoadIdentity() override;
-    const std::uint8_t* VisibleCircles(const CurvePoint* points, int n) override;
+    const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
+                                       float halfHeight) override;
 
     // Bytes held by the vertex arrays and the circle bookkeeping; the
     // arrays are reserved once and never grow.
@@ -73,8 +74,11 @@ private:
     Batch m_batch = Batch::None;
     long long m_depthWraps = 0;
 
+    int m_viewX = 0;
+    int m_viewY = 0;
     int m_viewWidth = 0;
     int m_viewHeight = 0;
     std::vector<std::uint8_t> m_visible;
-    std::vector<std::uint64_t> m_centres;
+    std::vector<std::uint64_t> m_centres; // circle centres seen, one bit a pixel
+    std::vector<std::uint64_t> m_blocks;  // squares' 2 x 2 pixel blocks seen, by corner
 };

@@ -13,6 +13,10 @@ inline constexpr unsigned kGlLines = 0x0001;
 inline constexpr unsigned kGlDepthBufferBit = 0x00000100;
 inline constexpr unsigned kGlColorBufferBit = 0x00004000;
 
+// Flags of GlApi::VisibleMarkers.
+inline constexpr std::uint8_t kDrawSquare = 1;
+inline constexpr std::uint8_t kDrawCircle = 2;
+
 class GlApi {
 public:
     virtual ~GlApi() = default;
@@ -28,13 +32,17 @@ public:
 
     // Not a GL call: a hint for back-ends that leave out what cannot show.
     // Called once per paint before the markers of the current polygon, with
-    // its points; the result holds one flag per point, nonzero where that
-    // point's marker circle must be drawn, zero where a later circle around
-    // the same pixel covers exactly the same pixels. nullptr (the default)
-    // draws every circle, so the call sequence stays the full one.
-    virtual const std::uint8_t* VisibleCircles(const CurvePoint* points, int n) {
+    // its points and the half-sizes the scene converts with. The result holds
+    // one byte of flags per point: kDrawSquare and kDrawCircle where that
+    // point's square or circle must be drawn, cleared where a later marker's
+    // square or circle covers the same pixels. nullptr (the default) draws
+    // every marker, so the call sequence stays the full one.
+    virtual const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
+                                               float halfHeight) {
         (void)points;
         (void)n;
+        (void)halfWidth;
+        (void)halfHeight;
         return nullptr;
     }
 };

@@ -5,17 +5,9 @@
 
 #include "editor/CQuorvView.h"
 #include "render/GlApi.h"
+#include "render/PixelToGl.h"
 
 namespace {
-
-// Pixel to normalised device coordinates: computed in double precision from
-// the widened half-sizes and rounded once to float.
-struct PixelToGl {
-    double hw;
-    double hh;
-    float X(double x) const { return static_cast<float>((x - hw) / hw); }
-    float Y(double y) const { return static_cast<float>((hh - y) / hh); }
-};
 
 // Single-precision colour components with the exact bit patterns the scene
 // uses (0.1f is 0x3DCCCCCD, 0.3f is 0x3E99999A).
@@ -110,9 +102,10 @@ void CQuorvView::DrawScene(GlApi& gl) const {
 
     const CurvePoint* pts = m_points.get();
     const int n = m_nPoints;
-    const float bw = static_cast<float>(1.0 / m.hw);
-    const float bh = static_cast<float>(1.0 / m.hh);
-    const std::uint8_t* visible = (m_bShowMarkers && n > 0) ? gl.VisibleCircles(pts, n) : nullptr;
+    const float bw = m.SquareHalfWidth();
+    const float bh = m.SquareHalfHeight();
+    const std::uint8_t* visible =
+        (m_bShowMarkers && n > 0) ? gl.VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
     for (int i = 0; i < n; ++i) {
         const CurvePoint p = pts[i];
         const float px = m.X(p.x);
@@ -133,8 +126,9 @@ void CQuorvView::DrawScene(GlApi& gl) const {
                 gl.Color3f(1.0f, kTenth, kTenth);
             if (p.bStatic)
                 gl.Color3f(1.0f, 1.0f, 1.0f);
-            gl.Rectf(px - bw, py - bh, px + bw, py + bh);
-            if (visible == nullptr || visible[i] != 0) {
+            if (visible == nullptr || (visible[i] & kDrawSquare) != 0)
+                gl.Rectf(px - bw, py - bh, px + bw, py + bh);
+            if (visible == nullptr || (visible[i] & kDrawCircle) != 0) {
                 const PixelPos c = ToPixel(p);
                 DrawCircle(gl, c.x, c.y, kCircleRadius);
             }

@@ -168,17 +168,20 @@ TEST_F(BatchedPixelTest, ZeroLengthSegmentsProduceNoFragments) {
     s_gl->Release();
 }
 
-TEST_F(BatchedPixelTest, HiddenCirclesAreOnlyThoseDrawnAgainAtTheSameCentre) {
-    // On the recorder: circles at (10, 10) twice and (12.9, 10) truncating to
-    // (12, 10) twice; only the last of each stays, in the scene's order.
-    SetPoints({Pt(10, 10), Pt(12, 10.5), Pt(10.4, 10.9), Pt(30, 30), Pt(12.9, 10), Pt(-50, 4), Pt(-50, 4)});
+TEST_F(BatchedPixelTest, HiddenMarkersAreOnlyThoseCoveredByALaterOne) {
+    // 40 x 40 canvas. Circles: (10, 10) at points 0, 2, 5 and (12, 10) at 1
+    // and 4 keep only their last. Squares cover 2 x 2 pixel blocks: points 0
+    // and 5 the same block, so 0's goes; point 1's lower edge lies on a pixel
+    // centre (row 28.5), so it stays; the rest are blocks of their own.
+    // Points far outside are not tracked and always drawn.
+    SetPoints({Pt(10, 10), Pt(12, 10.5), Pt(10.4, 10.9), Pt(30, 30), Pt(12.9, 10), Pt(10.2, 10.1),
+               Pt(-50, 4), Pt(-50, 4)});
     BatchedGl batched;
-    batched.Viewport(0, 0, 40, 40); // GL call without a context is a no-op
-    const std::uint8_t* v = batched.VisibleCircles(view.m_points.get(), view.m_nPoints);
+    batched.Viewport(0, 0, 40, 40); // without a current context the GL call does nothing
+    const std::uint8_t* v = batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f);
     ASSERT_NE(v, nullptr);
-    const std::vector<int> got(v, v + view.m_nPoints);
-    // Centres outside the tracked area are all drawn.
-    EXPECT_EQ(got, (std::vector<int>{0, 0, 1, 1, 1, 1, 1}));
+    const int s = kDrawSquare, c = kDrawCircle;
+    EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints), (std::vector<int>{0, s, s, s | c, s | c, s | c, s | c, s | c}));
 }
 
 TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
