@@ -22,6 +22,7 @@
 #include "editor/Commands.h"
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "render/GlApi.h"
 #include "support/RecordingHost.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,40 @@ int ClampToInt(long long v) {
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
 }
 
+// Takes the scene's GL calls and notes any coordinate that is not a number:
+// the scene drew a record it should not have read.
+class CheckingGl : public GlApi {
+public:
+    bool sawNaN = false;
+    void Clear(unsigned) override {}
+    void Color3f(float, float, float) override {}
+    void Begin(unsigned) override {}
+    void End() override {}
+    void Vertex2f(float x, float y) override { Check(x), Check(y); }
+    void Rectf(float x1, float y1, float x2, float y2) override {
+        Check(x1), Check(y1), Check(x2), Check(y2);
+    }
+    void Flush() override {}
+    void Viewport(int, int, int, int) override {}
+    void LoadIdentity() override {}
+
+private:
+    void Check(float v) { sawNaN |= std::isnan(v); }
+};
+
+// A recording host whose repaint draws the scene, as the window's does, while
+// the polygons are small enough to draw on every event.
+class DrawingHost : public RecordingHost {
+public:
+    CQuorvView* view = nullptr;
+    CheckingGl gl;
+    void RedrawWindow() override {
+        RecordingHost::RedrawWindow();
+        if (view && view->m_nPoints + view->m_nPrevPoints <= 20'000)
+            view->DrawScene(gl);
+    }
+};
+
 // What a saved file must load back as; absent for files too big to keep.
 struct SavedFile {
     std::string path;
@@ -107,6 +142,7 @@ public:
     SoakRun(const SoakOptions& options, SoakResult& result)
         : m_opt(options), m_result(result), m_rng(options.seed) {
         m_log.m_pCanvasView = &m_view;
+        m_host.view = &m_view;
         m_view.m_halfWidth = 242.0f;
         m_view.m_halfHeight = 188.5f;
         MakeTempDir();
@@ -271,7 +307,7 @@ private:
         }
         Note(std::string("set-up ") + names[static_cast<int>(s)] + " n=" + std::to_string(n) +
              (closed ? " closed" : " open"));
-        ++m_result.kinds["set-up"];
+        ++m_result.kinds[std::string("set-up ") + names[static_cast<int>(s)]];
         return budget;
     }
 
@@ -395,8 +431,11 @@ private:
         for (int i = 0; i < np; ++i)
             if (std::isnan(q[i].x) || std::isnan(q[i].y))
                 return Fail("previous point " + std::to_string(i) + " is built from stale data");
-        if (m_host.messages.size() > b.messages + 1)
-            return Fail("more than one message box for one event");
+        // A save may report its two files separately.
+        if (m_host.messages.size() > b.messages + (m_lastWasSave ? 2 : 1))
+            return Fail("too many message boxes for one event");
+        if (m_host.gl.sawNaN)
+            return Fail("the scene drew a record past a count");
         char cwd[4096];
         if (!getcwd(cwd, sizeof cwd) || m_cwd != cwd)
             return Fail("the current directory changed");
@@ -426,6 +465,7 @@ private:
         PoisonStale(false);
         const Before b = Snapshot(hashes);
         const bool adds = m_view.m_bRightAdds;
+        m_lastWasSave = false;
         switch (kind) {
         case 0: m_view.OnRButtonUp(0, pt); break;
         case 1: m_view.OnLButtonDown(0, pt); break;
@@ -465,6 +505,7 @@ private:
         const bool hashes = step || file || !m_bigPolygon;
         PoisonStale(step);
         const Before b = Snapshot(hashes);
+        m_lastWasSave = id == ID_POINTS_SAVE;
         const bool handled = m_view.OnCommand(id);
         m_host.answers.clear();
         if (!handled) {
@@ -743,7 +784,7 @@ private:
     const SoakOptions& m_opt;
     SoakResult& m_result;
     std::mt19937_64 m_rng;
-    RecordingHost m_host;
+    DrawingHost m_host;
     CLogView m_log;
     CQuorvView m_view{m_host};
     std::deque<std::string> m_trail;
@@ -751,6 +792,7 @@ private:
     std::string m_cwd;
     bool m_bigPolygon = false;
     bool m_limitSetup = false;
+    bool m_lastWasSave = false;
     bool m_bigFileMade = false;
     int m_fileCounter = 0;
     std::vector<SavedFile> m_saved;
