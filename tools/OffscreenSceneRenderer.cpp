@@ -1,10 +1,12 @@
 // The `render` line with real OpenGL: a windowless context made on first
-// use, the canvas's resize and paint into its framebuffer, and a PNG file.
+// use, the canvas's resize and paint into its framebuffer through the GL
+// back-end QUORV_RENDERER chooses (as the window does), and a PNG file.
 #include <optional>
 
-#include "render/ImmediateGl.h"
+#include "render/GlApi.h"
 #include "render/OffscreenGl.h"
 #include "render/PngWriter.h"
+#include "render/RendererFactory.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -19,9 +21,10 @@ public:
                 error = "render: no offscreen OpenGL context: " + reason;
                 return false;
             }
+            // An unknown QUORV_RENDERER is reported on standard error here.
+            m_gl = MakeRendererFromEnv();
         }
-        ImmediateGl gl;
-        const std::optional<RgbaImage> image = m_context->Render(view, width, height, gl);
+        const std::optional<RgbaImage> image = m_context->Render(view, width, height, *m_gl);
         if (!image) {
             error = "render: cannot draw " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels with " + m_context->RendererName();
@@ -36,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<OffscreenGl> m_context;
+    std::unique_ptr<GlApi> m_gl;
 };
 } // namespace
 

@@ -740,6 +740,8 @@ private:
             if (m_host.repaints != b.repaints)
                 return Fail("saving repainted");
             const bool ok = NewMessage(b) && m_host.messages.back().icon == MessageIcon::Information;
+            if (NewMessage(b))
+                ++m_result.kinds["save: " + m_host.messages.back().text.substr(0, 20)];
             if (ok && m_pendingSave) {
                 const std::string bytes = ReadFile(*m_pendingSave);
                 if (bytes.compare(0, std::string(kSignature).size(), kSignature) != 0)
@@ -760,6 +762,10 @@ private:
             m_pendingSave.reset();
             return;
         }
+        if (NewMessage(b))
+            ++m_result.kinds["load: " + m_host.messages.back().text.substr(0, 30)];
+        if (m_pendingLoad)
+            ++m_result.kinds["load: of a known file"];
         // Loading: no point is static afterwards, whatever happened.
         if (CountStatic(p, n) != 0)
             return Fail("a point is static after a load");
