@@ -431,9 +431,8 @@ private:
         for (int i = 0; i < np; ++i)
             if (std::isnan(q[i].x) || std::isnan(q[i].y))
                 return Fail("previous point " + std::to_string(i) + " is built from stale data");
-        // A save may report its two files separately.
-        if (m_host.messages.size() > b.messages + (m_lastWasSave ? 2 : 1))
-            return Fail("too many message boxes for one event");
+        if (m_host.messages.size() > b.messages + 1)
+            return Fail("more than one message box for one event");
         if (m_host.gl.sawNaN)
             return Fail("the scene drew a record past a count");
         char cwd[4096];
@@ -465,7 +464,6 @@ private:
         PoisonStale(false);
         const Before b = Snapshot(hashes);
         const bool adds = m_view.m_bRightAdds;
-        m_lastWasSave = false;
         switch (kind) {
         case 0: m_view.OnRButtonUp(0, pt); break;
         case 1: m_view.OnLButtonDown(0, pt); break;
@@ -505,7 +503,6 @@ private:
         const bool hashes = step || file || !m_bigPolygon;
         PoisonStale(step);
         const Before b = Snapshot(hashes);
-        m_lastWasSave = id == ID_POINTS_SAVE;
         const bool handled = m_view.OnCommand(id);
         m_host.answers.clear();
         if (!handled) {
@@ -798,7 +795,6 @@ private:
     std::string m_cwd;
     bool m_bigPolygon = false;
     bool m_limitSetup = false;
-    bool m_lastWasSave = false;
     bool m_bigFileMade = false;
     int m_fileCounter = 0;
     std::vector<SavedFile> m_saved;
