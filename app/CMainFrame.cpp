@@ -148,6 +148,8 @@ bool CMainFrame::OnCreateClient() {
 
     m_log.m_pCanvasView = &m_canvas->View();
     SetActiveView(&m_canvas->View());
+    // The active view has the keyboard focus, as a frame gives it.
+    m_canvas->setFocus(Qt::OtherFocusReason);
     return true;
 }
 

@@ -12,6 +12,8 @@ QtLogDisplay::QtLogDisplay(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::Box);
+    // Tab stops every eight character widths, as an edit control has them.
+    setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
     // The pane is 75 pixels high; the text box must not insist on more.
     setMinimumHeight(1);
 }

@@ -1,0 +1,419 @@
+// The real main window, driven in-process: layout and geometry, menus,
+// toolbar, clicks on the canvas, the log pane's hand-back of activation,
+// message boxes, the about box, the keys and printing.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "app/CMainFrame.h"
+#include "app/CQuorvApp.h"
+#include "app/CQuorvDoc.h"
+#include "app/CanvasWidget.h"
+#include "editor/CQuorvView.h"
+#include "editor/Commands.h"
+#include "editor/LogView.h"
+#include "platform/QtLogDisplay.h"
+
+namespace {
+
+// What a modal box showed when it was answered.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList labels; // texts of the QLabels of a plain dialog
+};
+
+// Answers the next modal window once it is up: records it, then accepts it
+// (OK of a message box, or the dialog's default button).
+void AnswerNextModal(SeenBox& seen, bool& answered) {
+    answered = false;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&seen, &answered, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        seen.title = modal->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.text = box->text();
+            seen.icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                seen.labels << label->text();
+            auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("aboutOk"));
+            if (ok)
+                ok->click();
+            else
+                dialog->reject();
+        }
+        answered = true;
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// A mouse event at an exact client pixel. QTest's helpers treat (0, 0) as
+// "the centre of the widget", so events are built here.
+void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos) {
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void RightClick(QWidget* w, QPoint pos) {
+    SendMouse(w, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, pos);
+    SendMouse(w, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, pos);
+}
+
+QString Plain(const std::string& log) {
+    return QString::fromStdString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+    std::unique_ptr<CQuorvApp> m_app;
+
+    CMainFrame& Frame() { return *m_app->MainFrame(); }
+    CanvasWidget& Canvas() { return *Frame().Canvas(); }
+    CQuorvView& View() { return Canvas().View(); }
+
+    QAction* ToolbarAction(int id) {
+        for (QAction* a : Frame().ToolBar()->actions())
+            if (!a->isSeparator() && a->data().toInt() == id)
+                return a;
+        return nullptr;
+    }
+    void PressButton(int id) {
+        QAction* action = ToolbarAction(id);
+        QVERIFY(action);
+        QWidget* button = Frame().ToolBar()->widgetForAction(action);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void AddPoints(std::initializer_list<QPoint> points) {
+        for (QPoint p : points)
+            RightClick(&Canvas(), p);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+
+    void init() {
+        m_app = std::make_unique<CQuorvApp>();
+        QVERIFY(m_app->InitInstance({}));
+        QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
+        // Keys and focus need the active window; with no window manager the
+        // test activates it itself.
+        Frame().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Frame()));
+        QCoreApplication::processEvents();
+    }
+
+    void cleanup() { m_app.reset(); }
+
+    void startsPlacedOnTopWithCaptionAndSettings() {
+        CMainFrame& frame = Frame();
+        // No window manager under Xvfb: the outer frame is the window itself.
+        QCOMPARE(frame.frameGeometry(), QRect(50, 50, 500, 550));
+        QVERIFY(frame.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - quorv"));
+        QSettings* settings = m_app->Settings();
+        QCOMPARE(settings->organizationName(), QStringLiteral("Local AppWizard-Generated Applications"));
+        QCOMPARE(settings->applicationName(), QStringLiteral("quorv"));
+        QCOMPARE(settings->format(), QSettings::NativeFormat);
+        QCOMPARE(m_app->RecentFiles().Capacity(), 4);
+        auto* ready = frame.statusBar()->findChild<QLabel*>(QStringLiteral("messagePane"));
+        QVERIFY(ready);
+        QCOMPARE(ready->text(), QStringLiteral("Ready"));
+        for (const char* name : {"CAP", "NUM", "SCRL"})
+            QVERIFY2(frame.statusBar()->findChild<QLabel*>(QString::fromLatin1(name)), name);
+    }
+
+    void logKeepsItsHeightAndCanvasTakesTheGrowth() {
+        CMainFrame& frame = Frame();
+        QtLogDisplay* log = frame.LogDisplayWidget();
+        QCOMPARE(log->height(), 75);
+        const QSize canvas = Canvas().size();
+        qInfo("canvas client size at start-up: %d x %d", canvas.width(), canvas.height());
+        QCOMPARE(canvas.width(), 500);
+        // The half-sizes follow the canvas's client size.
+        QCOMPARE(View().m_halfWidth, canvas.width() * 0.5f);
+        QCOMPARE(View().m_halfHeight, canvas.height() * 0.5f);
+
+        frame.resize(frame.width() + 40, frame.height() + 100);
+        QTRY_COMPARE(Canvas().height(), canvas.height() + 100);
+        QCOMPARE(log->height(), 75);
+        QCOMPARE(Canvas().width(), canvas.width() + 40);
+        QTRY_COMPARE(View().m_halfHeight, (canvas.height() + 100) * 0.5f);
+    }
+
+    void menusHoldTheirItems() {
+        const QList<QAction*> menus = Frame().menuBar()->actions();
+        QCOMPARE(menus.size(), 3);
+        const QStringList titles{"&File", "&View", "&Help"};
+        const QList<QStringList> items{{"E&xit"}, {"&Toolbar", "&Status Bar"}, {"&About quorv..."}};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(menus[i]->text(), titles[i]);
+            QStringList texts;
+            for (QAction* a : menus[i]->menu()->actions())
+                texts << a->text();
+            QCOMPARE(texts, items[i]);
+        }
+    }
+
+    void toolbarHasItsEntriesInOrder() {
+        QToolBar* bar = Frame().ToolBar();
+        // 0 marks a separator.
+        const int expected[25] = {57664, 0, 32783, 32779, 32782, 0, 32788, 32784, 0, 32789, 32791, 0, 32776,
+                                  32793, 0, 32773, 32774, 0, 32775, 0, 32780, 0, 32781, 0, 32796};
+        const QList<QAction*> actions = bar->actions();
+        QCOMPARE(actions.size(), 25);
+        for (int i = 0; i < 25; ++i) {
+            QCOMPARE(actions[i]->isSeparator(), expected[i] == 0);
+            if (expected[i] == 0)
+                continue;
+            QCOMPARE(actions[i]->data().toInt(), expected[i]);
+            QWidget* button = bar->widgetForAction(actions[i]);
+            QVERIFY(button);
+            if (expected[i] == 57664) {
+                QCOMPARE(actions[i]->toolTip(), QStringLiteral("About"));
+                QVERIFY(!actions[i]->statusTip().isEmpty());
+            } else {
+                // The canvas commands have no prompt and no tooltip.
+                QVERIFY2(actions[i]->toolTip().isEmpty(), qPrintable(QString::number(expected[i])));
+                QVERIFY(actions[i]->statusTip().isEmpty());
+                QVERIFY(button->toolTip().isEmpty());
+            }
+            const QPixmap face = actions[i]->icon().pixmap(QSize(16, 15));
+            QCOMPARE(face.size(), QSize(16, 15));
+        }
+        QCOMPARE(bar->iconSize(), QSize(16, 15));
+        QVERIFY(bar->isMovable());
+        QVERIFY(bar->isFloatable());
+        QCOMPARE(bar->allowedAreas(), Qt::AllToolBarAreas);
+        QCOMPARE(Frame().toolBarArea(bar), Qt::TopToolBarArea);
+    }
+
+    void toolbarStripHasSixteenDrawnFaces() {
+        const QImage strip(QStringLiteral(":/quorv/toolbar.bmp"));
+        QCOMPARE(strip.size(), QSize(256, 15));
+        QCOMPARE(strip.colorCount(), 16);
+        QList<QImage> faces;
+        for (int i = 0; i < 16; ++i) {
+            const QImage face = strip.copy(i * 16, 0, 16, 15);
+            int drawn = 0;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 16; ++x)
+                    drawn += face.pixelColor(x, y) != QColor(192, 192, 192);
+            QVERIFY2(drawn >= 8, qPrintable(QStringLiteral("face %1 is blank").arg(i)));
+            faces << face;
+        }
+        // The three Rev faces are alike; every other face is its own.
+        for (int i = 0; i < 16; ++i)
+            for (int j = i + 1; j < 16; ++j) {
+                const bool bothRev = (i == 5 || i == 7 || i == 9) && (j == 5 || j == 7 || j == 9);
+                QCOMPARE(faces[i] == faces[j], bothRev);
+            }
+    }
+
+    void canvasClicksAddAndDragPoints() {
+        CanvasWidget& canvas = Canvas();
+        // Pixel (0, 0) exactly, then a second point.
+        AddPoints({QPoint(0, 0), QPoint(100, 120)});
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(View().m_points[0].x, 0.0);
+        QCOMPARE(View().m_points[0].y, 0.0);
+        QCOMPARE(View().m_points[1].x, 100.0);
+        QCOMPARE(View().m_points[1].y, 120.0);
+
+        // Drag the second point with the left button.
+        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(101, 121));
+        SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(150, 160));
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(150, 160));
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(View().m_points[1].x, 150.0);
+        QCOMPARE(View().m_points[1].y, 160.0);
+
+        // The canvas shows it: the last point's blue marker where it was
+        // dropped, nothing blue at its old place, the first point's yellow
+        // circle near the corner (its square lies under the segment).
+        const QImage shown = canvas.grabFramebuffer();
+        const auto count = [&shown](QRect r, auto pred) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += pred(shown.pixelColor(x, y));
+            return n;
+        };
+        const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
+        const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 60; };
+        QVERIFY(blue(shown.pixelColor(150, 160)));
+        QCOMPARE(count(QRect(96, 116, 9, 9), blue), 0);
+        QVERIFY(count(QRect(0, 0, 5, 5), yellow) > 0);
+    }
+
+    void refinementAfterClickingIntoTheLog() {
+        AddPoints({QPoint(50, 50), QPoint(200, 60), QPoint(220, 250)});
+        QtLogDisplay* log = Frame().LogDisplayWidget();
+        QVERIFY(log->toPlainText().isEmpty());
+        QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(log->hasFocus());
+        QCOMPARE(Frame().GetActiveView(), &View());
+
+        PressButton(ID_SCHEME_SP3);
+        QCOMPARE(View().m_nPrevPoints, 3);
+        QVERIFY(View().m_nPoints > 3);
+        const QString first = log->toPlainText();
+        QVERIFY2(first.startsWith(QStringLiteral("--->sp3\n")), qPrintable(first));
+        QCOMPARE(first, Plain(Frame().LogView().m_strLog));
+
+        // A second step stands above the first; the view shows the top.
+        PressButton(ID_SCHEME_SP4);
+        const QString both = log->toPlainText();
+        QVERIFY(both.startsWith(QStringLiteral("--->sp4\n")));
+        QVERIFY(both.endsWith(first));
+        QCOMPARE(log->verticalScrollBar()->value(), 0);
+
+        // Read-only, no word wrap, and typing changes nothing.
+        QVERIFY(log->isReadOnly());
+        QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QTest::keyClicks(log, QStringLiteral("xyz"));
+        QCOMPARE(log->toPlainText(), both);
+    }
+
+    void nextPaneKeyKeepsTheCanvasActive() {
+        AddPoints({QPoint(10, 10), QPoint(60, 10)});
+        QTest::keyClick(&Frame(), Qt::Key_F6);
+        QVERIFY(Frame().LogDisplayWidget()->hasFocus());
+        QCOMPARE(Frame().GetActiveView(), &View());
+        QTest::keyClick(&Frame(), Qt::Key_F6, Qt::ShiftModifier);
+        QVERIFY(Canvas().hasFocus());
+        PressButton(ID_POINTS_REMOVE_LAST);
+        QCOMPARE(View().m_nPoints, 1);
+    }
+
+    void modeToggleShowsAnInformationBox() {
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        PressButton(ID_TOGGLE_RIGHT_MODE);
+        QVERIFY(answered);
+        QCOMPARE(seen.title, QStringLiteral("quorv"));
+        QCOMPARE(seen.text, QStringLiteral("RIGHT mouse button is configured for points DELETING now"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QVERIFY(!View().m_bRightAdds);
+
+        // Refusals carry the error icon.
+        AnswerNextModal(seen, answered);
+        Frame().Host().MessageBox("refused", MessageIcon::Error);
+        QVERIFY(answered);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, QStringLiteral("quorv"));
+    }
+
+    void aboutBoxFromButtonAndMenu() {
+        QAction* menuItem = Frame().menuBar()->actions()[2]->menu()->actions()[0];
+        for (int way = 0; way < 2; ++way) {
+            SeenBox seen;
+            bool answered = false;
+            AnswerNextModal(seen, answered);
+            if (way == 0)
+                PressButton(57664);
+            else
+                menuItem->trigger();
+            QVERIFY(answered);
+            QCOMPARE(seen.title, QStringLiteral("About quorv"));
+            QVERIFY2(seen.labels.contains(QStringLiteral("quorv Version 1.5 release 2005.01.23")),
+                     qPrintable(seen.labels.join(QLatin1Char('|'))));
+            QVERIFY(QApplication::activeModalWidget() == nullptr);
+        }
+    }
+
+    void newDocumentKeepsWorkspaceAndLog() {
+        AddPoints({QPoint(30, 30), QPoint(90, 40), QPoint(120, 140)});
+        PressButton(ID_SCHEME_SP3);
+        const int points = View().m_nPoints;
+        const std::string log = Frame().LogView().m_strLog;
+        Frame().Host().SetDocumentTitle("curve.txt");
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("curve.txt - quorv"));
+
+        QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
+        QCOMPARE(View().m_nPoints, points);
+        QCOMPARE(View().m_nPrevPoints, 3);
+        QCOMPARE(Frame().LogView().m_strLog, log);
+
+        // The edit keys do nothing.
+        for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                                 {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier}})
+            QTest::keyClick(&Canvas(), key, mods);
+        QCOMPARE(View().m_nPoints, points);
+    }
+
+    void openAndSaveKeysAreNotOffered() {
+        const QKeySequence open(Qt::CTRL | Qt::Key_O);
+        const QKeySequence save(Qt::CTRL | Qt::Key_S);
+        QList<QAction*> all = Frame().findChildren<QAction*>();
+        QVERIFY(!all.isEmpty());
+        for (QAction* a : all)
+            for (const QKeySequence& k : a->shortcuts())
+                QVERIFY(k != open && k != save);
+    }
+
+    void viewMenuHidesAndRestoresTheBars() {
+        QToolBar* bar = Frame().ToolBar();
+        QVERIFY(Frame().OnCommand(59392));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(Frame().OnCommand(59392));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(Frame().toolBarArea(bar), Qt::TopToolBarArea);
+        QVERIFY(Frame().OnCommand(59393));
+        QVERIFY(!Frame().statusBar()->isVisible());
+        QVERIFY(Frame().OnCommand(59393));
+        QVERIFY(Frame().statusBar()->isVisible());
+    }
+
+    void printsTheCanvasToPdf() {
+        AddPoints({QPoint(40, 40), QPoint(300, 200)});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("canvas.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QVERIFY(Frame().PrintCanvas(printer));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        // An image, not an empty page.
+        QVERIFY2(bytes.contains("/Image"), "no image on the page");
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
