@@ -77,12 +77,11 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
 void CQuorvApp::OpenPointFile(const QString& path) {
     CMainFrame& frame = *m_pMainWnd;
     frame.Host().PresetOpenFileName(QFile::encodeName(path).toStdString());
-    if (!frame.OnCommand(ID_POINTS_LOAD)) {
-        // Without a loader nothing may claim the open happened.
-        frame.Host().PresetOpenFileName(std::nullopt);
-        return;
-    }
-    if (QFileInfo(path).isFile()) {
+    const bool handled = frame.OnCommand(ID_POINTS_LOAD);
+    // Whatever happened, no later open may take this path unasked.
+    frame.Host().PresetOpenFileName(std::nullopt);
+    // A load that succeeded named the document after the file.
+    if (handled && m_doc->GetTitle() == QFileInfo(path).fileName().toStdString()) {
         m_recent.Add(path);
         m_recent.WriteList(*m_settings);
     }

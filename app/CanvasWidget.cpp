@@ -7,7 +7,8 @@
 #include <QMouseEvent>
 #include <QSurfaceFormat>
 
-#include "render/ImmediateGl.h"
+#include "render/GlApi.h"
+#include "render/RendererFactory.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CPoint ClientPoint(const QMouseEvent* event) {
 } // namespace
 
 CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent)
-    : QOpenGLWidget(parent), m_view(host), m_gl(std::make_unique<ImmediateGl>()) {
+    : QOpenGLWidget(parent), m_view(host), m_gl(MakeRendererFromEnv()) {
     // Double-buffered RGBA with 24 colour bits and a depth buffer; no alpha,
     // stencil or multisampling.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -104,5 +105,12 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    event->accept();
+}
+
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a double-click message, which
+    // the canvas does not handle (Qt would otherwise send it as a press). Its
+    // release still arrives as a release.
     event->accept();
 }

@@ -10,6 +10,7 @@
 
 class GlApi;
 
+// The GL back-end is the one QUORV_RENDERER chooses (batched by default).
 class CanvasWidget : public QOpenGLWidget {
 public:
     CanvasWidget(ViewHost& host, QWidget* parent = nullptr);
@@ -28,6 +29,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     CQuorvView m_view;

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <functional>
 #include <memory>
 
@@ -44,13 +47,14 @@ struct SeenBox {
 // (OK of a message box, or the dialog's default button).
 void AnswerNextModal(SeenBox& seen, bool& answered) {
     answered = false;
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&seen, &answered, poll] {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&seen, &answered, timer] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            QTimer::singleShot(10, *poll);
+        if (!modal)
             return;
-        }
+        timer->stop();
+        timer->deleteLater();
         seen.title = modal->windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen.text = box->text();
@@ -66,8 +70,8 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
                 dialog->reject();
         }
         answered = true;
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    timer->start();
 }
 
 // A mouse event at an exact client pixel. QTest's helpers treat (0, 0) as
@@ -84,6 +88,18 @@ void RightClick(QWidget* w, QPoint pos) {
 
 QString Plain(const std::string& log) {
     return QString::fromStdString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// Keeps every loaded library mapped until exit, so that a leak report names
+// the GL driver a leak came from instead of an unloaded module.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -123,8 +139,15 @@ private slots:
     }
 
     void init() {
+        // The command-line tests start the application themselves.
+        if (QByteArray(QTest::currentTestFunction()).startsWith("commandLine"))
+            return;
+        Start({});
+    }
+
+    void Start(const CommandLineInfo& info) {
         m_app = std::make_unique<CQuorvApp>();
-        QVERIFY(m_app->InitInstance({}));
+        QVERIFY(m_app->InitInstance(info));
         QVERIFY(QTest::qWaitForWindowExposed(&Frame()));
         // Keys and focus need the active window; with no window manager the
         // test activates it itself.
@@ -133,7 +156,56 @@ private slots:
         QCoreApplication::processEvents();
     }
 
-    void cleanup() { m_app.reset(); }
+    void cleanup() {
+        PinLoadedLibraries();
+        m_app.reset();
+    }
+
+    void commandLineLoadsAPointFile() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("start.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n120:250\r\n");
+        file.close();
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        CommandLineInfo info;
+        info.fileName = path;
+        Start(info);
+        QVERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(View().m_nPoints, 3);
+        QCOMPARE(View().m_points[1].x, 300.0);
+        QCOMPARE(View().m_points[1].y, 40.0);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("start.txt - quorv"));
+        QCOMPARE(m_app->RecentFiles().Entries().value(0), QFileInfo(path).absoluteFilePath());
+        QVERIFY(Frame().LogView().m_strLog.empty());
+    }
+
+    void commandLineReportsAFileThatCannotBeRead() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("missing.txt"));
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        CommandLineInfo info;
+        info.fileName = path;
+        Start(info);
+        QVERIFY(answered);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY2(seen.text.contains(path), qPrintable(seen.text));
+        QCOMPARE(View().m_nPoints, 0);
+        // No open happened: the caption keeps the new document's title, and
+        // the file does not enter the recent list.
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
+        QVERIFY(!m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()));
+    }
 
     void startsPlacedOnTopWithCaptionAndSettings() {
         CMainFrame& frame = Frame();
