@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -46,13 +47,17 @@ private:
     int m_error = 0;
 };
 
-// Opens a new file next to `target` with a name nobody uses yet.
+// Opens a new file in the folder of `target` with a short name nobody uses
+// yet (short, so that a target name near the length limit still saves).
 int CreateTemporary(const std::string& target, std::string& tmpPath) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
     std::random_device rd;
     for (int attempt = 0; attempt < 32; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".~%08x", static_cast<unsigned>(rd()));
-        tmpPath = target + suffix;
+        char name[32];
+        std::snprintf(name, sizeof name, ".quorv-%08x", static_cast<unsigned>(rd()));
+        tmpPath = folder + name;
         const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -107,7 +112,7 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
     return {};
 }
 
-LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
+LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
                          std::size_t chunkSize) {
     LoadResult result;
     // Non-blocking, so that opening a FIFO does not wait for a writer.

@@ -31,7 +31,7 @@ struct LoadResult {
 // Parses the point file at `path` into out[0 .. capacity-1], reading
 // `chunkSize` bytes at a time and stopping as soon as the outcome is known.
 // Refuses anything but a regular file.
-LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
+LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
                          std::size_t chunkSize = std::size_t{1} << 18);
 
 // The last component of a path: the file's name shown in the title.

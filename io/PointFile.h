@@ -58,6 +58,12 @@ private:
     std::uint64_t m_magnitude = 0; // saturates at 2^31
 };
 
+// A point as the file holds it: two whole numbers.
+struct PointXY {
+    std::int32_t x;
+    std::int32_t y;
+};
+
 enum class ParseStatus {
     Reading,      // more input is wanted
     Done,         // the file parsed; `Count()` points were stored
@@ -67,12 +73,12 @@ enum class ParseStatus {
 };
 
 // Parses a point file pushed to it in pieces. Points go to out[0 .. capacity-1]
-// as they are read; the caller keeps them only when the status is Done. Lines
+// as they are read, 8 bytes each, so that a million of them stay in cache; the caller keeps them only when the status is Done. Lines
 // end in LF, a CR right before the LF is dropped; the first empty line ends
 // the points. Memory use does not depend on the length of a line.
 class PointFileParser {
 public:
-    PointFileParser(CurvePoint* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
+    PointFileParser(PointXY* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
 
     // Consumes input; returns false once the outcome is decided, after which
     // further input is ignored.
@@ -92,7 +98,7 @@ private:
     void EndSignature(bool atLineFeed) noexcept;
     void EndLine(bool atLineFeed) noexcept;
 
-    CurvePoint* m_out;
+    PointXY* m_out;
     int m_capacity;
     int m_count = 0;
     ParseStatus m_status = ParseStatus::Reading;
@@ -113,4 +119,4 @@ struct ParsedPoints {
     ParseStatus status;
     int count;
 };
-ParsedPoints ParsePointFile(std::string_view text, CurvePoint* out, int capacity) noexcept;
+ParsedPoints ParsePointFile(std::string_view text, PointXY* out, int capacity) noexcept;

@@ -1,6 +1,6 @@
 // The two file commands of the canvas: save the polygon as a point file with
 // a PostScript drawing beside it, and load a point file as the polygon.
-#include <cstring>
+#include <new>
 
 #include "editor/CQuorvView.h"
 #include "io/FileAccess.h"
@@ -10,6 +10,29 @@ namespace {
 
 std::string FileError(const char* what, const std::string& path, const std::string& reason) {
     return std::string(what) + path + "\n" + reason;
+}
+
+// Reads a point file into the scratch array first, so that a bad file leaves
+// the polygon as it was, and replaces the polygon only when the whole file
+// parsed. While the file is read the scratch storage holds its compact
+// 8-byte points (a million of them stay in cache); it holds points again
+// before this returns.
+LoadResult LoadIntoPolygon(const std::string& path, CurvePoint* work, CurvePoint* points,
+                           int& nPoints) {
+    static_assert(sizeof(PointXY) * kMaxPoints <= sizeof(CurvePoint) * kWorkCapacity);
+    struct ScratchAsFilePoints {
+        void* storage;
+        PointXY* points = ::new (storage) PointXY[kMaxPoints];
+        ~ScratchAsFilePoints() { ::new (storage) CurvePoint[kWorkCapacity]; }
+    } scratch{work};
+    const LoadResult loaded = LoadPointFile(path, scratch.points, kMaxPoints);
+    if (loaded.file.ok && loaded.status == ParseStatus::Done) {
+        const PointXY* const read = scratch.points;
+        for (int i = 0; i < loaded.count; ++i)
+            points[i] = {static_cast<double>(read[i].x), static_cast<double>(read[i].y), false};
+        nPoints = loaded.count;
+    }
+    return loaded;
 }
 
 } // namespace
@@ -62,9 +85,7 @@ void CQuorvView::OnPointsLoad() {
         return;
     }
 
-    // Parsed into the scratch array first, so that a bad file leaves the
-    // polygon as it was.
-    const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
+    const LoadResult loaded = LoadIntoPolygon(*path, m_work.get(), m_points.get(), m_nPoints);
     if (!loaded.file.ok) {
         m_host.MessageBox(FileError("cannot read file: ", *path, loaded.file.reason),
                           MessageIcon::Error);
@@ -89,8 +110,6 @@ void CQuorvView::OnPointsLoad() {
         return;
     }
 
-    std::memcpy(m_points.get(), m_work.get(), sizeof(CurvePoint) * loaded.count);
-    m_nPoints = loaded.count;
     m_host.SetDocumentTitle(FileNameOf(*path));
     Repaint();
     m_host.MessageBox("loaded successfully", MessageIcon::Information);

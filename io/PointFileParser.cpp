@@ -78,6 +78,38 @@ inline bool WideLine(const char* b, const char* e, int& x, int& y) noexcept {
     return ny != 0 && q + ny == e;
 }
 
+#if defined(__SSE2__)
+// The commonest line of all, "d{1,4}:d{1,4}" (canvas coordinates), with both
+// numbers converted in one pass; 16 readable bytes needed at b.
+inline bool ShortLine(const char* b, const char* e, int& x, int& y) noexcept {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const unsigned digits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+    const unsigned colons =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+    const int nx = __builtin_ctz(~digits);
+    const int ny = __builtin_ctz(~(digits >> (nx + 1)));
+    e -= e[-1] == '\r';
+    if (nx == 0 || nx > 4 || ny == 0 || ny > 4 || !((colons >> nx) & 1) || b + nx + 1 + ny != e)
+        return false;
+    // Each number's digits to the top of a 32-bit lane, zero digits below
+    // them; pairs and then quads combined in both lanes at once.
+    std::uint32_t lx, ly;
+    std::memcpy(&lx, b, 4);
+    std::memcpy(&ly, b + nx + 1, 4);
+    constexpr std::uint32_t kZeros = 0x30303030u;
+    const std::uint64_t vx = static_cast<std::uint32_t>((lx - kZeros) << (8 * (4 - nx)));
+    const std::uint64_t vy = static_cast<std::uint32_t>((ly - kZeros) << (8 * (4 - ny)));
+    std::uint64_t w = vx | (vy << 32);
+    w = ((w & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+    w = ((w & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+    x = static_cast<int>(w & 0xFFFF);
+    y = static_cast<int>((w >> 32) & 0xFFFF);
+    return true;
+}
+#endif
+
 // Bit i set where block[i] is a line feed, for 64 bytes.
 inline std::uint64_t LineFeedMask(const char* block) noexcept {
 #if defined(__SSE2__)
@@ -118,7 +150,7 @@ const char* PointFileParser::FeedSimpleLines(const char* p, const char* end) noe
     // are read independently of each other. The slack keeps the wide reads
     // of the block's last line inside the input.
     constexpr std::ptrdiff_t kBlock = 64, kSlack = 32;
-    CurvePoint* const out = m_out;
+    PointXY* const out = m_out;
     int count = m_count;
     while (end - p >= kBlock + kSlack) {
         std::uint64_t mask = LineFeedMask(p);
@@ -129,11 +161,16 @@ const char* PointFileParser::FeedSimpleLines(const char* p, const char* end) noe
             const char* lf = p + __builtin_ctzll(mask);
             mask &= mask - 1;
             int x, y;
-            if (!WideLine(line, lf, x, y) || count >= m_capacity) {
+#if defined(__SSE2__)
+            const bool simple = ShortLine(line, lf, x, y) || WideLine(line, lf, x, y);
+#else
+            const bool simple = WideLine(line, lf, x, y);
+#endif
+            if (!simple || count >= m_capacity) {
                 m_count = count;
                 return line;
             }
-            out[count++] = {static_cast<double>(x), static_cast<double>(y), false};
+            out[count++] = {x, y};
             line = lf + 1;
         } while (mask);
         p = line;
@@ -144,7 +181,7 @@ const char* PointFileParser::FeedSimpleLines(const char* p, const char* end) noe
         const char* next = SimpleLine(p, end, x, y);
         if (!next)
             break;
-        out[count++] = {static_cast<double>(x), static_cast<double>(y), false};
+        out[count++] = {x, y};
         p = next;
     }
     m_count = count;
@@ -283,7 +320,7 @@ void PointFileParser::EndLine(bool atLineFeed) noexcept {
         m_status = ParseStatus::TooManyPoints;
         return;
     }
-    m_out[m_count++] = {static_cast<double>(m_x.Value()), static_cast<double>(m_y.Value()), false};
+    m_out[m_count++] = {m_x.Value(), m_y.Value()};
     if (!atLineFeed) {
         m_status = ParseStatus::Done;
         return;
@@ -294,7 +331,7 @@ void PointFileParser::EndLine(bool atLineFeed) noexcept {
     m_y = IntField{};
 }
 
-ParsedPoints ParsePointFile(std::string_view text, CurvePoint* out, int capacity) noexcept {
+ParsedPoints ParsePointFile(std::string_view text, PointXY* out, int capacity) noexcept {
     PointFileParser parser(out, capacity);
     parser.Feed(text.data(), text.size());
     return {parser.Finish(), parser.Count()};

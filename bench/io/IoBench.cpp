@@ -34,6 +34,7 @@ struct Setup {
     std::string dir;
     std::string file;  // the point file, as saved
     std::string bytes; // its content
+    std::unique_ptr<PointXY[]> points{new PointXY[kMaxPoints]}; // what a load reads
 
     Setup() {
         std::string pattern = std::filesystem::temp_directory_path() / "quorv-bench-XXXXXX";
@@ -85,15 +86,15 @@ void BM_RawRead(benchmark::State& state) {
 void BM_LoadPointFile(benchmark::State& state) {
     Setup& s = Shared();
     for (auto _ : state) {
-        const LoadResult r = LoadPointFile(s.file, s.view.m_work.get(), kMaxPoints);
+        const LoadResult r = LoadPointFile(s.file, s.points.get(), kMaxPoints);
         if (r.status != ParseStatus::Done || r.count != kMaxPoints)
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(s.view.m_work.get());
+        benchmark::DoNotOptimize(s.points.get());
     }
     SetBytes(state, s.bytes.size());
 }
 
-// The whole command: parse into the scratch array, then copy to the polygon.
+// The whole command: parse into the scratch array, then convert into the polygon.
 void BM_OnPointsLoad(benchmark::State& state) {
     Setup& s = Shared();
     s.host.path = s.file;
@@ -103,6 +104,16 @@ void BM_OnPointsLoad(benchmark::State& state) {
             state.SkipWithError("load failed");
     }
     SetBytes(state, s.bytes.size());
+}
+
+// Part of every load: the old polygon loses its static flags first.
+void BM_ClearStaticFlags(benchmark::State& state) {
+    Setup& s = Shared();
+    s.view.m_nPoints = kMaxPoints;
+    for (auto _ : state) {
+        s.view.ClearStaticFlags();
+        benchmark::DoNotOptimize(s.view.m_points.get());
+    }
 }
 
 void BM_RawWrite(benchmark::State& state) {
@@ -143,6 +154,7 @@ void BM_OnPointsSave(benchmark::State& state) {
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPointFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnPointsLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearStaticFlags)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePointFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnPointsSave)->Unit(benchmark::kMillisecond);

@@ -14,7 +14,7 @@ constexpr int kCapacity = 64; // small, so that inputs reach the limit
 
 struct Parsed {
     ParseStatus status = ParseStatus::Reading;
-    std::vector<CurvePoint> points;
+    std::vector<PointXY> points;
 };
 
 // A field as sscanf's "%d" reads it, through strtoll on a copy, clamped.
@@ -60,9 +60,8 @@ Parsed ReferenceParse(std::string_view text) {
                 r.status = ParseStatus::TooManyPoints;
                 return r;
             }
-            r.points.push_back({static_cast<double>(ReferenceField(line.substr(0, colon))),
-                                static_cast<double>(ReferenceField(line.substr(colon + 1))),
-                                false});
+            r.points.push_back(
+                {ReferenceField(line.substr(0, colon)), ReferenceField(line.substr(colon + 1))});
         }
         if (!terminated) {
             r.status = ParseStatus::Done;
@@ -115,9 +114,9 @@ std::string Compare(const char* what, const Parsed& expected, const Parsed& got)
         return std::string(what) + ": " + std::to_string(got.points.size()) + " points, expected " +
                std::to_string(expected.points.size());
     for (std::size_t i = 0; i < got.points.size(); ++i) {
-        const CurvePoint& a = expected.points[i];
-        const CurvePoint& b = got.points[i];
-        if (a.x != b.x || a.y != b.y || b.bStatic)
+        const PointXY& a = expected.points[i];
+        const PointXY& b = got.points[i];
+        if (a.x != b.x || a.y != b.y)
             return std::string(what) + ": point " + std::to_string(i) + " is (" +
                    std::to_string(b.x) + ", " + std::to_string(b.y) + "), expected (" +
                    std::to_string(a.x) + ", " + std::to_string(a.y) + ")";
@@ -143,8 +142,10 @@ std::string CheckPointFileInput(const std::uint8_t* data, std::size_t size) {
 
     if (expected.status == ParseStatus::Done) {
         // What was read saves and reads back as the same points.
-        const std::string saved =
-            PointFileText(expected.points.data(), static_cast<int>(expected.points.size()));
+        std::vector<CurvePoint> polygon;
+        for (const PointXY& p : expected.points)
+            polygon.push_back({static_cast<double>(p.x), static_cast<double>(p.y), true});
+        const std::string saved = PointFileText(polygon.data(), static_cast<int>(polygon.size()));
         if (std::string e = Compare("reloaded", expected, ParseInPieces(saved, 0, 0)); !e.empty())
             return e;
     }

@@ -75,6 +75,16 @@ TEST_F(PointFileCommands, SaveReplacesExistingFilesKeepingModeAndLinks) {
     EXPECT_EQ(Listing(), (std::set<std::string>{"real", "curve", "curve.ps"}));
 }
 
+TEST_F(PointFileCommands, SaveUnderANameNearTheLengthLimit) {
+    // 250 characters: the ".ps" name still fits in 255, a longer temporary name would not.
+    const std::string name(250, 'n');
+    SetPoints({{1, 2, false}});
+    host.answers = {Path(name)};
+    view.OnPointsSave();
+    EXPECT_EQ(host.messages, (Messages{{SavedMessage(Path(name)), MessageIcon::Information}}));
+    EXPECT_EQ(Listing(), (std::set<std::string>{name, name + ".ps"}));
+}
+
 TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
     const std::vector<CurvePoint> pts = {{10.75, -3.5, true}, {0.5, 99.99, false},
                                          {-7.9, 4, true}};

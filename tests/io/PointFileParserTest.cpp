@@ -15,19 +15,19 @@ const std::string kSig(POINT_FILE_SIGNATURE);
 
 struct Result {
     ParseStatus status;
-    std::vector<CurvePoint> points;
+    std::vector<PointXY> points;
 };
 
 Result Parse(const std::string& text, int capacity = 1000) {
-    std::vector<CurvePoint> out(static_cast<std::size_t>(capacity));
+    std::vector<PointXY> out(static_cast<std::size_t>(capacity));
     const ParsedPoints r = ParsePointFile(text, out.data(), capacity);
     out.resize(static_cast<std::size_t>(r.count));
     return {r.status, out};
 }
 
-std::vector<std::pair<double, double>> Coords(const std::vector<CurvePoint>& pts) {
+std::vector<std::pair<double, double>> Coords(const std::vector<PointXY>& pts) {
     std::vector<std::pair<double, double>> c;
-    for (const CurvePoint& p : pts)
+    for (const PointXY& p : pts)
         c.emplace_back(p.x, p.y);
     return c;
 }
@@ -58,7 +58,6 @@ TEST(PointFileParser, PointLineFields) {
         ASSERT_EQ(r.points.size(), 2u) << c.line;
         EXPECT_EQ(r.points[0].x, c.x) << c.line;
         EXPECT_EQ(r.points[0].y, c.y) << c.line;
-        EXPECT_FALSE(r.points[0].bStatic);
     }
 }
 
@@ -130,7 +129,7 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
         const Result whole = Parse(text, 8);
 
         for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{1} + rng() % 9}) {
-            std::vector<CurvePoint> out(8);
+            std::vector<PointXY> out(8);
             PointFileParser parser(out.data(), 8);
             for (std::size_t pos = 0; pos < text.size(); pos += piece)
                 if (!parser.Feed(text.data() + pos, std::min(piece, text.size() - pos)))
@@ -150,8 +149,6 @@ TEST(PointFileParser, SavedPolygonReadsBackTruncated) {
     ASSERT_EQ(r.status, ParseStatus::Done);
     using P = std::vector<std::pair<double, double>>;
     EXPECT_EQ(Coords(r.points), (P{{0, 0}, {-12, 1000000}, {3, -4}}));
-    for (const CurvePoint& p : r.points)
-        EXPECT_FALSE(p.bStatic);
 }
 
 } // namespace
