@@ -4,6 +4,6 @@
 #include <QDialog>
 
 class CAboutDialog : public QDialog {
-public:
+  public:
     explicit CAboutDialog(QWidget* parent = nullptr);
 };

@@ -31,36 +31,25 @@ constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 15;
 
 constexpr std::array<ToolbarEntry, 25> kToolbar = {{
-    {ID_APP_ABOUT, 0},
-    {ID_SEPARATOR, -1},
-    {ID_TOGGLE_PREVIOUS, 1},
-    {ID_TOGGLE_MARKERS, 2},
-    {ID_TOGGLE_GRID, 3},
-    {ID_SEPARATOR, -1},
-    {ID_SCHEME_SP3, 4},
-    {ID_SCHEME_SP3_REVERSE, 5},
-    {ID_SEPARATOR, -1},
-    {ID_SCHEME_SP4, 6},
-    {ID_SCHEME_SP4_REVERSE, 7},
-    {ID_SEPARATOR, -1},
-    {ID_SCHEME_BUTTERFLY, 8},
-    {ID_SCHEME_BUTTERFLY_REVERSE, 9},
-    {ID_SEPARATOR, -1},
-    {ID_POINTS_SAVE, 10},
-    {ID_POINTS_LOAD, 11},
-    {ID_SEPARATOR, -1},
-    {ID_POINTS_CLEAR, 12},
-    {ID_SEPARATOR, -1},
-    {ID_TOGGLE_RIGHT_MODE, 13},
-    {ID_SEPARATOR, -1},
-    {ID_POINTS_REMOVE_LAST, 14},
-    {ID_SEPARATOR, -1},
+    {ID_APP_ABOUT, 0},           {ID_SEPARATOR, -1},
+    {ID_TOGGLE_PREVIOUS, 1},     {ID_TOGGLE_MARKERS, 2},
+    {ID_TOGGLE_GRID, 3},         {ID_SEPARATOR, -1},
+    {ID_SCHEME_SP3, 4},          {ID_SCHEME_SP3_REVERSE, 5},
+    {ID_SEPARATOR, -1},          {ID_SCHEME_SP4, 6},
+    {ID_SCHEME_SP4_REVERSE, 7},  {ID_SEPARATOR, -1},
+    {ID_SCHEME_BUTTERFLY, 8},    {ID_SCHEME_BUTTERFLY_REVERSE, 9},
+    {ID_SEPARATOR, -1},          {ID_POINTS_SAVE, 10},
+    {ID_POINTS_LOAD, 11},        {ID_SEPARATOR, -1},
+    {ID_POINTS_CLEAR, 12},       {ID_SEPARATOR, -1},
+    {ID_TOGGLE_RIGHT_MODE, 13},  {ID_SEPARATOR, -1},
+    {ID_POINTS_REMOVE_LAST, 14}, {ID_SEPARATOR, -1},
     {ID_TOGGLE_LEFT_MODE, 15},
 }};
 
 // The strip's button-face colour (silver) shows the toolbar's own face.
 QPixmap ButtonImage(const QImage& strip, int index) {
-    QPixmap face = QPixmap::fromImage(strip.copy(index * kButtonWidth, 0, kButtonWidth, kButtonHeight));
+    QPixmap face =
+        QPixmap::fromImage(strip.copy(index * kButtonWidth, 0, kButtonWidth, kButtonHeight));
     face.setMask(face.createMaskFromColor(QColor(192, 192, 192)));
     return face;
 }
@@ -91,7 +80,9 @@ void ApplyPrompt(QAction* action, int id) {
 
 } // namespace
 
-std::span<const ToolbarEntry> ToolbarLayout() { return kToolbar; }
+std::span<const ToolbarEntry> ToolbarLayout() {
+    return kToolbar;
+}
 
 CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
     : m_doc(doc), m_appCommand(std::move(appCommand)) {
@@ -225,9 +216,8 @@ bool CMainFrame::CreateStatusBar() {
         m_indicators[i]->setFrameShadow(QFrame::Sunken);
         m_indicators[i]->setAlignment(Qt::AlignCenter);
         // Room for the text whether it is shown or not.
-        m_indicators[i]->setMinimumWidth(m_indicators[i]->fontMetrics().horizontalAdvance(
-                                             QString::fromLatin1(names[i])) +
-                                         8);
+        m_indicators[i]->setMinimumWidth(
+            m_indicators[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 8);
         m_wndStatusBar->addPermanentWidget(m_indicators[i]);
     }
     setStatusBar(m_wndStatusBar);
@@ -301,7 +291,9 @@ bool CMainFrame::OnCommand(int id) {
     return m_appCommand && m_appCommand(id);
 }
 
-void CMainFrame::SetActiveView(CQuorvView* view) { m_pActiveView = view; }
+void CMainFrame::SetActiveView(CQuorvView* view) {
+    m_pActiveView = view;
+}
 
 void CMainFrame::OnLogActivated() {
     // The log pane becomes the active view, and at once hands activation back
@@ -318,7 +310,9 @@ void CMainFrame::OnNextPane() {
         m_logDisplay->setFocus(Qt::OtherFocusReason);
 }
 
-void CMainFrame::OnUpdateViews() { m_host.RedrawWindow(); }
+void CMainFrame::OnUpdateViews() {
+    m_host.RedrawWindow();
+}
 
 void CMainFrame::OnFilePrint() {
     QPrinter printer(QPrinter::HighResolution);

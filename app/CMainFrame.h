@@ -31,7 +31,7 @@ struct ToolbarEntry {
 std::span<const ToolbarEntry> ToolbarLayout();
 
 class CMainFrame : public QMainWindow, public ActiveViewSink {
-public:
+  public:
     // appCommand handles the application's commands (about, new document)
     // and says whether it took the id.
     CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand);
@@ -64,10 +64,10 @@ public:
     // Caption: the document's title, a spaced hyphen and the window title.
     void UpdateCaption();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool OnCreateClient();
     bool CreateToolBar();
     bool CreateStatusBar();

@@ -14,7 +14,9 @@
 
 // The resources live in this static library: they must be registered
 // explicitly before the first use.
-static void InitResources() { Q_INIT_RESOURCE(quorv); }
+static void InitResources() {
+    Q_INIT_RESOURCE(quorv);
+}
 
 CQuorvApp::CQuorvApp() {
     InitResources();
@@ -27,8 +29,9 @@ CQuorvApp::~CQuorvApp() {
 }
 
 void CQuorvApp::SetRegistryKey(const QString& organization) {
-    m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization,
-                                             QString::fromLatin1(kSettingsApplication));
+    m_settings =
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization,
+                                    QString::fromLatin1(kSettingsApplication));
 }
 
 void CQuorvApp::LoadStdProfileSettings(int maxRecent) {

@@ -18,7 +18,7 @@ struct CommandLineInfo {
 };
 
 class CQuorvApp {
-public:
+  public:
     CQuorvApp();
     ~CQuorvApp();
 
@@ -35,7 +35,7 @@ public:
     const RecentFileList& RecentFiles() const { return m_recent; }
     QSettings* Settings() const { return m_settings.get(); }
 
-private:
+  private:
     void SetRegistryKey(const QString& organization);
     void LoadStdProfileSettings(int maxRecent);
     bool ProcessShellCommand(const CommandLineInfo& info);

@@ -6,7 +6,7 @@
 #include <string>
 
 class CQuorvDoc {
-public:
+  public:
     // A new document is named "Untitled"; nothing else is reset.
     bool OnNewDocument();
     // Reads and writes nothing in either direction.
@@ -19,7 +19,7 @@ public:
     // Called after every title change (the frame's caption follows it).
     void SetTitleListener(std::function<void()> listener) { m_onTitle = std::move(listener); }
 
-private:
+  private:
     std::string m_strTitle = "Untitled";
     std::function<void()> m_onTitle;
 };

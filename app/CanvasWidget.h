@@ -12,7 +12,7 @@ class GlApi;
 
 // The GL back-end is the one QUORV_RENDERER chooses (batched by default).
 class CanvasWidget : public QOpenGLWidget {
-public:
+  public:
     CanvasWidget(ViewHost& host, QWidget* parent = nullptr);
     ~CanvasWidget() override;
 
@@ -22,7 +22,7 @@ public:
     // Mouse-message flags as the view's handlers receive them.
     static unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 
-protected:
+  protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -31,7 +31,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     CQuorvView m_view;
     std::unique_ptr<GlApi> m_gl;
 };

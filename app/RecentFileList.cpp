@@ -6,7 +6,9 @@
 
 namespace {
 const QString kSection = QStringLiteral("Recent File List");
-QString Key(int i) { return kSection + QStringLiteral("/File%1").arg(i + 1); }
+QString Key(int i) {
+    return kSection + QStringLiteral("/File%1").arg(i + 1);
+}
 } // namespace
 
 void RecentFileList::ReadList(QSettings& settings) {

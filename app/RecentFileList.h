@@ -8,7 +8,7 @@
 class QSettings;
 
 class RecentFileList {
-public:
+  public:
     explicit RecentFileList(int capacity) : m_capacity(capacity) {}
 
     void ReadList(QSettings& settings);
@@ -21,7 +21,7 @@ public:
     const QStringList& Entries() const { return m_entries; }
     int Capacity() const { return m_capacity; }
 
-private:
+  private:
     int m_capacity;
     QStringList m_entries;
 };

@@ -18,7 +18,8 @@ void DescribeOptions(QCommandLineParser& parser) {
         QStringLiteral("An interactive editor for refinement curves in the plane."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A point file to load at start-up."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A point file to load at start-up."),
                                  QStringLiteral("[file]"));
 }
 
@@ -31,7 +32,8 @@ void SetNames() {
 // Whether the arguments ask only for help or version text: then no window
 // (and no display) is needed.
 bool WantsTextOnly(int argc, char** argv) {
-    static const char* const kTextOptions[] = {"-h", "--help", "--help-all", "-?", "-v", "--version"};
+    static const char* const kTextOptions[] = {"-h", "--help", "--help-all",
+                                               "-?", "-v",     "--version"};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             return false;

@@ -10,7 +10,7 @@
 #include "editor/LogView.h"
 
 class QtLogDisplay : public QPlainTextEdit, public LogDisplay {
-public:
+  public:
     explicit QtLogDisplay(QWidget* parent = nullptr);
 
     // Replaces the shown text with the whole log; the log's "\r\n" breaks
@@ -21,10 +21,10 @@ public:
     // Called whenever the pane is activated: focus by click or by keyboard.
     void SetActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     std::function<void()> m_onActivate;
 };

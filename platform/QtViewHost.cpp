@@ -27,7 +27,8 @@ void QtViewHost::RedrawWindow() {
 
 void QtViewHost::MessageBox(const std::string& text, MessageIcon icon) {
     ShowAppMessageBox(m_dialogParent, QString::fromStdString(text),
-                      icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information);
+                      icon == MessageIcon::Error ? QMessageBox::Critical
+                                                 : QMessageBox::Information);
 }
 
 void QtViewHost::SetDocumentTitle(const std::string& title) {

@@ -12,13 +12,15 @@
 class QWidget;
 
 class QtViewHost : public ViewHost {
-public:
+  public:
     // The canvas that RedrawWindow repaints; null while there is none.
     void SetCanvas(QWidget* canvas) { m_canvas = canvas; }
     // Parent of every box and dialog, so that they stay over the main window.
     void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
     // Receives every title the view sets for its document.
-    void SetTitleSink(std::function<void(const std::string&)> sink) { m_titleSink = std::move(sink); }
+    void SetTitleSink(std::function<void(const std::string&)> sink) {
+        m_titleSink = std::move(sink);
+    }
 
     // The next AskOpenFileName answers with this path instead of showing a
     // dialog: the command line hands its file to the toolbar's loader so.
@@ -30,7 +32,7 @@ public:
     std::optional<std::string> AskOpenFileName() override;
     std::optional<std::string> AskSaveFileName() override;
 
-private:
+  private:
     QWidget* m_canvas = nullptr;
     QWidget* m_dialogParent = nullptr;
     std::function<void(const std::string&)> m_titleSink;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -74,10 +75,39 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
     timer->start();
 }
 
+// Answers the next `count` modal windows: a file dialog with `file`, a
+// message box with OK; each message box's text is appended to `texts`.
+void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts, int& left) {
+    left = count;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [file, &texts, &left, timer] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            texts << box->text();
+            box->button(QMessageBox::Ok)->click();
+        } else {
+            return;
+        }
+        if (--left == 0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
 // A mouse event at an exact client pixel. QTest's helpers treat (0, 0) as
 // "the centre of the widget", so events are built here.
-void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint pos) {
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+               QPoint pos) {
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 
@@ -132,7 +162,7 @@ class MainWindowTest : public QObject {
             RightClick(&Canvas(), p);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
@@ -214,7 +244,8 @@ private slots:
         QVERIFY(frame.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QCOMPARE(frame.windowTitle(), QStringLiteral("Untitled - quorv"));
         QSettings* settings = m_app->Settings();
-        QCOMPARE(settings->organizationName(), QStringLiteral("Local AppWizard-Generated Applications"));
+        QCOMPARE(settings->organizationName(),
+                 QStringLiteral("Local AppWizard-Generated Applications"));
         QCOMPARE(settings->applicationName(), QStringLiteral("quorv"));
         QCOMPARE(settings->format(), QSettings::NativeFormat);
         QCOMPARE(m_app->RecentFiles().Capacity(), 4);
@@ -260,8 +291,9 @@ private slots:
     void toolbarHasItsEntriesInOrder() {
         QToolBar* bar = Frame().ToolBar();
         // 0 marks a separator.
-        const int expected[25] = {57664, 0, 32783, 32779, 32782, 0, 32788, 32784, 0, 32789, 32791, 0, 32776,
-                                  32793, 0, 32773, 32774, 0, 32775, 0, 32780, 0, 32781, 0, 32796};
+        const int expected[25] = {57664, 0,     32783, 32779, 32782, 0, 32788, 32784, 0,
+                                  32789, 32791, 0,     32776, 32793, 0, 32773, 32774, 0,
+                                  32775, 0,     32780, 0,     32781, 0, 32796};
         const QList<QAction*> actions = bar->actions();
         QCOMPARE(actions.size(), 25);
         for (int i = 0; i < 25; ++i) {
@@ -323,9 +355,11 @@ private slots:
         QCOMPARE(View().m_points[1].y, 120.0);
 
         // Drag the second point with the left button.
-        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(101, 121));
+        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPoint(101, 121));
         SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(150, 160));
-        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(150, 160));
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                  QPoint(150, 160));
         QCOMPARE(View().m_nPoints, 2);
         QCOMPARE(View().m_points[1].x, 150.0);
         QCOMPARE(View().m_points[1].y, 160.0);
@@ -342,7 +376,9 @@ private slots:
             return n;
         };
         const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
-        const auto yellow = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 60; };
+        const auto yellow = [](QColor c) {
+            return c.red() > 200 && c.green() > 200 && c.blue() < 60;
+        };
         QVERIFY(blue(shown.pixelColor(150, 160)));
         QCOMPARE(count(QRect(96, 116, 9, 9), blue), 0);
         QVERIFY(count(QRect(0, 0, 5, 5), yellow) > 0);
@@ -395,7 +431,8 @@ private slots:
         PressButton(ID_TOGGLE_RIGHT_MODE);
         QVERIFY(answered);
         QCOMPARE(seen.title, QStringLiteral("quorv"));
-        QCOMPARE(seen.text, QStringLiteral("RIGHT mouse button is configured for points DELETING now"));
+        QCOMPARE(seen.text,
+                 QStringLiteral("RIGHT mouse button is configured for points DELETING now"));
         QCOMPARE(seen.icon, QMessageBox::Information);
         QVERIFY(!View().m_bRightAdds);
 
@@ -440,8 +477,10 @@ private slots:
         QCOMPARE(Frame().LogView().m_strLog, log);
 
         // The edit keys do nothing.
-        for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
-                                 {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Delete, Qt::ShiftModifier}})
+        for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier},
+                                 {Qt::Key_X, Qt::ControlModifier},
+                                 {Qt::Key_V, Qt::ControlModifier},
+                                 {Qt::Key_Delete, Qt::ShiftModifier}})
             QTest::keyClick(&Canvas(), key, mods);
         QCOMPARE(View().m_nPoints, points);
     }
@@ -467,6 +506,49 @@ private slots:
         QVERIFY(!Frame().statusBar()->isVisible());
         QVERIFY(Frame().OnCommand(59393));
         QVERIFY(Frame().statusBar()->isVisible());
+    }
+
+    void saveAndLoadButtonsRoundTripAPointFile() {
+        AddPoints({QPoint(40, 40), QPoint(300, 60), QPoint(200, 300)});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("round.txt"));
+        QStringList texts;
+        int left = 0;
+        AnswerFileDialogAndBoxes(2, path, texts, left);
+        PressButton(ID_POINTS_SAVE);
+        QCOMPARE(left, 0);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("saved successfully (2 files)")),
+                 qPrintable(texts[0]));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(QFile::exists(path + QStringLiteral(".ps")));
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
+
+        PressButton(ID_POINTS_CLEAR);
+        QCOMPARE(View().m_nPoints, 0);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
+
+        texts.clear();
+        AnswerFileDialogAndBoxes(2, path, texts, left);
+        PressButton(ID_POINTS_LOAD);
+        QCOMPARE(left, 0);
+        QCOMPARE(texts, QStringList{QStringLiteral("loaded successfully")});
+        QCOMPARE(View().m_nPoints, 3);
+        QCOMPARE(View().m_points[2].x, 200.0);
+        QCOMPARE(View().m_points[2].y, 300.0);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
+    }
+
+    void statusBarShowsOnlyTheAboutPrompt() {
+        QStatusBar* status = Frame().statusBar();
+        ToolbarAction(57664)->showStatusText(Frame().ToolBar());
+        QCOMPARE(status->currentMessage(),
+                 QStringLiteral("Display program information, version number and copyright"));
+        ToolbarAction(ID_SCHEME_SP3)->showStatusText(Frame().ToolBar());
+        QVERIFY(status->currentMessage().isEmpty());
+        // With no temporary message the idle text stands.
+        QVERIFY(status->findChild<QLabel*>(QStringLiteral("messagePane"))->isVisible());
     }
 
     void printsTheCanvasToPdf() {

@@ -8,7 +8,7 @@
 
 class RecentFileListTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void keepsNewestFirstWithinCapacity() {
         RecentFileList list(4);
         for (const char* name : {"/a", "/b", "/c", "/d", "/e"})
@@ -35,14 +35,16 @@ private slots:
             QSettings settings(file, QSettings::IniFormat);
             // A longer stale list shrinks to what is written now.
             for (int i = 1; i <= 4; ++i)
-                settings.setValue(QStringLiteral("Recent File List/File%1").arg(i), QStringLiteral("/old%1").arg(i));
+                settings.setValue(QStringLiteral("Recent File List/File%1").arg(i),
+                                  QStringLiteral("/old%1").arg(i));
             RecentFileList list(4);
             list.Add(QStringLiteral("/x"));
             list.Add(QStringLiteral("/y"));
             list.WriteList(settings);
         }
         QSettings settings(file, QSettings::IniFormat);
-        QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(), QStringLiteral("/y"));
+        QCOMPARE(settings.value(QStringLiteral("Recent File List/File1")).toString(),
+                 QStringLiteral("/y"));
         QVERIFY(!settings.contains(QStringLiteral("Recent File List/File3")));
         RecentFileList read(4);
         read.ReadList(settings);
