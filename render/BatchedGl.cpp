@@ -27,7 +27,7 @@ BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
 
 std::size_t BatchedGl::ReservedBytes() const {
     return (m_points.capacity() + m_lines.capacity() + m_quads.capacity()) * sizeof(Vertex) +
-           m_visible.capacity() + (m_centres.capacity() + m_blocks.capacity()) * sizeof(std::uint64_t);
+           m_visible.capacity() + (m_centres.capacity() + m_covered.capacity()) * sizeof(std::uint64_t);
 }
 
 void BatchedGl::ReadDepthBits() {
@@ -226,58 +226,102 @@ public:
         std::fill(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(words), 0);
         m_bits = store.data();
     }
-    // Whether (x, y) is tracked; if so, whether it was already in the set,
-    // and it is in the set afterwards.
     bool Tracked(long long x, long long y) const {
         x += kCentreMargin;
         y += kCentreMargin;
         return x >= 0 && y >= 0 && x < m_w && y < m_h;
     }
-    bool TestAndSet(long long x, long long y) {
-        const auto k = static_cast<std::size_t>((y + kCentreMargin) * m_w + (x + kCentreMargin));
-        const std::uint64_t mask = std::uint64_t{1} << (k & 63);
-        const bool was = (m_bits[k >> 6] & mask) != 0;
-        m_bits[k >> 6] |= mask;
-        return was;
+    // Only for tracked positions.
+    bool Test(long long x, long long y) const {
+        const std::size_t k = Index(x, y);
+        return (m_bits[k >> 6] >> (k & 63)) & 1;
+    }
+    void Set(long long x, long long y) {
+        const std::size_t k = Index(x, y);
+        m_bits[k >> 6] |= std::uint64_t{1} << (k & 63);
+    }
+    // Whether every position of the inclusive box is tracked and set.
+    bool AllSet(long long x0, long long x1, long long y0, long long y1) const {
+        if (x0 > x1 || y0 > y1 || !Tracked(x0, y0) || !Tracked(x1, y1))
+            return false;
+        for (long long y = y0; y <= y1; ++y)
+            for (long long x = x0; x <= x1; ++x)
+                if (!Test(x, y))
+                    return false;
+        return true;
     }
 
 private:
+    std::size_t Index(long long x, long long y) const {
+        return static_cast<std::size_t>((y + kCentreMargin) * m_w + (x + kCentreMargin));
+    }
     std::uint64_t* m_bits = nullptr;
     long long m_w = 0;
     long long m_h = 0;
 };
 
-// Edges closer than this to a pixel centre (in pixels) leave it open
-// whether that pixel is covered, given float rounding and the rasteriser's
-// sub-pixel snapping; such squares are neither skipped nor used to skip.
+// Slack, in pixels, for float rounding of the coordinates and the
+// rasteriser's sub-pixel snapping. Squares with an edge this close to a
+// pixel centre have an uncertain pixel set; bounds are widened by it.
 constexpr double kEdgeMargin = 1.0 / 64.0;
 
-// The pixel columns [first, first + count) whose centres lie inside the
-// window interval (lo, hi); false when an edge is too near a centre.
-bool CoveredRange(double lo, double hi, long long& first, long long& count) {
-    if (!(lo > -1e15 && hi < 1e15 && lo <= hi))
-        return false;
-    const double a = lo - 0.5;
-    const double b = hi - 0.5;
-    const double fa = a - std::floor(a);
-    const double fb = b - std::floor(b);
+// Pixels [k0, k1] whose centres k + 0.5 lie in the closed interval [lo, hi].
+void CentresWithin(double lo, double hi, long long& k0, long long& k1) {
+    k0 = static_cast<long long>(std::ceil(lo - 0.5));
+    k1 = static_cast<long long>(std::floor(hi - 0.5));
+}
+
+bool Finite(double a, double b) { return a > -1e15 && a < 1e15 && b > -1e15 && b < 1e15; }
+
+// The pixels a filled rectangle with window edges (lo, hi) certainly covers:
+// those whose centres lie inside; false when an edge is too near a centre to
+// be sure.
+bool CertainCentres(double lo, double hi, long long& k0, long long& k1) {
+    const double fa = (lo - 0.5) - std::floor(lo - 0.5);
+    const double fb = (hi - 0.5) - std::floor(hi - 0.5);
     if (fa < kEdgeMargin || fa > 1.0 - kEdgeMargin || fb < kEdgeMargin || fb > 1.0 - kEdgeMargin)
         return false;
-    first = static_cast<long long>(std::floor(a)) + 1;
-    count = static_cast<long long>(std::floor(b)) + 1 - first;
+    CentresWithin(lo, hi, k0, k1);
     return true;
+}
+
+// NDC to window coordinates of the current viewport.
+struct Window {
+    double sx, sy, ox, oy;
+    double X(float x) const { return (static_cast<double>(x) + 1.0) * sx + ox; }
+    double Y(float y) const { return (static_cast<double>(y) + 1.0) * sy + oy; }
+};
+
+// Whether every pixel a one-pixel line from a to b (GL coordinates) could
+// light is in `covered`. A line lights only pixels whose centres lie within
+// half a pixel of it along each axis, so the box of its end points widened
+// by half a pixel (and the slack) holds them all. Zero-length segments
+// light nothing.
+bool SegmentCovered(const PixelBits& covered, const Window& w, float ax, float ay, float bx, float by) {
+    if (ax == bx && ay == by)
+        return true;
+    const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
+    if (!Finite(xa, xb) || !Finite(ya, yb))
+        return false;
+    const double d = 0.5 + kEdgeMargin;
+    long long x0, x1, y0, y1;
+    CentresWithin(std::min(xa, xb) - d, std::max(xa, xb) + d, x0, x1);
+    CentresWithin(std::min(ya, yb) - d, std::max(ya, yb) + d, y0, y1);
+    return covered.AllSet(x0, x1, y0, y1);
 }
 
 } // namespace
 
-// One pass from the last point back; a marker's part is drawn only where no
-// later marker covers the same pixels with the same part:
-// - circles: a circle's vertices depend on nothing but its centre (radius
-//   and half-sizes are the same for the whole paint), so a later one around
-//   the same pixel covers exactly the same pixels;
-// - squares: a filled rectangle covers the pixels whose centres lie inside
-//   it; where no edge comes near a centre that set is certain, and a later
-//   square with the same set covers it exactly.
+// One pass from the last point back, over what the scene draws for each
+// point in reverse: circle, square, then the segment into the point. A
+// primitive is left out when later ones cover every pixel it could draw:
+// - a circle whose centre comes again later: its vertices depend on nothing
+//   but the centre (radius and half-sizes are the same for the whole
+//   paint), so the later one covers exactly its pixels;
+// - any primitive whose possible pixels all lie in `covered`, the pixels
+//   certainly drawn by later squares. A filled rectangle covers the pixels
+//   whose centres lie inside it; where no edge comes near a centre that set
+//   is certain.
 const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
                                               float halfHeight) {
     if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
@@ -286,31 +330,57 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
         m_visible.resize(static_cast<std::size_t>(n));
     PixelBits centres;
     centres.Reset(m_centres, m_viewWidth, m_viewHeight);
-    PixelBits blocks;
-    blocks.Reset(m_blocks, m_viewWidth, m_viewHeight);
+    PixelBits covered;
+    covered.Reset(m_covered, m_viewWidth, m_viewHeight);
 
     const PixelToGl m{halfWidth, halfHeight};
     const float bw = m.SquareHalfWidth();
     const float bh = m.SquareHalfHeight();
-    // NDC to window coordinates, as the viewport maps them.
-    const double sx = m_viewWidth * 0.5, sy = m_viewHeight * 0.5;
-    const double ox = m_viewX, oy = m_viewY;
+    const Window w{m_viewWidth * 0.5, m_viewHeight * 0.5, static_cast<double>(m_viewX),
+                   static_cast<double>(m_viewY)};
     std::uint8_t* visible = m_visible.data();
     for (int i = n - 1; i >= 0; --i) {
-        std::uint8_t flags = kDrawSquare | kDrawCircle;
+        std::uint8_t flags = kDrawSquare | kDrawCircle | kDrawSegment;
         const PixelPos c = CQuorvView::ToPixel(points[i]);
-        if (centres.Tracked(c.x, c.y) && centres.TestAndSet(c.x, c.y))
-            flags &= static_cast<std::uint8_t>(~kDrawCircle);
+        if (centres.Tracked(c.x, c.y)) {
+            if (centres.Test(c.x, c.y)) {
+                flags &= static_cast<std::uint8_t>(~kDrawCircle);
+            } else {
+                centres.Set(c.x, c.y);
+                bool hidden = true;
+                TraceCircle(m, c.x, c.y, kMarkerCircleRadius, [&](float x0, float y0, float x1, float y1) {
+                    hidden = hidden && SegmentCovered(covered, w, x0, y0, x1, y1);
+                });
+                if (hidden)
+                    flags &= static_cast<std::uint8_t>(~kDrawCircle);
+            }
+        }
 
         const float px = m.X(points[i].x);
         const float py = m.Y(points[i].y);
-        long long x0 = 0, nx = 0, y0 = 0, ny = 0;
-        if (CoveredRange((static_cast<double>(px - bw) + 1.0) * sx + ox,
-                         (static_cast<double>(px + bw) + 1.0) * sx + ox, x0, nx) &&
-            CoveredRange((static_cast<double>(py - bh) + 1.0) * sy + oy,
-                         (static_cast<double>(py + bh) + 1.0) * sy + oy, y0, ny) &&
-            nx == 2 && ny == 2 && blocks.Tracked(x0, y0) && blocks.TestAndSet(x0, y0))
-            flags &= static_cast<std::uint8_t>(~kDrawSquare);
+        const double xlo = w.X(px - bw), xhi = w.X(px + bw);
+        const double ylo = w.Y(py - bh), yhi = w.Y(py + bh);
+        if (Finite(xlo, xhi) && Finite(ylo, yhi)) {
+            long long x0, x1, y0, y1;
+            if (CertainCentres(xlo, xhi, x0, x1) && CertainCentres(ylo, yhi, y0, y1)) {
+                if (covered.AllSet(x0, x1, y0, y1)) {
+                    flags &= static_cast<std::uint8_t>(~kDrawSquare);
+                } else if (x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) && covered.Tracked(x1, y1)) {
+                    for (long long y = y0; y <= y1; ++y)
+                        for (long long x = x0; x <= x1; ++x)
+                            covered.Set(x, y);
+                }
+            } else {
+                CentresWithin(xlo - kEdgeMargin, xhi + kEdgeMargin, x0, x1);
+                CentresWithin(ylo - kEdgeMargin, yhi + kEdgeMargin, y0, y1);
+                if (covered.AllSet(x0, x1, y0, y1))
+                    flags &= static_cast<std::uint8_t>(~kDrawSquare);
+            }
+        }
+
+        if (i == 0 ||
+            SegmentCovered(covered, w, m.X(points[i - 1].x), m.Y(points[i - 1].y), px, py))
+            flags &= static_cast<std::uint8_t>(~kDrawSegment);
         visible[i] = flags;
     }
     return visible;

@@ -80,5 +80,5 @@ private:
     int m_viewHeight = 0;
     std::vector<std::uint8_t> m_visible;
     std::vector<std::uint64_t> m_centres; // circle centres seen, one bit a pixel
-    std::vector<std::uint64_t> m_blocks;  // squares' 2 x 2 pixel blocks seen, by corner
+    std::vector<std::uint64_t> m_covered; // window pixels certainly drawn by later squares
 };

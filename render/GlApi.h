@@ -16,6 +16,7 @@ inline constexpr unsigned kGlColorBufferBit = 0x00004000;
 // Flags of GlApi::VisibleMarkers.
 inline constexpr std::uint8_t kDrawSquare = 1;
 inline constexpr std::uint8_t kDrawCircle = 2;
+inline constexpr std::uint8_t kDrawSegment = 4; // the segment into the point
 
 class GlApi {
 public:
@@ -33,10 +34,11 @@ public:
     // Not a GL call: a hint for back-ends that leave out what cannot show.
     // Called once per paint before the markers of the current polygon, with
     // its points and the half-sizes the scene converts with. The result holds
-    // one byte of flags per point: kDrawSquare and kDrawCircle where that
-    // point's square or circle must be drawn, cleared where a later marker's
-    // square or circle covers the same pixels. nullptr (the default) draws
-    // every marker, so the call sequence stays the full one.
+    // one byte of flags per point: kDrawSquare, kDrawCircle and kDrawSegment
+    // where that point's square, circle or incoming segment must be drawn,
+    // cleared where later primitives cover every pixel it could draw.
+    // nullptr (the default) draws everything, so the call sequence stays the
+    // full one.
     virtual const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
                                                float halfHeight) {
         (void)points;

@@ -1,6 +1,5 @@
 // The scene of the canvas: grid, previous polygon, current polygon and its
 // markers, drawn through the GL interface in a fixed order on every paint.
-#include <algorithm>
 #include <cmath>
 
 #include "editor/CQuorvView.h"
@@ -15,7 +14,6 @@ constexpr float kTenth = 0.1f;
 constexpr float kGrey = 0.3f;
 
 constexpr int kGridStep = 10;
-constexpr double kCircleRadius = 3.0;
 
 } // namespace
 
@@ -35,27 +33,11 @@ void CQuorvView::OnDraw(GlApi& gl) const {
 
 void CQuorvView::DrawCircle(GlApi& gl, int cx, int cy, double r) const {
     const PixelToGl m{m_halfWidth, m_halfHeight};
-    const double ccx = cx;
-    const double ccy = cy;
     gl.Begin(kGlLines);
-    double x = ccx - r;
-    double xPrev = x;
-    double yPrev = ccy;
-    const double xEnd = ccx + r;
-    while (x <= xEnd) {
-        // Clamped so that rounding in x - cx can never make a NaN height.
-        const double dx = x - ccx;
-        const double y = ccy + std::sqrt(std::max(0.0, r * r - dx * dx));
-        const float glxPrev = m.X(static_cast<float>(xPrev));
-        const float glx = m.X(static_cast<float>(x));
-        gl.Vertex2f(glxPrev, m.Y(yPrev));
-        gl.Vertex2f(glx, m.Y(y));
-        gl.Vertex2f(glxPrev, m.Y(2.0 * ccy - yPrev));
-        gl.Vertex2f(glx, m.Y(2.0 * ccy - y));
-        yPrev = y;
-        xPrev = x;
-        x = x + 1.0;
-    }
+    TraceCircle(m, cx, cy, r, [&gl](float x0, float y0, float x1, float y1) {
+        gl.Vertex2f(x0, y0);
+        gl.Vertex2f(x1, y1);
+    });
     gl.End();
 }
 
@@ -112,10 +94,12 @@ void CQuorvView::DrawScene(GlApi& gl) const {
         const float py = m.Y(p.y);
         if (i >= 1) {
             gl.Color3f(0.5f, 1.0f, 0.5f);
-            gl.Begin(kGlLines);
-            gl.Vertex2f(m.X(pts[i - 1].x), m.Y(pts[i - 1].y));
-            gl.Vertex2f(px, py);
-            gl.End();
+            if (visible == nullptr || (visible[i] & kDrawSegment) != 0) {
+                gl.Begin(kGlLines);
+                gl.Vertex2f(m.X(pts[i - 1].x), m.Y(pts[i - 1].y));
+                gl.Vertex2f(px, py);
+                gl.End();
+            }
         }
         if (m_bShowMarkers) {
             if (PointsEqual(p, pts[0]))
@@ -130,7 +114,7 @@ void CQuorvView::DrawScene(GlApi& gl) const {
                 gl.Rectf(px - bw, py - bh, px + bw, py + bh);
             if (visible == nullptr || (visible[i] & kDrawCircle) != 0) {
                 const PixelPos c = ToPixel(p);
-                DrawCircle(gl, c.x, c.y, kCircleRadius);
+                DrawCircle(gl, c.x, c.y, kMarkerCircleRadius);
             }
         } else {
             gl.Color3f(kTenth, kTenth, 1.0f);

@@ -110,6 +110,17 @@ TEST_F(BatchedPixelTest, TwentyThousandPointWalkAndDenseCircle) {
     ExpectSamePixels("walk 20000", 301, 201);
     FillDenseCircle(view.m_points.get(), 20'000, 150.3, 100.6, 60);
     ExpectSamePixels("circle 20000", 300, 200);
+    // Coordinates on a quarter-pixel grid put many square edges exactly on
+    // pixel centres, where the covered pixels are left to the rasteriser.
+    FillRandomWalk(view.m_points.get(), 3000, 120, 80, 9, 2.0);
+    view.m_nPoints = 3000;
+    for (int i = 0; i < 3000; ++i) {
+        CurvePoint& p = view.m_points[i];
+        p.x = std::round(p.x * 4) / 4;
+        p.y = std::round(p.y * 4) / 4;
+    }
+    view.m_nPrevPoints = 0;
+    ExpectSamePixels("quarter-pixel walk 3000", 120, 80);
 }
 
 TEST_F(BatchedPixelTest, MillionPoints) {
@@ -168,20 +179,63 @@ TEST_F(BatchedPixelTest, ZeroLengthSegmentsProduceNoFragments) {
     s_gl->Release();
 }
 
-TEST_F(BatchedPixelTest, HiddenMarkersAreOnlyThoseCoveredByALaterOne) {
-    // 40 x 40 canvas. Circles: (10, 10) at points 0, 2, 5 and (12, 10) at 1
-    // and 4 keep only their last. Squares cover 2 x 2 pixel blocks: points 0
-    // and 5 the same block, so 0's goes; point 1's lower edge lies on a pixel
-    // centre (row 28.5), so it stays; the rest are blocks of their own.
-    // Points far outside are not tracked and always drawn.
-    SetPoints({Pt(10, 10), Pt(12, 10.5), Pt(10.4, 10.9), Pt(30, 30), Pt(12.9, 10), Pt(10.2, 10.1),
-               Pt(-50, 4), Pt(-50, 4)});
+TEST_F(BatchedPixelTest, LinesLightOnlyPixelsWithinHalfAPixelOfTheirEnds) {
+    // The batched back-end leaves out a segment when later squares cover the
+    // box of its end points widened by half a pixel; that is only exact if
+    // GL lights nothing outside it.
+    ASSERT_NE(s_gl, nullptr) << s_error;
+    const int w = 64, h = 48;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> pos(4.0, 44.0), step(-3.0, 3.0);
+    int outside = 0, lit = 0;
+    for (int k = 0; k < 300; ++k) {
+        double ax = pos(rng), ay = pos(rng), bx = ax + step(rng), by = ay + step(rng);
+        if (k % 2 == 0) { // half and whole pixels too
+            ax = std::round(ax * 2) / 2;
+            ay = std::round(ay * 2) / 2;
+            bx = std::round(bx * 2) / 2;
+            by = std::round(by * 2) / 2;
+        }
+        ASSERT_TRUE(s_gl->Bind(w, h));
+        immediate.Viewport(0, 0, w, h);
+        immediate.Clear(kGlColorBufferBit);
+        immediate.Color3f(1, 1, 1);
+        immediate.Begin(kGlLines);
+        // Window coordinates to NDC, exactly for these sizes.
+        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1), static_cast<float>(ay / (h / 2.0) - 1));
+        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1), static_cast<float>(by / (h / 2.0) - 1));
+        immediate.End();
+        const RgbaImage img = s_gl->Read();
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                if (img.At(col, row).r == 0)
+                    continue;
+                ++lit;
+                const double cx = col + 0.5, cy = (h - 1 - row) + 0.5; // GL rows from the bottom
+                if (cx < std::min(ax, bx) - 0.5 || cx > std::max(ax, bx) + 0.5 || cy < std::min(ay, by) - 0.5 ||
+                    cy > std::max(ay, by) + 0.5)
+                    ++outside;
+            }
+    }
+    s_gl->Release();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(lit, 300);
+}
+
+TEST_F(BatchedPixelTest, HiddenPrimitivesAreOnlyThoseCoveredLater) {
+    // 40 x 40 canvas. A, B and C lie in one 2 x 2 pixel block: C's square
+    // covers A's and B's squares and both segments; A's and B's circles are
+    // drawn again around the same pixel by C. D's square has its edges on
+    // pixel centres (rows 8.5 and 10.5 from the bottom), so its pixels are
+    // uncertain and it stays. E and F lie beyond the tracked area; the
+    // segment between them has zero length.
+    SetPoints({Pt(20, 20), Pt(20.3, 20.2), Pt(20.4, 20.4), Pt(5, 30.5), Pt(-50, 4), Pt(-50, 4)});
     BatchedGl batched;
     batched.Viewport(0, 0, 40, 40); // without a current context the GL call does nothing
     const std::uint8_t* v = batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f);
     ASSERT_NE(v, nullptr);
-    const int s = kDrawSquare, c = kDrawCircle;
-    EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints), (std::vector<int>{0, s, s, s | c, s | c, s | c, s | c, s | c}));
+    const int s = kDrawSquare, c = kDrawCircle, g = kDrawSegment;
+    EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints), (std::vector<int>{0, 0, s | c, s | c | g, s | c | g, s | c}));
 }
 
 TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {

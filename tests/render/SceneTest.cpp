@@ -263,6 +263,47 @@ TEST_F(SceneTest, SquareOnExactPositionCircleOnTruncatedPixel) {
     }
 }
 
+TEST_F(SceneTest, LeavesOutWhatTheBackEndMarksHidden) {
+    struct Hinting : RecordingGl {
+        std::vector<std::uint8_t> flags;
+        int calls = 0;
+        const std::uint8_t* VisibleMarkers(const CurvePoint*, int n, float hw, float hh) override {
+            ++calls;
+            EXPECT_EQ(n, static_cast<int>(flags.size()));
+            EXPECT_EQ(hw, 250.0f);
+            EXPECT_EQ(hh, 200.0f);
+            return flags.data();
+        }
+    } hinting;
+    hinting.flags = {kDrawSquare, kDrawCircle | kDrawSegment, 0, kDrawSquare | kDrawCircle};
+    view.OnSize(hinting, 500, 400);
+    SetPoints({Pt(10, 10), Pt(20, 20), Pt(30, 30), Pt(40, 40)});
+    hinting.calls = 0;
+    hinting.RecordingGl::calls.clear();
+    view.OnDraw(hinting);
+    EXPECT_EQ(hinting.calls, 1);
+    const auto prims = Primitives(hinting.RecordingGl::calls);
+    // Point 0: square only; 1: segment and circle; 2: nothing; 3: square and
+    // circle without the segment into it.
+    ASSERT_EQ(prims.size(), 5u);
+    const unsigned modes[] = {kRect, kGlLines, kGlLines, kRect, kGlLines};
+    const Colour colours[] = {kYellow, kGreen, kRed, kBlue, kBlue};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(prims[k].mode, modes[k]) << k;
+        EXPECT_EQ(prims[k].colour, colours[k]) << k;
+    }
+    EXPECT_EQ(prims[1].v.size(), 4u);
+    EXPECT_EQ(prims[2].v.size(), 56u);
+
+    // No hint is asked for while markers are off: every segment is drawn.
+    view.m_bShowMarkers = false;
+    hinting.calls = 0;
+    hinting.RecordingGl::calls.clear();
+    view.OnDraw(hinting);
+    EXPECT_EQ(hinting.calls, 0);
+    EXPECT_EQ(Primitives(hinting.RecordingGl::calls).size(), 7u);
+}
+
 TEST_F(SceneTest, DrawCircleWithNegativeRadiusIsAnEmptyBatch) {
     view.DrawCircle(gl, 10, 10, -1.0);
     EXPECT_EQ(gl.calls, (std::vector<GlCall>{GlCall::Begin(kGlLines), GlCall::End()}));
