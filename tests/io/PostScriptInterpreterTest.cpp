@@ -24,31 +24,47 @@ std::string RunBoundingBox(const std::string& ps, const std::string& log) {
 #endif
 }
 
-TEST_F(PostScriptInterpreter, DrawingOfTheWorkedExampleHasItsBoundingBox) {
+TEST_F(PostScriptInterpreter, SavedDrawingsHaveTheirBoundingBoxes) {
 #ifndef QUORV_GHOSTSCRIPT
     GTEST_SKIP() << "Ghostscript was not found when the project was configured";
 #endif
-    SetPoints({{100.7, 50.2, false}, {300, 80.9, false}, {200, 250, false}});
-    host.answers = {Path("curve")};
-    view.OnPointsSave();
-    const std::string report = RunBoundingBox(Path("curve.ps"), Path("gs.log"));
+    const struct {
+        const char* name;
+        std::vector<CurvePoint> points;
+        float halfHeight;
+        int minX, minY, maxX, maxY; // extent of the path in PostScript units
+    } cases[] = {
+        // Mirrored within its own extent: the same extent as on screen.
+        {"worked example", {{100.7, 50.2, false}, {300, 80.9, false}, {200, 250, false}}, 200.5f,
+         100, 50, 300, 250},
+        // Below a canvas 100 high: yMin stays 100, so y becomes 350 - y.
+        {"below the canvas", {{100, 150, false}, {300, 250, false}, {200, 200, false}}, 50.0f,
+         100, 100, 300, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPoints(c.points);
+        view.m_halfHeight = c.halfHeight;
+        host.answers = {Path("curve")};
+        view.OnPointsSave();
+        const std::string report = RunBoundingBox(Path("curve.ps"), Path("gs.log"));
 
-    // The path runs through (100,250), (300,220), (200,50); a stroke of width
-    // 1 with mitred corners reaches a few units beyond the vertices.
-    const std::size_t at = report.find("%%BoundingBox:");
-    ASSERT_NE(at, std::string::npos) << report;
-    std::istringstream in(report.substr(at + 14));
-    int llx = 0, lly = 0, urx = 0, ury = 0;
-    ASSERT_TRUE(in >> llx >> lly >> urx >> ury) << report;
-    EXPECT_LE(llx, 100);
-    EXPECT_GE(llx, 90);
-    EXPECT_LE(lly, 50);
-    EXPECT_GE(lly, 40);
-    EXPECT_GE(urx, 300);
-    EXPECT_LE(urx, 310);
-    EXPECT_GE(ury, 250);
-    EXPECT_LE(ury, 260);
-    EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+        // A stroke of width 1 with mitred corners reaches a few units beyond the path.
+        const std::size_t at = report.find("%%BoundingBox:");
+        ASSERT_NE(at, std::string::npos) << report;
+        std::istringstream in(report.substr(at + 14));
+        int llx = 0, lly = 0, urx = 0, ury = 0;
+        ASSERT_TRUE(in >> llx >> lly >> urx >> ury) << report;
+        EXPECT_LE(llx, c.minX);
+        EXPECT_GE(llx, c.minX - 5);
+        EXPECT_LE(lly, c.minY);
+        EXPECT_GE(lly, c.minY - 5);
+        EXPECT_GE(urx, c.maxX);
+        EXPECT_LE(urx, c.maxX + 5);
+        EXPECT_GE(ury, c.maxY);
+        EXPECT_LE(ury, c.maxY + 5);
+        EXPECT_EQ(report.find("Error"), std::string::npos) << report;
+    }
 }
 
 } // namespace
