@@ -19,9 +19,11 @@ constexpr unsigned kMkShift = 0x0004;
 constexpr unsigned kMkControl = 0x0008;
 constexpr unsigned kMkMButton = 0x0010;
 
-CPoint ClientPoint(const QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    return {p.x(), p.y()};
+// The position in the canvas's device pixels, the unit of its viewport and
+// half-sizes (the same as widget pixels at a device ratio of 1).
+CPoint ClientPoint(const QMouseEvent* event, qreal ratio) {
+    const QPointF p = event->position() * ratio;
+    return {static_cast<int>(p.x()), static_cast<int>(p.y())};
 }
 
 } // namespace
@@ -72,8 +74,7 @@ unsigned CanvasWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifier
 void CanvasWidget::initializeGL() {}
 
 void CanvasWidget::resizeGL(int w, int h) {
-    // The viewport is in device pixels; the points are in widget pixels,
-    // which are the same at the device ratio of 1 the canvas is built for.
+    // Viewport, half-sizes and mouse positions are all in device pixels.
     const qreal ratio = devicePixelRatioF();
     m_view.OnSize(*m_gl, static_cast<int>(w * ratio), static_cast<int>(h * ratio));
 }
@@ -90,21 +91,23 @@ void CanvasWidget::paintGL() {
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()),
+                             ClientPoint(event, devicePixelRatioF()));
     event->accept();
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonUp(flags, ClientPoint(event));
+        m_view.OnLButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
     else if (event->button() == Qt::RightButton)
-        m_view.OnRButtonUp(flags, ClientPoint(event));
+        m_view.OnRButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
     event->accept();
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
-    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()),
+                       ClientPoint(event, devicePixelRatioF()));
     event->accept();
 }
 

@@ -49,25 +49,48 @@ pixels() {
     sed -n 's/^\([0-9]*\),\([0-9]*\):.*\(#[0-9A-F]\{6\}\).*/\1 \2 \3/p'
 }
 
-shot start
+has() { [ "$(grep -cE "$1" || true)" -gt 0 ]; }
+count() { grep -cE "$1" || true; }
+# Retries a check on fresh screenshots for up to five seconds: the X server
+# shows a repaint a little after the click that caused it.
+settle() {
+  local name=$1
+  shift
+  for _ in $(seq 50); do
+    shot "$name"
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # The canvas's first row is its top grid line (0.1 grey); above it lie the
 # bars and the white log pane.
-top=$(pixels start "1x$HEIGHT+$((X + 5))+$Y" | awk '!found && $3 ~ /^#(19|1A)(19|1A)(19|1A)$/ { print $2; found = 1 }')
-[ -n "$top" ] || fail "no canvas grid found"
+canvas_top() {
+  top=$(pixels start "1x$HEIGHT+$((X + 5))+$Y" |
+    awk '!found && $3 ~ /^#(19|1A)(19|1A)(19|1A)$/ { print $2; found = 1 }')
+  [ -n "$top" ]
+}
+settle start canvas_top || fail "no canvas grid found"
 cy=$((Y + top))
 echo "canvas top at screen row $cy"
+# Dark pixels inside the log pane's text area: its text.
+log_ink() { pixels "$1" "300x55+$((X + 8))+$((cy - 70))" | count '#[0-3][0-9A-F][0-3][0-9A-F][0-3][0-9A-F]'; }
+[ "$(log_ink start)" -eq 0 ] || fail "the log pane is not empty at start-up"
 
-click() { xdotool mousemove --sync "$1" "$2" click "$3"; sleep 0.2; }
+click() { xdotool mousemove --sync "$1" "$2" click "$3"; }
 for p in "60 40" "200 50" "240 200" "90 230"; do
   set -- $p
   click $((X + $1)) $((cy + $2)) 3
 done
-shot points
 # The first point's marker is yellow, the last point's blue.
-has() { [ "$(grep -cE "$1" || true)" -gt 0 ]; }
-pixels points "3x3+$((X + 59))+$((cy + 39))" | has '#FFFF1[9A]' || fail "no yellow marker at the first point"
-pixels points "3x3+$((X + 89))+$((cy + 229))" | has '#1[9A]1[9A]FF' || fail "no blue marker at the last point"
-grey_before=$(pixels points "500x300+$X+$cy" | grep -cE '#4[CD]4[CD]4[CD]' || true)
+markers() {
+  pixels points "3x3+$((X + 59))+$((cy + 39))" | has '#FFFF1[9A]' &&
+    pixels points "3x3+$((X + 89))+$((cy + 229))" | has '#1[9A]1[9A]FF'
+}
+settle points markers || fail "no yellow marker at the first point or no blue one at the last"
+grey_before=$(pixels points "500x300+$X+$cy" | count '#4[CD]4[CD]4[CD]')
+[ "$grey_before" -eq 0 ] || fail "a previous polygon before any step"
 
 # The sp3 face is the toolbar's first in pure blue.
 read -r bx by < <(pixels points "$WIDTH$(printf 'x%d+%d+%d' $((cy - Y)) "$X" "$Y")" |
@@ -75,12 +98,16 @@ read -r bx by < <(pixels points "$WIDTH$(printf 'x%d+%d+%d' $((cy - Y)) "$X" "$Y
 [ -n "${bx:-}" ] || fail "no sp3 button found"
 click $((X + bx)) $((Y + by)) 1
 # Off the button, so that the picture shows no hover.
-xdotool mousemove --sync $((X + WIDTH - 10)) $((cy + 380)); sleep 0.2
+xdotool mousemove --sync $((X + WIDTH - 10)) $((cy + 380))
+refined() {
+  grey_after=$(pixels refined "500x300+$X+$cy" | count '#4[CD]4[CD]4[CD]')
+  ink=$(log_ink refined)
+  [ "$grey_after" -gt 50 ] && [ "$ink" -gt 20 ]
+}
+settle refined refined || fail "after sp3: $grey_after previous-polygon pixels, $ink log pixels"
+echo "after sp3: $grey_after previous-polygon pixels, $ink dark pixels in the log pane"
+sleep 0.3
 shot refined
-grey_after=$(pixels refined "500x300+$X+$cy" | grep -cE '#4[CD]4[CD]4[CD]' || true)
-echo "previous-polygon pixels: before $grey_before, after $grey_after"
-[ "$grey_before" -eq 0 ] || fail "a previous polygon before any step"
-[ "$grey_after" -gt 50 ] || fail "no previous polygon after sp3"
 
 kill -0 $pid 2>/dev/null || fail "quorv exited"
 cp "$out/refined.png" "$out/screenshot.png"
