@@ -16,11 +16,13 @@
 
 namespace {
 
-std::string ErrorText(int error) { return std::strerror(error); }
+std::string ErrorText(int error) {
+    return std::strerror(error);
+}
 
 // Hands every byte to a file descriptor, remembering the first error.
 class FdSink final : public ByteSink {
-public:
+  public:
     explicit FdSink(int fd) : m_fd(fd) {}
     bool Write(const char* data, std::size_t size) override {
         while (size > 0) {
@@ -42,7 +44,7 @@ public:
     }
     int Error() const { return m_error; }
 
-private:
+  private:
     int m_fd;
     int m_error = 0;
 };

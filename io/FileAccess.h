@@ -23,7 +23,7 @@ struct FileResult {
 FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 struct LoadResult {
-    FileResult file;                      // opening or reading failed
+    FileResult file;                           // opening or reading failed
     ParseStatus status = ParseStatus::Reading; // the parser's verdict when the file was read
     int count = 0;
 };
@@ -40,12 +40,12 @@ std::string FileNameOf(const std::string& path);
 // Remembers the process's current directory and goes back to it when it
 // goes out of scope, whatever path the command took.
 class CurrentDirectoryGuard {
-public:
+  public:
     CurrentDirectoryGuard();
     ~CurrentDirectoryGuard();
     CurrentDirectoryGuard(const CurrentDirectoryGuard&) = delete;
     CurrentDirectoryGuard& operator=(const CurrentDirectoryGuard&) = delete;
 
-private:
+  private:
     std::string m_saved; // empty when it could not be read
 };

@@ -11,18 +11,19 @@
 #include "editor/CurvePoint.h"
 
 // First line of every point file.
-inline constexpr std::string_view POINT_FILE_SIGNATURE = "[velkmarin.eilute.BUTINAI.turi.buti.faile]";
+inline constexpr std::string_view POINT_FILE_SIGNATURE =
+    "[velkmarin.eilute.BUTINAI.turi.buti.faile]";
 
 // Receives formatted bytes in chunks; false stops the formatting (a failed write).
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual bool Write(const char* data, std::size_t size) = 0;
 };
 
 // A sink that collects everything in memory.
 class StringSink final : public ByteSink {
-public:
+  public:
     std::string text;
     bool Write(const char* data, std::size_t size) override {
         text.append(data, size);
@@ -47,11 +48,11 @@ std::string PostScriptText(const CurvePoint* points, int count, float halfHeight
 // Values beyond the int range are clamped to it. Fed in pieces, so a field
 // may be split anywhere.
 class IntField {
-public:
+  public:
     void Feed(const char* p, const char* end) noexcept;
     int Value() const noexcept;
 
-private:
+  private:
     enum : std::uint8_t { kSpace, kDigits, kDone };
     std::uint8_t m_phase = kSpace;
     bool m_negative = false;
@@ -73,11 +74,11 @@ enum class ParseStatus {
 };
 
 // Parses a point file pushed to it in pieces. Points go to out[0 .. capacity-1]
-// as they are read, 8 bytes each, so that a million of them stay in cache; the caller keeps them only when the status is Done. Lines
-// end in LF, a CR right before the LF is dropped; the first empty line ends
-// the points. Memory use does not depend on the length of a line.
+// as they are read, 8 bytes each, so that a million of them stay in cache; the caller keeps them
+// only when the status is Done. Lines end in LF, a CR right before the LF is dropped; the first
+// empty line ends the points. Memory use does not depend on the length of a line.
 class PointFileParser {
-public:
+  public:
     PointFileParser(PointXY* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
 
     // Consumes input; returns false once the outcome is decided, after which
@@ -89,7 +90,7 @@ public:
     ParseStatus Status() const noexcept { return m_status; }
     int Count() const noexcept { return m_count; }
 
-private:
+  private:
     // Reads whole lines of the form "-?d+:-?d+" from a line start; returns
     // where the first other line (or the end) begins.
     const char* FeedSimpleLines(const char* p, const char* end) noexcept;

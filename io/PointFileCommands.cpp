@@ -49,8 +49,8 @@ void CQuorvView::OnPointsSave() {
 
     const CurvePoint* points = m_points.get();
     const int count = m_nPoints;
-    const FileResult pointFile = SaveFileSafely(
-        *path, [&](ByteSink& sink) { return WritePointFile(points, count, sink); });
+    const FileResult pointFile =
+        SaveFileSafely(*path, [&](ByteSink& sink) { return WritePointFile(points, count, sink); });
     std::string failures;
     if (pointFile.ok)
         m_host.SetDocumentTitle(FileNameOf(*path));

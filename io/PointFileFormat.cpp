@@ -11,7 +11,7 @@ namespace {
 
 // Collects output in a fixed buffer and passes it on in large writes.
 class ChunkWriter {
-public:
+  public:
     explicit ChunkWriter(ByteSink& sink) : m_sink(sink) {}
 
     // Room for one formatted line: two 20-digit numbers and the words.
@@ -41,15 +41,19 @@ public:
     }
     bool Ok() const { return m_ok; }
 
-private:
+  private:
     ByteSink& m_sink;
     std::size_t m_used = 0;
     bool m_ok = true;
     char m_buffer[1 << 16];
 };
 
-char* Put(char* p, int v) { return std::to_chars(p, p + 24, v).ptr; }
-char* Put(char* p, long long v) { return std::to_chars(p, p + 24, v).ptr; }
+char* Put(char* p, int v) {
+    return std::to_chars(p, p + 24, v).ptr;
+}
+char* Put(char* p, long long v) {
+    return std::to_chars(p, p + 24, v).ptr;
+}
 
 char* Put(char* p, std::string_view text) {
     std::memcpy(p, text.data(), text.size());

@@ -84,8 +84,8 @@ inline bool WideLine(const char* b, const char* e, int& x, int& y) noexcept {
 inline bool ShortLine(const char* b, const char* e, int& x, int& y) noexcept {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
     const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const unsigned digits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+    const unsigned digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
     const unsigned colons =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
     const int nx = __builtin_ctz(~digits);
@@ -220,7 +220,7 @@ int IntField::Value() const noexcept {
     if (m_negative)
         return m_magnitude >= kMagnitudeCap ? INT_MIN : -static_cast<int>(m_magnitude);
     return m_magnitude > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX
-                                                              : static_cast<int>(m_magnitude);
+                                                             : static_cast<int>(m_magnitude);
 }
 
 bool PointFileParser::Feed(const char* data, std::size_t size) noexcept {

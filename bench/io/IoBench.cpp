@@ -17,7 +17,7 @@
 namespace {
 
 class QuietHost final : public ViewHost {
-public:
+  public:
     std::string path;
     void RedrawWindow() override {}
     void MessageBox(const std::string&, MessageIcon) override {}
@@ -32,8 +32,8 @@ struct Setup {
     QuietHost host;
     CQuorvView view{host};
     std::string dir;
-    std::string file;  // the point file, as saved
-    std::string bytes; // its content
+    std::string file;                                           // the point file, as saved
+    std::string bytes;                                          // its content
     std::unique_ptr<PointXY[]> points{new PointXY[kMaxPoints]}; // what a load reads
 
     Setup() {
@@ -44,13 +44,14 @@ struct Setup {
         file = dir + "/points";
         std::mt19937 rng(1);
         for (int i = 0; i < kMaxPoints; ++i)
-            view.m_points[i] = {static_cast<double>(rng() % 2000), static_cast<double>(rng() % 1000),
-                                false};
+            view.m_points[i] = {static_cast<double>(rng() % 2000),
+                                static_cast<double>(rng() % 1000), false};
         view.m_nPoints = kMaxPoints;
         view.m_halfHeight = 500.0f;
         bytes = PointFileText(view.m_points.get(), view.m_nPoints);
-        if (!SaveFileSafely(file, [&](ByteSink& s) { return s.Write(bytes.data(), bytes.size()); })
-                 .ok)
+        if (!SaveFileSafely(file, [&](ByteSink& s) {
+                 return s.Write(bytes.data(), bytes.size());
+             }).ok)
             std::abort();
     }
     ~Setup() {
@@ -135,8 +136,9 @@ void BM_SavePointFile(benchmark::State& state) {
     const std::string out = s.dir + "/saved";
     const CurvePoint* pts = s.view.m_points.get();
     for (auto _ : state) {
-        if (!SaveFileSafely(out, [&](ByteSink& sink) { return WritePointFile(pts, kMaxPoints, sink); })
-                 .ok)
+        if (!SaveFileSafely(out, [&](ByteSink& sink) {
+                 return WritePointFile(pts, kMaxPoints, sink);
+             }).ok)
             state.SkipWithError("save failed");
     }
     SetBytes(state, s.bytes.size());

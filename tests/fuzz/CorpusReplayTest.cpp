@@ -17,9 +17,9 @@ TEST(FuzzCorpusReplay, EveryKeptInputPassesTheChecks) {
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(CheckPointFileInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                      bytes.size()),
-                  "")
+        EXPECT_EQ(
+            CheckPointFileInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+            "")
             << entry.path().filename();
         ++replayed;
     }

@@ -94,11 +94,16 @@ Parsed ParseInPieces(std::string_view text, std::size_t pieceA, std::size_t piec
 
 const char* StatusName(ParseStatus s) {
     switch (s) {
-    case ParseStatus::Reading: return "Reading";
-    case ParseStatus::Done: return "Done";
-    case ParseStatus::BadSignature: return "BadSignature";
-    case ParseStatus::NoCoord: return "NoCoord";
-    case ParseStatus::TooManyPoints: return "TooManyPoints";
+    case ParseStatus::Reading:
+        return "Reading";
+    case ParseStatus::Done:
+        return "Done";
+    case ParseStatus::BadSignature:
+        return "BadSignature";
+    case ParseStatus::NoCoord:
+        return "NoCoord";
+    case ParseStatus::TooManyPoints:
+        return "TooManyPoints";
     }
     return "?";
 }

@@ -33,7 +33,9 @@ TEST_F(FileFailures, LoadFailuresKeepThePolygon) {
         std::function<std::string(const std::string&)> message;
     } cases[] = {
         {"file removed after the dialog", [](const IoFixture& f) { return f.Path("gone"); },
-         [](const std::string& p) { return "cannot read file: " + p + "\nNo such file or directory"; }},
+         [](const std::string& p) {
+             return "cannot read file: " + p + "\nNo such file or directory";
+         }},
         {"a folder chosen",
          [](const IoFixture& f) {
              EXPECT_EQ(::mkdir(f.Path("sub").c_str(), 0755), 0);
@@ -169,11 +171,11 @@ TEST_F(FileFailures, SaveNeverReplacesAFolderOrAFifo) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     // The drawings beside them are ordinary new files and are written.
     EXPECT_EQ(Listing(), (std::set<std::string>{"sub", "sub.ps", "fifo", "fifo.ps"}));
-    EXPECT_EQ(host.messages,
-              (Messages{{"cannot write file: " + Path("sub") + "\nIs a directory", MessageIcon::Error},
-                        {"cannot write file: " + Path("fifo") +
-                             "\nnot a regular file; it is left as it is",
-                         MessageIcon::Error}}));
+    EXPECT_EQ(host.messages, (Messages{{"cannot write file: " + Path("sub") + "\nIs a directory",
+                                        MessageIcon::Error},
+                                       {"cannot write file: " + Path("fifo") +
+                                            "\nnot a regular file; it is left as it is",
+                                        MessageIcon::Error}}));
     EXPECT_TRUE(host.titles.empty());
 }
 
@@ -231,7 +233,8 @@ TEST_F(FileFailures, FileSizeLimitKeepsTheOldFilesByteForByte) {
     host.answers = {path};
 
     // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
     rlimit saved{};

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,7 +22,7 @@
 // File dialogs change the current directory, as real ones may; the commands
 // must put it back.
 class WanderingHost : public RecordingHost {
-public:
+  public:
     std::optional<std::string> AskOpenFileName() override {
         Wander();
         return RecordingHost::AskOpenFileName();
@@ -32,7 +32,7 @@ public:
         return RecordingHost::AskSaveFileName();
     }
 
-private:
+  private:
     static void Wander() { EXPECT_EQ(::chdir("/"), 0); }
 };
 
@@ -53,7 +53,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 class IoFixture : public ::testing::Test {
-protected:
+  protected:
     WanderingHost host;
     CQuorvView view{host};
     std::string dir;   // scratch folder, the current directory during the test
@@ -73,11 +73,10 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
 
-public:
+  public:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
-protected:
-
+  protected:
     // Names in the scratch folder: shows stray temporary files.
     std::set<std::string> Listing() const {
         std::set<std::string> names;

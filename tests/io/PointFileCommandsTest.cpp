@@ -86,8 +86,7 @@ TEST_F(PointFileCommands, SaveUnderANameNearTheLengthLimit) {
 }
 
 TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
-    const std::vector<CurvePoint> pts = {{10.75, -3.5, true}, {0.5, 99.99, false},
-                                         {-7.9, 4, true}};
+    const std::vector<CurvePoint> pts = {{10.75, -3.5, true}, {0.5, 99.99, false}, {-7.9, 4, true}};
     SetPoints(pts);
     view.m_prevPoints[0] = {42, 43, true};
     view.m_nPrevPoints = 1;

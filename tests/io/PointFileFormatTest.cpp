@@ -69,7 +69,7 @@ TEST(PointFileFormat, BytesOfBothFiles) {
 
 // A sink that accepts a fixed number of bytes and then fails, as a full disk does.
 class FailingSink final : public ByteSink {
-public:
+  public:
     explicit FailingSink(std::size_t room) : m_room(room) {}
     std::size_t accepted = 0;
     int writes = 0;
@@ -81,7 +81,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::size_t m_room;
 };
 

@@ -44,13 +44,16 @@ TEST(PointFileParser, PointLineFields) {
         {":", 0, 0},
         {"+7:-0", 7, 0},
         {"-:+", 0, 0},
-        {"- 5:+ 5", 0, 0},            // a sign must be followed by a digit
-        {"\t\v\f 12:\r 5", 12, 5},     // every kind of white space, a CR inside the line
+        {"- 5:+ 5", 0, 0},         // a sign must be followed by a digit
+        {"\t\v\f 12:\r 5", 12, 5}, // every kind of white space, a CR inside the line
         {"0000000000000000000042:-0000000000000000000007", 42, -7},
         {"2147483647:-2147483648", INT_MAX, INT_MIN},
         {"2147483648:-2147483649", INT_MAX, INT_MIN},
         {"99999999999999999999999:-99999999999999999999999", INT_MAX, INT_MIN},
-        {std::string("3\0" "4:5", 5), 3, 5}, // a NUL byte is junk like any other
+        {std::string("3\0"
+                     "4:5",
+                     5),
+         3, 5}, // a NUL byte is junk like any other
     };
     for (const auto& c : cases) {
         const Result r = Parse(kSig + "\r\n" + c.line + "\r\n9:9");
@@ -86,15 +89,20 @@ TEST(PointFileParser, WholeFiles) {
         {"signature with trailing spaces", kSig + "  \r\n1:2", ParseStatus::BadSignature, {}},
         {"signature with a CR but no LF", kSig + "\r", ParseStatus::BadSignature, {}},
         {"signature with two CRs", kSig + "\r\r\n1:2", ParseStatus::BadSignature, {}},
-        {"signature in other case", "[VELKMARIN.eilute.BUTINAI.turi.buti.faile]\r\n1:2",
-         ParseStatus::BadSignature, {}},
-        {"signature cut short", kSig.substr(0, kSig.size() - 1) + "\r\n1:2",
-         ParseStatus::BadSignature, {}},
-        {"a line of spaces", kSig + "\r\n1:2\r\n     \r\n3:4", ParseStatus::NoCoord, {}},
-        {"a lone CR at the end is a line without ':'", kSig + "\r\n1:2\r\n\r",
-         ParseStatus::NoCoord, {}},
-        {"a CR without LF is kept in the line", kSig + "\r\n1:2\r\n\r3", ParseStatus::NoCoord,
+        {"signature in other case",
+         "[VELKMARIN.eilute.BUTINAI.turi.buti.faile]\r\n1:2",
+         ParseStatus::BadSignature,
          {}},
+        {"signature cut short",
+         kSig.substr(0, kSig.size() - 1) + "\r\n1:2",
+         ParseStatus::BadSignature,
+         {}},
+        {"a line of spaces", kSig + "\r\n1:2\r\n     \r\n3:4", ParseStatus::NoCoord, {}},
+        {"a lone CR at the end is a line without ':'",
+         kSig + "\r\n1:2\r\n\r",
+         ParseStatus::NoCoord,
+         {}},
+        {"a CR without LF is kept in the line", kSig + "\r\n1:2\r\n\r3", ParseStatus::NoCoord, {}},
         {"last line without ':'", kSig + "\r\n1:2\r\n42", ParseStatus::NoCoord, {}},
     };
     for (const auto& c : cases) {
@@ -128,7 +136,8 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
             text += alphabet[rng() % (sizeof alphabet - 1)];
         const Result whole = Parse(text, 8);
 
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{1} + rng() % 9}) {
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{1} + rng() % 9}) {
             std::vector<PointXY> out(8);
             PointFileParser parser(out.data(), 8);
             for (std::size_t pos = 0; pos < text.size(); pos += piece)
@@ -143,8 +152,8 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
 }
 
 TEST(PointFileParser, SavedPolygonReadsBackTruncated) {
-    const std::vector<CurvePoint> pts = {{-0.9, 0.9, true}, {-12.5, 1e6 + 0.5, false},
-                                         {3, -4, true}};
+    const std::vector<CurvePoint> pts = {
+        {-0.9, 0.9, true}, {-12.5, 1e6 + 0.5, false}, {3, -4, true}};
     const Result r = Parse(PointFileText(pts.data(), 3));
     ASSERT_EQ(r.status, ParseStatus::Done);
     using P = std::vector<std::pair<double, double>>;

@@ -13,8 +13,8 @@ using PostScriptInterpreter = IoFixture;
 std::string RunBoundingBox(const std::string& ps, const std::string& log) {
 #ifdef QUORV_GHOSTSCRIPT
     const std::string cmd = std::string("'") + QUORV_GHOSTSCRIPT +
-                            "' -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' >'" +
-                            log + "' 2>&1";
+                            "' -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' >'" + log +
+                            "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadBytes(log);
     return ReadBytes(log);
 #else
@@ -35,11 +35,21 @@ TEST_F(PostScriptInterpreter, SavedDrawingsHaveTheirBoundingBoxes) {
         int minX, minY, maxX, maxY; // extent of the path in PostScript units
     } cases[] = {
         // Mirrored within its own extent: the same extent as on screen.
-        {"worked example", {{100.7, 50.2, false}, {300, 80.9, false}, {200, 250, false}}, 200.5f,
-         100, 50, 300, 250},
+        {"worked example",
+         {{100.7, 50.2, false}, {300, 80.9, false}, {200, 250, false}},
+         200.5f,
+         100,
+         50,
+         300,
+         250},
         // Below a canvas 100 high: yMin stays 100, so y becomes 350 - y.
-        {"below the canvas", {{100, 150, false}, {300, 250, false}, {200, 200, false}}, 50.0f,
-         100, 100, 300, 200},
+        {"below the canvas",
+         {{100, 150, false}, {300, 250, false}, {200, 200, false}},
+         50.0f,
+         100,
+         100,
+         300,
+         200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
