@@ -156,14 +156,37 @@ public:
     void Run() {
         char cwd[4096];
         m_cwd = getcwd(cwd, sizeof cwd) ? cwd : "";
+        if (!m_opt.fixedSetup)
+            Sweep();
         long long budget = 0;
-        for (long long e = 0; e < m_opt.events && m_result.failures.empty(); ++e) {
+        while (m_result.events < m_opt.events && m_result.failures.empty()) {
             if (budget-- <= 0) {
                 budget = SetUp();
                 continue;
             }
             OneEvent();
         }
+    }
+
+    // Every refinement step on every count from 0 to 12, open and closed,
+    // without, with some and with only static points.
+    void Sweep() {
+        static constexpr int steps[] = {ID_SCHEME_SP3,         ID_SCHEME_SP4,
+                                        ID_SCHEME_BUTTERFLY,   ID_SCHEME_SP3_REVERSE,
+                                        ID_SCHEME_SP4_REVERSE, ID_SCHEME_BUTTERFLY_REVERSE};
+        for (int n = 0; n <= 12; ++n)
+            for (bool closed : {false, true})
+                for (double share : {0.0, 0.5, 1.0})
+                    for (int id : steps) {
+                        if (m_result.events >= m_opt.events || !m_result.failures.empty())
+                            return;
+                        FillPolygon(m_view.m_points.get(), n, closed, share, Chance(0.5));
+                        m_view.m_nPoints = n;
+                        m_log.m_strLog.clear();
+                        ++m_result.kinds["sweep"];
+                        m_host.messages.clear();
+                        CommandEvent(id);
+                    }
     }
 
 private:

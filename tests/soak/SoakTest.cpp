@@ -26,7 +26,9 @@ TEST(Soak, RandomMixHoldsTheInvariants) {
         const SoakResult r = RunSoak(opt);
         EXPECT_TRUE(r.failures.empty()) << Describe(r);
         EXPECT_EQ(r.events, opt.events);
-        // The mix reached the mouse, the steps and the files.
+        // Every step ran on every small count first, then the mix reached
+        // the mouse and the steps.
+        EXPECT_EQ(r.kinds.at("sweep"), 13 * 2 * 3 * 6);
         EXPECT_GT(r.kinds.count("rclick"), 0u);
         EXPECT_GT(r.kinds.count("ID_SCHEME_SP3_REVERSE"), 0u);
     }
