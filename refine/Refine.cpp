@@ -13,6 +13,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "refine/RefineChecks.h"
@@ -46,10 +50,68 @@ inline CurvePoint StaticOr(const CurvePoint& p, const CurvePoint& v) {
     return {pick(p.x, v.x), pick(p.y, v.y), p.bStatic};
 }
 
-// The four-point rule for the new point on edge (pi, pi1), in its fixed order
-// of evaluation.
-inline double FourPoint(double pi, double pi1, double pi2, double pim1) {
-    return ((0.5625 * pi1 - 0.0625 * pi2) - 0.0625 * pim1) + 0.5625 * pi;
+// The coordinates of a point as one value, x first, so that a record is read
+// with one load and the arithmetic is done on both coordinates at once (the
+// same double operations, lane by lane). Two consecutive records are written
+// with three 16-byte stores instead of a coordinate store and a flag store
+// each: with the data in the cache, the number of stores is what limits the
+// hot loops.
+#if defined(__SSE2__)
+using Xy = __m128d;
+inline Xy LoadXy(const CurvePoint& p) {
+    return _mm_loadu_pd(&p.x);
+}
+inline Xy Add(Xy a, Xy b) {
+    return _mm_add_pd(a, b);
+}
+inline Xy Sub(Xy a, Xy b) {
+    return _mm_sub_pd(a, b);
+}
+inline Xy Scale(double w, Xy a) {
+    return _mm_mul_pd(_mm_set1_pd(w), a);
+}
+// a when s, else b.
+inline Xy Select(bool s, Xy a, Xy b) {
+    const Xy m = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<long long>(s)));
+    return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
+}
+// Records d[0] = (p0, f0) and d[1] = (p1, f1); the flags' padding is zeroed.
+inline void StorePair(CurvePoint* d, Xy p0, bool f0, Xy p1, bool f1) {
+    const Xy w0 = _mm_castsi128_pd(_mm_cvtsi32_si128(f0));
+    const Xy w1 = _mm_castsi128_pd(_mm_cvtsi32_si128(f1));
+    auto* b = reinterpret_cast<double*>(d);
+    _mm_storeu_pd(b, p0);
+    _mm_storeu_pd(b + 2, _mm_unpacklo_pd(w0, p1));   // flag 0, x 1
+    _mm_storeu_pd(b + 4, _mm_shuffle_pd(p1, w1, 1)); // y 1, flag 1
+}
+#else
+struct Xy {
+    double x, y;
+};
+inline Xy LoadXy(const CurvePoint& p) {
+    return {p.x, p.y};
+}
+inline Xy Add(Xy a, Xy b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Xy Sub(Xy a, Xy b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Xy Scale(double w, Xy a) {
+    return {w * a.x, w * a.y};
+}
+inline Xy Select(bool s, Xy a, Xy b) {
+    return s ? a : b;
+}
+inline void StorePair(CurvePoint* d, Xy p0, bool f0, Xy p1, bool f1) {
+    d[0] = {p0.x, p0.y, f0};
+    d[1] = {p1.x, p1.y, f1};
+}
+#endif
+
+// The midpoint rule of Mid, on coordinate pairs.
+inline Xy MidXy(Xy a, Xy b) {
+    return Scale(0.5, Add(a, b));
 }
 
 // Appends the closing copy of the result's first record; a closed polygon
@@ -59,33 +121,49 @@ inline int Close(const CurvePoint* src, CurvePoint* dst, int count) {
     return count + 1;
 }
 
+// Whether any of src[k0 .. k1-1] is static; stops at the first.
+inline bool AnyStatic(const CurvePoint* src, int k0, int k1) {
+    for (int k = k0; k < k1; ++k)
+        if (src[k].bStatic)
+            return true;
+    return false;
+}
+
+// Hot loops work in blocks: a block without a static point takes a loop with
+// no flag handling at all.
+constexpr int kBlock = 256;
+
 // "sp3": two cut points per edge, each static point copied at its corner.
 int RefineSp3(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int n, bool closed) {
     int o = 0;
-    // Blocks without a static point take a plain loop the compiler can
-    // vectorise; the others merge without branching on the flag: the corner
-    // is written in any case and overwritten by the next cut point unless it
-    // is static.
-    constexpr int kBlock = 256;
+    // Blocks with static points merge them without branching on the flag:
+    // the corner is written in any case and overwritten by the next cut point
+    // unless it is static.
     for (int k0 = 0; k0 < n - 1; k0 += kBlock) {
         const int k1 = std::min(k0 + kBlock, n - 1);
-        bool anyStatic = false;
-        for (int k = k0; k < k1; ++k)
-            anyStatic |= src[k].bStatic;
-        if (!anyStatic) {
+        if (!AnyStatic(src, k0, k1)) {
             CurvePoint* out = dst + o - 2 * k0;
+            // Each point is weighted once; edge k pairs the weights of its ends.
+            Xy qa = Scale(0.25, LoadXy(src[k0])), ta = Scale(0.75, LoadXy(src[k0]));
             for (int k = k0; k < k1; ++k) {
-                out[2 * k] = Cut(src[k], src[k + 1], 0.75, 0.25);
-                out[2 * k + 1] = Cut(src[k], src[k + 1], 0.25, 0.75);
+                const Xy b = LoadXy(src[k + 1]);
+                const Xy qb = Scale(0.25, b), tb = Scale(0.75, b);
+                StorePair(out + 2 * k, Add(ta, qb), false, Add(qa, tb), false);
+                qa = qb;
+                ta = tb;
             }
             o += 2 * (k1 - k0);
         } else {
+            Xy qa = Scale(0.25, LoadXy(src[k0])), ta = Scale(0.75, LoadXy(src[k0]));
             for (int k = k0; k < k1; ++k) {
+                const Xy b = LoadXy(src[k + 1]);
+                const Xy qb = Scale(0.25, b), tb = Scale(0.75, b);
                 dst[o] = src[k];
                 o += src[k].bStatic;
-                dst[o] = Cut(src[k], src[k + 1], 0.75, 0.25);
-                dst[o + 1] = Cut(src[k], src[k + 1], 0.25, 0.75);
+                StorePair(dst + o, Add(ta, qb), false, Add(qa, tb), false);
                 o += 2;
+                qa = qb;
+                ta = tb;
             }
         }
     }
@@ -144,12 +222,36 @@ int RefineSp4(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int 
         CurvePoint* u = dst + o;
         const CurvePoint first = Cut(src[0], src[1], 0.75, 0.25);
         CurvePoint w0 = first;
-        for (int j = 0; j + 2 < n; ++j) {
-            const CurvePoint w1 = Cut(src[j], src[j + 1], 0.25, 0.75);
-            const CurvePoint next = Cut(src[j + 1], src[j + 2], 0.75, 0.25);
-            u[2 * j] = Mid(w0, w1);
-            u[2 * j + 1] = StaticOr(src[j + 1], Mid(w1, next));
-            w0 = next;
+        if (n >= 3) {
+            // Edges 0 .. n-3, each with the next edge's first cut point.
+            // Edge j has the ends a = P[j], b = P[j+1] and the next corner
+            // c = P[j+2]; each point is weighted by 0.25 and 0.75 once.
+            Xy b = LoadXy(src[1]);
+            Xy qa = Scale(0.25, LoadXy(src[0])), qb = Scale(0.25, b), tb = Scale(0.75, b);
+            Xy c0 = LoadXy(first);
+            for (int j0 = 0; j0 + 2 < n; j0 += kBlock) {
+                const int j1 = std::min(j0 + kBlock, n - 2);
+                const bool anyStatic = AnyStatic(src, j0 + 1, j1 + 1);
+                for (int j = j0; j < j1; ++j) {
+                    const Xy c = LoadXy(src[j + 2]);
+                    const Xy qc = Scale(0.25, c), tc = Scale(0.75, c);
+                    const Xy c1 = Add(qa, tb);   // W[2j+1]
+                    const Xy next = Add(tb, qc); // W[2j+2]
+                    const Xy vertex = MidXy(c1, next);
+                    if (!anyStatic) {
+                        StorePair(u + 2 * j, MidXy(c0, c1), false, vertex, false);
+                    } else {
+                        const bool s = src[j + 1].bStatic;
+                        StorePair(u + 2 * j, MidXy(c0, c1), false, Select(s, b, vertex), s);
+                    }
+                    b = c;
+                    qa = qb;
+                    qb = qc;
+                    tb = tc;
+                    c0 = next;
+                }
+            }
+            w0 = Cut(src[n - 2], src[n - 1], 0.75, 0.25);
         }
         // The last edge: on a closed polygon its vertex point is that of the
         // closing corner, averaged with the first cut point; an open polygon
@@ -177,9 +279,11 @@ int RefineButterfly(const CurvePoint* __restrict src, CurvePoint* __restrict dst
         return 1;
     }
     const auto edge = [src, dst](int i, int im1, int ip1, int ip2) {
-        dst[2 * i] = src[i];
-        dst[2 * i + 1] = {FourPoint(src[i].x, src[ip1].x, src[ip2].x, src[im1].x),
-                          FourPoint(src[i].y, src[ip1].y, src[ip2].y, src[im1].y), false};
+        // ((0.5625 P[i+1] - 0.0625 P[i+2]) - 0.0625 P[i-1]) + 0.5625 P[i]
+        const Xy p = LoadXy(src[i]);
+        const Xy q = Sub(Scale(0.5625, LoadXy(src[ip1])), Scale(0.0625, LoadXy(src[ip2])));
+        const Xy r = Add(Sub(q, Scale(0.0625, LoadXy(src[im1]))), Scale(0.5625, p));
+        StorePair(dst + 2 * i, p, src[i].bStatic, r, false);
     };
     // Near the ends the neighbours wrap: before P[0] comes P[n-2], after
     // P[n-2] come P[0] and P[1].
@@ -188,8 +292,24 @@ int RefineButterfly(const CurvePoint* __restrict src, CurvePoint* __restrict dst
              i == n - 3 ? 0 : (i == n - 2 ? 1 : i + 2));
     };
     wrapped(0);
-    for (int i = 1; i <= n - 4; ++i)
-        edge(i, i - 1, i + 1, i + 2);
+    if (n >= 5) {
+        // Away from the ends each point is weighted by 0.5625 and 0.0625 once:
+        // e and f hold those of P[i-1] .. P[i+2].
+        Xy e0 = Scale(0.5625, LoadXy(src[1])), e1 = Scale(0.5625, LoadXy(src[2]));
+        Xy fm = Scale(0.0625, LoadXy(src[0])), f0 = Scale(0.0625, LoadXy(src[1]));
+        Xy f1 = Scale(0.0625, LoadXy(src[2]));
+        for (int i = 1; i <= n - 4; ++i) {
+            const Xy p2 = LoadXy(src[i + 2]);
+            const Xy e2 = Scale(0.5625, p2), f2 = Scale(0.0625, p2);
+            const Xy r = Add(Sub(Sub(e1, f2), fm), e0);
+            StorePair(dst + 2 * i, LoadXy(src[i]), src[i].bStatic, r, false);
+            e0 = e1;
+            e1 = e2;
+            fm = f0;
+            f0 = f1;
+            f1 = f2;
+        }
+    }
     for (int i = std::max(1, n - 3); i <= n - 2; ++i)
         wrapped(i);
     dst[2 * n - 2] = dst[0];

@@ -34,6 +34,7 @@ TEST_F(RefineCommandsTest, EachCommandRunsItsStep) {
         log.m_strLog.clear();
         SetPoints(ClosedWithStatics());
         ASSERT_TRUE(view.OnCommand(c.id));
+        const std::string entry = log.m_strLog;
         // The same step called directly on a second view gives the same polygon.
         RecordingHost otherHost;
         CQuorvView other(otherHost);
@@ -43,7 +44,8 @@ TEST_F(RefineCommandsTest, EachCommandRunsItsStep) {
         other.m_nPoints = int(input.size());
         c.forward ? other.Refine(c.scheme) : other.Unrefine(c.scheme);
         EXPECT_EQ(Points(), Poly(other.m_points.get(), other.m_points.get() + other.m_nPoints));
-        EXPECT_EQ(log.m_strLog.rfind(c.firstLine, 0), 0u) << log.m_strLog;
+        EXPECT_EQ(entry.rfind(c.firstLine, 0), 0u) << entry;
+        EXPECT_EQ(entry.find("--->", 1), std::string::npos) << entry; // one entry
         EXPECT_EQ(host.repaints, 1);
     }
 }
