@@ -3,12 +3,15 @@
 // message boxes, the about box, the keys and printing.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSettings>
@@ -549,6 +552,51 @@ class MainWindowTest : public QObject {
         QVERIFY(status->currentMessage().isEmpty());
         // With no temporary message the idle text stands.
         QVERIFY(status->findChild<QLabel*>(QStringLiteral("messagePane"))->isVisible());
+    }
+
+    void ctrlPPrintsToAPdfFileWithoutAPrinter() {
+        AddPoints({QPoint(40, 40), QPoint(300, 200)});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("keys.pdf"));
+        bool answered = false;
+        QString problem;
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            answered = true;
+            // The dialog's own choice of "print to file", with our file name.
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!printers || !fileName) {
+                problem = QStringLiteral("print dialog without printer list or file name");
+                dialog->reject();
+                return;
+            }
+            const int pdfEntry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+            if (pdfEntry < 0) {
+                problem = QStringLiteral("no print-to-PDF entry");
+                dialog->reject();
+                return;
+            }
+            printers->setCurrentIndex(pdfEntry);
+            fileName->setText(path);
+            dialog->accept();
+        });
+        timer->start();
+        QTest::keyClick(&Frame(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(answered);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QFile pdf(path);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY2(bytes.contains("/Image"), "no image on the page");
     }
 
     void printsTheCanvasToPdf() {
