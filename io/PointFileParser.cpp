@@ -90,7 +90,7 @@ inline bool ShortLine(const char* b, const char* e, int& x, int& y) noexcept {
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
     const int nx = __builtin_ctz(~digits);
     const int ny = __builtin_ctz(~(digits >> (nx + 1)));
-    e -= e[-1] == '\r';
+    e -= e != b && e[-1] == '\r'; // an empty line may start the input
     if (nx == 0 || nx > 4 || ny == 0 || ny > 4 || !((colons >> nx) & 1) || b + nx + 1 + ny != e)
         return false;
     // Each number's digits to the top of a 32-bit lane, zero digits below

@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -83,7 +85,11 @@ Parsed ParseInPieces(std::string_view text, std::size_t pieceA, std::size_t piec
         useA = !useA;
         if (n == 0 || n > text.size() - pos)
             n = text.size() - pos;
-        if (!parser.Feed(text.data() + pos, n))
+        // Each piece in a buffer of its own, so that a read before its start
+        // or past its end is caught by the address sanitizer.
+        const std::unique_ptr<char[]> piece(new char[n]);
+        std::memcpy(piece.get(), text.data() + pos, n);
+        if (!parser.Feed(piece.get(), n))
             break;
         pos += n;
     }
@@ -140,7 +146,12 @@ std::string CheckPointFileInput(const std::uint8_t* data, std::size_t size) {
     const struct {
         const char* name;
         std::size_t a, b;
-    } splits[] = {{"whole", 0, 0}, {"bytes", 1, 1}, {"pieces", a, b}};
+    } splits[] = {{"whole", 0, 0},
+                  {"bytes", 1, 1},
+                  {"pieces", a, b},
+                  // Long enough for the block reader, which then starts at
+                  // every kind of byte at a piece's very first position.
+                  {"long pieces", 96 + a * 7, 96 + b}};
     for (const auto& s : splits)
         if (std::string e = Compare(s.name, expected, ParseInPieces(text, s.a, s.b)); !e.empty())
             return e;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +150,25 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
             out.resize(static_cast<std::size_t>(parser.Count()));
             EXPECT_EQ(Coords(out), Coords(whole.points)) << round << " piece " << piece;
         }
+    }
+}
+
+// Input arrives in separate buffers: none is read outside its own bytes,
+// whatever its first byte is (the sanitizer build catches a stray read).
+TEST(PointFileParser, PiecesAreReadWithinTheirBounds) {
+    const std::string first = kSig + "\r\n1:2\r\n";
+    for (const std::string& second : {"\n" + std::string(200, '5'), "\r\n" + std::string(200, '5'),
+                                      std::string(200, '\n'), "3:4\r\n" + std::string(200, ':')}) {
+        std::vector<PointXY> out(4);
+        PointFileParser parser(out.data(), 4);
+        for (const std::string& piece : {first, second}) {
+            const std::unique_ptr<char[]> copy(new char[piece.size()]);
+            std::memcpy(copy.get(), piece.data(), piece.size());
+            parser.Feed(copy.get(), piece.size());
+        }
+        const ParsedPoints whole = ParsePointFile(first + second, out.data(), 4);
+        EXPECT_EQ(parser.Finish(), whole.status);
+        EXPECT_EQ(parser.Count(), whole.count);
     }
 }
 
