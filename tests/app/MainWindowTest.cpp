@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
@@ -597,6 +598,21 @@ class MainWindowTest : public QObject {
         const QByteArray bytes = pdf.readAll();
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY2(bytes.contains("/Image"), "no image on the page");
+    }
+
+    void lockIndicatorsFollowTheKeyboard() {
+        // Caps Lock pressed on the X server itself, as a user would.
+        auto* cap = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("CAP"));
+        QVERIFY(cap);
+        QCOMPARE(cap->text(), QString());
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("Caps_Lock")}),
+                 0);
+        QTRY_COMPARE(cap->text(), QStringLiteral("CAP"));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("key"), QStringLiteral("Caps_Lock")}),
+                 0);
+        QTRY_COMPARE(cap->text(), QString());
     }
 
     void printsTheCanvasToPdf() {
