@@ -26,6 +26,13 @@ CPoint ClientPoint(const QMouseEvent* event, qreal ratio) {
     return {static_cast<int>(p.x()), static_cast<int>(p.y())};
 }
 
+// The canvas takes no mouse capture: a release or move outside its client
+// area is not its message, so a drag whose release was lost stays on.
+bool InsideClient(const QMouseEvent* event, const QWidget* widget) {
+    const QPointF p = event->position();
+    return p.x() >= 0 && p.y() >= 0 && p.x() < widget->width() && p.y() < widget->height();
+}
+
 } // namespace
 
 CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent)
@@ -97,6 +104,9 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!InsideClient(event, this))
+        return;
     const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
         m_view.OnLButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
@@ -106,6 +116,9 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!InsideClient(event, this))
+        return;
     m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()),
                        ClientPoint(event, devicePixelRatioF()));
     event->accept();

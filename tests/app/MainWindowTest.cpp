@@ -388,6 +388,29 @@ class MainWindowTest : public QObject {
         QVERIFY(count(QRect(0, 0, 5, 5), yellow) > 0);
     }
 
+    void releaseOutsideTheCanvasLeavesTheDragOn() {
+        CanvasWidget& canvas = Canvas();
+        AddPoints({QPoint(40, 40), QPoint(100, 120)});
+        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPoint(100, 120));
+        // Outside the client area: neither the move nor the release is the
+        // canvas's message.
+        const QPoint outside(canvas.width() + 20, 60);
+        SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, outside);
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, outside);
+        QVERIFY(View().m_bDragging);
+        QCOMPARE(View().m_points[1].x, 100.0);
+        // Back over the canvas with no button held the point follows, until a
+        // release inside places it.
+        SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(200, 90));
+        QCOMPARE(View().m_points[1].x, 200.0);
+        QCOMPARE(View().m_points[1].y, 90.0);
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                  QPoint(210, 95));
+        QVERIFY(!View().m_bDragging);
+        QCOMPARE(View().m_points[1].x, 210.0);
+    }
+
     void refinementAfterClickingIntoTheLog() {
         AddPoints({QPoint(50, 50), QPoint(200, 60), QPoint(220, 250)});
         QtLogDisplay* log = Frame().LogDisplayWidget();
