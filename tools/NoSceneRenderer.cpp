@@ -4,7 +4,7 @@
 
 namespace {
 class NoSceneRenderer : public SceneRenderer {
-public:
+  public:
     bool RenderPng(CQuorvView&, int, int, const std::string&, std::string& error) override {
         error = "render: this build has no offscreen OpenGL renderer";
         return false;
@@ -12,4 +12,6 @@ public:
 };
 } // namespace
 
-std::unique_ptr<SceneRenderer> MakeSceneRenderer() { return std::make_unique<NoSceneRenderer>(); }
+std::unique_ptr<SceneRenderer> MakeSceneRenderer() {
+    return std::make_unique<NoSceneRenderer>();
+}

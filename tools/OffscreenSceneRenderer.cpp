@@ -11,7 +11,7 @@
 
 namespace {
 class OffscreenSceneRenderer : public SceneRenderer {
-public:
+  public:
     bool RenderPng(CQuorvView& view, int width, int height, const std::string& path,
                    std::string& error) override {
         if (!m_context) {
@@ -37,7 +37,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::unique_ptr<OffscreenGl> m_context;
     std::unique_ptr<GlApi> m_gl;
 };

@@ -8,7 +8,7 @@
 class CQuorvView;
 
 class SceneRenderer {
-public:
+  public:
     virtual ~SceneRenderer() = default;
     // Draws the view's scene at width x height and writes it to `path` as a
     // PNG; false with the reason in `error` when it could not.

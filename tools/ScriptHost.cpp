@@ -6,11 +6,21 @@ std::string EscapeText(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -21,9 +31,13 @@ void ScriptHost::MessageBox(const std::string& text, MessageIcon icon) {
           << '\n';
 }
 
-std::optional<std::string> ScriptHost::AskOpenFileName() { return NextAnswer("open"); }
+std::optional<std::string> ScriptHost::AskOpenFileName() {
+    return NextAnswer("open");
+}
 
-std::optional<std::string> ScriptHost::AskSaveFileName() { return NextAnswer("save"); }
+std::optional<std::string> ScriptHost::AskSaveFileName() {
+    return NextAnswer("save");
+}
 
 std::optional<std::string> ScriptHost::NextAnswer(const char* kind) {
     m_out << "dialog " << kind << '\n';

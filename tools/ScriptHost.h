@@ -16,7 +16,7 @@
 std::string EscapeText(std::string_view text);
 
 class ScriptHost : public ViewHost {
-public:
+  public:
     explicit ScriptHost(std::ostream& out) : m_out(out) {}
 
     void RedrawWindow() override { ++m_repaints; }
@@ -32,7 +32,7 @@ public:
     long long Repaints() const { return m_repaints; }
     const std::string& Title() const { return m_title; }
 
-private:
+  private:
     std::optional<std::string> NextAnswer(const char* kind);
 
     std::ostream& m_out;

@@ -71,7 +71,7 @@ std::optional<int> ParseInt(std::string_view text) {
 
 // Takes the GL calls of a resize that happens with no context to draw in.
 class NoGl : public GlApi {
-public:
+  public:
     void Clear(unsigned) override {}
     void Color3f(float, float, float) override {}
     void Begin(unsigned) override {}
@@ -83,11 +83,15 @@ public:
     void LoadIdentity() override {}
 };
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
 } // namespace
 
-std::string_view ScriptHelpText() { return kHelp; }
+std::string_view ScriptHelpText() {
+    return kHelp;
+}
 
 ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer)
     : m_out(out), m_err(err), m_renderer(renderer), m_host(out), m_view(m_host) {

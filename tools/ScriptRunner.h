@@ -26,7 +26,7 @@ inline constexpr int kScriptError = 2;
 std::string_view ScriptHelpText();
 
 class ScriptRunner {
-public:
+  public:
     // `renderer` may be null: `render` lines then fail.
     ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer);
 
@@ -42,7 +42,7 @@ public:
     CLogView& Log() { return m_log; }
     ScriptHost& Host() { return m_host; }
 
-private:
+  private:
     void Resize(int width, int height);
     void PrintPolygon(const char* label, const CurvePoint* points, int count);
 

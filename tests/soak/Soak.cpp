@@ -19,8 +19,8 @@
 #include <random>
 #include <sstream>
 
-#include "editor/Commands.h"
 #include "editor/CQuorvView.h"
+#include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "render/GlApi.h"
 #include "support/RecordingHost.h"
@@ -30,16 +30,20 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSignature = "[velkmarin.eilute.BUTINAI.turi.buti.faile]";
-constexpr std::size_t kMaxLogBytes = 4 * 1024;  // the log is emptied beyond this
-constexpr int kPoisonTail = 4;                  // stale records marked past each count
+constexpr std::size_t kMaxLogBytes = 4 * 1024; // the log is emptied beyond this
+constexpr int kPoisonTail = 4;                 // stale records marked past each count
 constexpr std::size_t kTrail = 24;
 
 // All fifteen canvas commands, whether or not this build handles them.
 constexpr std::array kAllCommands = {
-    ID_POINTS_SAVE,        ID_POINTS_LOAD,        ID_POINTS_CLEAR,       ID_SCHEME_BUTTERFLY,
-    ID_TOGGLE_MARKERS,     ID_TOGGLE_RIGHT_MODE,  ID_POINTS_REMOVE_LAST, ID_TOGGLE_GRID,
-    ID_TOGGLE_PREVIOUS,    ID_SCHEME_SP3_REVERSE, ID_SCHEME_SP3,         ID_SCHEME_SP4,
-    ID_SCHEME_SP4_REVERSE, ID_SCHEME_BUTTERFLY_REVERSE, ID_TOGGLE_LEFT_MODE,
+    ID_POINTS_SAVE,        ID_POINTS_LOAD,
+    ID_POINTS_CLEAR,       ID_SCHEME_BUTTERFLY,
+    ID_TOGGLE_MARKERS,     ID_TOGGLE_RIGHT_MODE,
+    ID_POINTS_REMOVE_LAST, ID_TOGGLE_GRID,
+    ID_TOGGLE_PREVIOUS,    ID_SCHEME_SP3_REVERSE,
+    ID_SCHEME_SP3,         ID_SCHEME_SP4,
+    ID_SCHEME_SP4_REVERSE, ID_SCHEME_BUTTERFLY_REVERSE,
+    ID_TOGGLE_LEFT_MODE,
 };
 
 bool IsForward(int id) {
@@ -51,12 +55,18 @@ bool IsReverse(int id) {
 }
 const char* StepFirstLine(int id) {
     switch (id) {
-    case ID_SCHEME_SP3: return "--->sp3\r\n";
-    case ID_SCHEME_SP4: return "--->sp4\r\n";
-    case ID_SCHEME_BUTTERFLY: return "--->Butterfly\r\n";
-    case ID_SCHEME_SP3_REVERSE: return "--->sp3 Reverse\r\n";
-    case ID_SCHEME_SP4_REVERSE: return "--->sp4 Reverse\r\n";
-    case ID_SCHEME_BUTTERFLY_REVERSE: return "--->Butterfly Reverse\r\n";
+    case ID_SCHEME_SP3:
+        return "--->sp3\r\n";
+    case ID_SCHEME_SP4:
+        return "--->sp4\r\n";
+    case ID_SCHEME_BUTTERFLY:
+        return "--->Butterfly\r\n";
+    case ID_SCHEME_SP3_REVERSE:
+        return "--->sp3 Reverse\r\n";
+    case ID_SCHEME_SP4_REVERSE:
+        return "--->sp4 Reverse\r\n";
+    case ID_SCHEME_BUTTERFLY_REVERSE:
+        return "--->Butterfly Reverse\r\n";
     }
     return "";
 }
@@ -91,7 +101,9 @@ int CountStatic(const CurvePoint* p, int n) {
     return s;
 }
 
-bool IsWhole(double v) { return std::isfinite(v) && v == std::trunc(v); }
+bool IsWhole(double v) {
+    return std::isfinite(v) && v == std::trunc(v);
+}
 
 int ClampToInt(long long v) {
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)));
@@ -100,7 +112,7 @@ int ClampToInt(long long v) {
 // Takes the scene's GL calls and notes any coordinate that is not a number:
 // the scene drew a record it should not have read.
 class CheckingGl : public GlApi {
-public:
+  public:
     bool sawNaN = false;
     void Clear(unsigned) override {}
     void Color3f(float, float, float) override {}
@@ -114,14 +126,14 @@ public:
     void Viewport(int, int, int, int) override {}
     void LoadIdentity() override {}
 
-private:
+  private:
     void Check(float v) { sawNaN |= std::isnan(v); }
 };
 
 // A recording host whose repaint draws the scene, as the window's does, while
 // the polygons are small enough to draw on every event.
 class DrawingHost : public RecordingHost {
-public:
+  public:
     CQuorvView* view = nullptr;
     CheckingGl gl;
     void RedrawWindow() override {
@@ -138,7 +150,7 @@ struct SavedFile {
 };
 
 class SoakRun {
-public:
+  public:
     SoakRun(const SoakOptions& options, SoakResult& result)
         : m_opt(options), m_result(result), m_rng(options.seed) {
         m_log.m_pCanvasView = &m_view;
@@ -189,7 +201,7 @@ public:
                     }
     }
 
-private:
+  private:
     // --- random helpers ----------------------------------------------------
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
@@ -274,7 +286,7 @@ private:
     // A new polygon (and previous polygon); the number of events to run on it.
     long long SetUp() {
         const SoakSetup s = PickSetup();
-        static const char* names[] = {"empty",       "tiny",           "small", "add-limit",
+        static const char* names[] = {"empty",        "tiny",         "small",      "add-limit",
                                       "refine-limit", "sp3-overflow", "full-arrays"};
         CurvePoint* p = m_view.m_points.get();
         const double shares[] = {0.0, 0.0, 0.2, 0.5, 1.0};
@@ -283,7 +295,9 @@ private:
         int n = 0;
         long long budget = 0;
         switch (s) {
-        case SoakSetup::Empty: budget = Uniform(5, 60); break;
+        case SoakSetup::Empty:
+            budget = Uniform(5, 60);
+            break;
         case SoakSetup::Tiny:
             n = Uniform(1, 12);
             FillPolygon(p, n, closed, share, Chance(0.7));
@@ -317,7 +331,8 @@ private:
             m_view.m_nPrevPoints = kMaxPoints;
             budget = Uniform(3, 8);
             break;
-        case SoakSetup::Count: break;
+        case SoakSetup::Count:
+            break;
         }
         m_view.m_nPoints = n;
         m_limitSetup = n > 20'000;
@@ -382,7 +397,8 @@ private:
     // read, so that a read of stale data shows as a NaN coordinate.
     void PoisonStale(bool scratch) {
         const CurvePoint poison{std::nan(""), std::nan(""), true};
-        for (int i = m_view.m_nPoints; i < std::min(kMaxPoints, m_view.m_nPoints + kPoisonTail); ++i)
+        for (int i = m_view.m_nPoints; i < std::min(kMaxPoints, m_view.m_nPoints + kPoisonTail);
+             ++i)
             m_view.m_points[i] = poison;
         for (int i = m_view.m_nPrevPoints;
              i < std::min(kMaxPoints, m_view.m_nPrevPoints + kPoisonTail); ++i)
@@ -488,10 +504,18 @@ private:
         const Before b = Snapshot(hashes);
         const bool adds = m_view.m_bRightAdds;
         switch (kind) {
-        case 0: m_view.OnRButtonUp(0, pt); break;
-        case 1: m_view.OnLButtonDown(0, pt); break;
-        case 2: m_view.OnMouseMove(0, pt); break;
-        case 3: m_view.OnLButtonUp(0, pt); break;
+        case 0:
+            m_view.OnRButtonUp(0, pt);
+            break;
+        case 1:
+            m_view.OnLButtonDown(0, pt);
+            break;
+        case 2:
+            m_view.OnMouseMove(0, pt);
+            break;
+        case 3:
+            m_view.OnLButtonUp(0, pt);
+            break;
         }
         CheckAlways(b);
         CheckLogUnchanged(b);
@@ -563,8 +587,8 @@ private:
             CheckLogUnchanged(b);
             CheckPreviousUnchanged(b);
             const bool butterfly = id == ID_SCHEME_BUTTERFLY;
-            if (n != b.n || HashPoints(p, n, !butterfly) !=
-                                (butterfly ? b.pointsNoStatic : b.points))
+            if (n != b.n ||
+                HashPoints(p, n, !butterfly) != (butterfly ? b.pointsNoStatic : b.points))
                 return Fail("a refused step changed the polygon");
             if (butterfly && CountStatic(p, n) != 0)
                 return Fail("a refused Butterfly left static points");
@@ -620,9 +644,12 @@ private:
         const int f = prev[0].bStatic ? 1 : 0;
         const int l = prev[n - 1].bStatic ? 1 : 0;
         switch (id) {
-        case ID_SCHEME_SP3: return b.closed ? 2 * n - 1 + b.statics : 2 * n - 2 + b.statics;
-        case ID_SCHEME_SP4: return b.closed ? 2 * n - 1 + f : (n >= 2 ? 2 * n - 3 + f + l : -1);
-        case ID_SCHEME_BUTTERFLY: return 2 * n - 1;
+        case ID_SCHEME_SP3:
+            return b.closed ? 2 * n - 1 + b.statics : 2 * n - 2 + b.statics;
+        case ID_SCHEME_SP4:
+            return b.closed ? 2 * n - 1 + f : (n >= 2 ? 2 * n - 3 + f + l : -1);
+        case ID_SCHEME_BUTTERFLY:
+            return 2 * n - 1;
         }
         return -1;
     }
@@ -722,7 +749,8 @@ private:
             bytes += "\r\n99999999999999:-99999999999999\r\n-2147483649:2147483648";
             break;
         case 5: // a very long line
-            bytes += "\r\n" + std::string(static_cast<std::size_t>(Uniform(1, 1 << 20)), '7') + ":1";
+            bytes +=
+                "\r\n" + std::string(static_cast<std::size_t>(Uniform(1, 1 << 20)), '7') + ":1";
             break;
         case 6: // signature with trailing blank
             bytes.insert(std::string(kSignature).size(), " ");
@@ -759,7 +787,8 @@ private:
                 return Fail("saving changed the polygon");
             if (m_host.repaints != b.repaints)
                 return Fail("saving repainted");
-            const bool ok = NewMessage(b) && m_host.messages.back().icon == MessageIcon::Information;
+            const bool ok =
+                NewMessage(b) && m_host.messages.back().icon == MessageIcon::Information;
             if (NewMessage(b))
                 ++m_result.kinds["save: " + m_host.messages.back().text.substr(0, 20)];
             if (ok && m_pendingSave) {
@@ -777,7 +806,8 @@ private:
                 std::erase_if(m_saved, [&](const SavedFile& f) { return f.path == saved.path; });
                 m_saved.push_back(std::move(saved));
             } else if (m_pendingSave) {
-                std::erase_if(m_saved, [&](const SavedFile& f) { return f.path == *m_pendingSave; });
+                std::erase_if(m_saved,
+                              [&](const SavedFile& f) { return f.path == *m_pendingSave; });
             }
             m_pendingSave.reset();
             return;

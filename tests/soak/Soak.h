@@ -13,12 +13,12 @@
 // The polygons a soak can start from.
 enum class SoakSetup {
     Empty,
-    Tiny,          // 1 to 12 points, open or closed, some static
-    Small,         // up to 300 points
-    AddLimit,      // 999,998 or 999,999 points
-    RefineLimit,   // 500,000 or 500,001 points
-    Sp3Overflow,   // up to 500,000 points, so many static that sp3 would overflow
-    FullArrays,    // 1,000,000 current and previous points
+    Tiny,        // 1 to 12 points, open or closed, some static
+    Small,       // up to 300 points
+    AddLimit,    // 999,998 or 999,999 points
+    RefineLimit, // 500,000 or 500,001 points
+    Sp3Overflow, // up to 500,000 points, so many static that sp3 would overflow
+    FullArrays,  // 1,000,000 current and previous points
     Count
 };
 
@@ -34,10 +34,10 @@ struct SoakOptions {
 };
 
 struct SoakResult {
-    long long events = 0;                  // events run, up to and including a failing one
+    long long events = 0;                   // events run, up to and including a failing one
     std::map<std::string, long long> kinds; // events run, by kind
-    std::vector<std::string> failures;     // empty when every invariant held; stops at the first
-    std::vector<std::string> trail;        // the events before a failure, oldest first
+    std::vector<std::string> failures;      // empty when every invariant held; stops at the first
+    std::vector<std::string> trail;         // the events before a failure, oldest first
 };
 
 SoakResult RunSoak(const SoakOptions& options);

@@ -27,7 +27,7 @@ RunResult RunScript(const std::string& script, SceneRenderer* renderer = nullptr
 
 // Records what it was asked to draw and succeeds.
 class FakeRenderer : public SceneRenderer {
-public:
+  public:
     int width = 0, height = 0, points = -1;
     std::string path;
     bool RenderPng(CQuorvView& view, int w, int h, const std::string& p, std::string&) override {
