@@ -418,7 +418,9 @@ class SoakRun {
         m_host.dialogs.clear();
         m_bigPolygon = m_view.m_nPoints + m_view.m_nPrevPoints > 20'000;
         const int r = Uniform(0, 99);
-        if (r < 50)
+        if (r < 2)
+            ResizeEvent();
+        else if (r < 50)
             MouseEvent(r);
         else
             CommandEvent(PickCommand());
@@ -491,6 +493,23 @@ class SoakRun {
         if (m_host.messages.size() <= b.messages)
             return false;
         return !text || m_host.messages.back().text == text;
+    }
+
+    // The canvas resized, as the window does; the PostScript export reads
+    // the new half height.
+    void ResizeEvent() {
+        const int w = Uniform(0, 2000), h = Chance(0.1) ? 0 : Uniform(1, 1600);
+        Note("resize " + std::to_string(w) + " " + std::to_string(h));
+        ++m_result.kinds["resize"];
+        PoisonStale(false);
+        const Before b = Snapshot(!m_bigPolygon);
+        m_view.OnSize(m_host.gl, w, h);
+        CheckAlways(b);
+        CheckLogUnchanged(b);
+        if (m_view.m_nPoints != b.n || m_host.repaints != b.repaints)
+            Fail("a resize changed the polygon or repainted");
+        if (m_view.m_halfHeight != static_cast<float>(h * 0.5))
+            Fail("a resize did not set the half height");
     }
 
     void MouseEvent(int r) {
