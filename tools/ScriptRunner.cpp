@@ -21,7 +21,7 @@ standard input when SCRIPT is "-" or absent, one per line. Blank lines and
 lines whose first non-blank character is '#' are skipped.
 
   size W H           resize the canvas to W x H client pixels, as the window
-                     does (before any size line: 484 x 377)
+                     does (before any size line: 500 x 400)
   rclick X Y         right button released at (X, Y)
   lpress X Y         left button pressed at (X, Y)
   lmove X Y          mouse moved to (X, Y)

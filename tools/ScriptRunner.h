@@ -16,8 +16,8 @@ class SceneRenderer;
 
 // Client size of the canvas before any `size` line: the canvas of the main
 // window as it starts.
-inline constexpr int kDefaultCanvasWidth = 484;
-inline constexpr int kDefaultCanvasHeight = 377;
+inline constexpr int kDefaultCanvasWidth = 500;
+inline constexpr int kDefaultCanvasHeight = 400;
 
 // Exit status of a run stopped by a bad line.
 inline constexpr int kScriptError = 2;
