@@ -24,6 +24,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <dlfcn.h>
+
+#include "render/OffscreenGl.h"
+#include "render/RendererFactory.h"
+#include "render/GlApi.h"
 #include <link.h>
 
 #include <functional>
@@ -409,6 +413,41 @@ class MainWindowTest : public QObject {
                   QPoint(210, 95));
         QVERIFY(!View().m_bDragging);
         QCOMPARE(View().m_points[1].x, 210.0);
+    }
+
+    // The window's canvas shows exactly what the offscreen renderer draws for
+    // the same workspace: same scene code, same back-end, same pixels.
+    void canvasMatchesTheOffscreenImage() {
+        AddPoints({QPoint(0, 0), QPoint(60, 40), QPoint(230, 90), QPoint(140, 300),
+                   QPoint(61, 41)});
+        PressButton(ID_SCHEME_SP3);
+        View().m_points[2].bStatic = true;
+        RightClick(&Canvas(), QPoint(499, 399));
+        const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+
+        // One thread may have only one API's context current: let go of the
+        // window's GLX context before binding the EGL one.
+        Canvas().doneCurrent();
+        std::string error;
+        auto offscreen = OffscreenGl::Create(&error);
+        QVERIFY2(offscreen, error.c_str());
+        auto gl = MakeRendererFromEnv();
+        const auto image = offscreen->Render(View(), shown.width(), shown.height(), *gl);
+        offscreen->Release();
+        QVERIFY(image);
+        QCOMPARE(image->width, shown.width());
+        QCOMPARE(image->height, shown.height());
+        int differing = 0;
+        int lit = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                const Rgba o = image->At(x, y);
+                differing += c.red() != o.r || c.green() != o.g || c.blue() != o.b;
+                lit += o.r > 100 || o.g > 100 || o.b > 100;
+            }
+        QCOMPARE(differing, 0);
+        QVERIFY(lit > 200); // the scene really was drawn
     }
 
     void refinementAfterClickingIntoTheLog() {
