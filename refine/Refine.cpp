@@ -13,7 +13,7 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(QUORV_PORTABLE_REFINE)
 #include <emmintrin.h>
 #endif
 
@@ -56,7 +56,7 @@ inline CurvePoint StaticOr(const CurvePoint& p, const CurvePoint& v) {
 // with three 16-byte stores instead of a coordinate store and a flag store
 // each: with the data in the cache, the number of stores is what limits the
 // hot loops.
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(QUORV_PORTABLE_REFINE)
 using Xy = __m128d;
 inline Xy LoadXy(const CurvePoint& p) {
     return _mm_loadu_pd(&p.x);
