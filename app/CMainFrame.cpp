@@ -339,8 +339,11 @@ bool CMainFrame::PrintCanvas(QPrinter& printer) {
 }
 
 void CMainFrame::UpdateCaption() {
-    setWindowTitle(QString::fromStdString(m_doc.GetTitle()) + QStringLiteral(" - ") +
-                   QString::fromLatin1(kWindowTitle));
+    // Qt reads "[*]" in a window title as the modified-marker placeholder and
+    // drops it; doubled, it shows as written.
+    QString title = QString::fromStdString(m_doc.GetTitle());
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title + QStringLiteral(" - ") + QString::fromLatin1(kWindowTitle));
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

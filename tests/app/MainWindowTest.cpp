@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <dlfcn.h>
 
 #include "render/OffscreenGl.h"
@@ -525,6 +526,17 @@ class MainWindowTest : public QObject {
             QVERIFY2(seen.labels.contains(QStringLiteral("quorv Version 1.5 release 2005.01.23")),
                      qPrintable(seen.labels.join(QLatin1Char('|'))));
             QVERIFY(QApplication::activeModalWidget() == nullptr);
+        }
+    }
+
+    // The caption shows the document's title as it is, whatever characters
+    // the file name holds.
+    void captionShowsTheTitleVerbatim() {
+        const char* const titles[] = {"curve.txt", "a[*]b.txt", "[*]", "[*][*].txt", "x [*] y"};
+        for (const char* title : titles) {
+            Frame().Host().SetDocumentTitle(title);
+            QCOMPARE(Frame().windowHandle()->title(),
+                     QString::fromLatin1(title) + QStringLiteral(" - quorv"));
         }
     }
 
