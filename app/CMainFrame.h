@@ -15,6 +15,7 @@ class CanvasWidget;
 class CQuorvDoc;
 class CQuorvView;
 class QLabel;
+class QMenu;
 class QPrinter;
 class QSplitter;
 class QStatusBar;
@@ -66,6 +67,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // No context menu over the bars: the View menu shows and hides them.
+    QMenu* createPopupMenu() override { return nullptr; }
 
   private:
     bool OnCreateClient();

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -571,6 +572,21 @@ class MainWindowTest : public QObject {
         for (QAction* a : all)
             for (const QKeySequence& k : a->shortcuts())
                 QVERIFY(k != open && k != save);
+    }
+
+    // A right click on the bars opens nothing: the toolbar and the status
+    // bar are shown and hidden through the View menu only.
+    void barsHaveNoContextMenu() {
+        QWidget* const targets[] = {Frame().ToolBar(), Frame().menuBar(), Frame().statusBar()};
+        for (QWidget* target : targets) {
+            const QPoint at(3, 3);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+            QWidget* popup = QApplication::activePopupWidget();
+            if (popup)
+                popup->close();
+            QVERIFY2(!popup, qPrintable(target->objectName()));
+        }
     }
 
     void viewMenuHidesAndRestoresTheBars() {
