@@ -2,6 +2,7 @@
 #include "app/CQuorvApp.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
@@ -16,6 +17,24 @@
 // explicitly before the first use.
 static void InitResources() {
     Q_INIT_RESOURCE(quorv);
+}
+
+void DescribeCommandLine(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("An interactive editor for refinement curves in the plane."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A point file to load at start-up."),
+                                 QStringLiteral("[file]"));
+}
+
+CommandLineInfo ParseCommandLine(const QCommandLineParser& parser) {
+    CommandLineInfo info;
+    const QStringList files = parser.positionalArguments();
+    if (!files.isEmpty())
+        info.fileName = files.front();
+    return info;
 }
 
 CQuorvApp::CQuorvApp() {

@@ -12,10 +12,18 @@ class CMainFrame;
 class CQuorvDoc;
 class QSettings;
 
+class QCommandLineParser;
+
 // What the command line asks for; the file is empty for a new document.
 struct CommandLineInfo {
     QString fileName;
 };
+
+// The options the program understands: help, version and a point file.
+void DescribeCommandLine(QCommandLineParser& parser);
+// The request of a parsed command line: the first file it names, if any;
+// further names are ignored.
+CommandLineInfo ParseCommandLine(const QCommandLineParser& parser);
 
 class CQuorvApp {
   public:

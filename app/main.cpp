@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -12,16 +11,6 @@
 #include "app/CQuorvApp.h"
 
 namespace {
-
-void DescribeOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        QStringLiteral("An interactive editor for refinement curves in the plane."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("A point file to load at start-up."),
-                                 QStringLiteral("[file]"));
-}
 
 void SetNames() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
@@ -52,7 +41,7 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         SetNames();
         QCommandLineParser parser;
-        DescribeOptions(parser);
+        DescribeCommandLine(parser);
         parser.process(core);
         return 0;
     }
@@ -60,17 +49,9 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     SetNames();
     QCommandLineParser parser;
-    DescribeOptions(parser);
+    DescribeCommandLine(parser);
     parser.process(qapp);
-    const QStringList files = parser.positionalArguments();
-    if (files.size() > 1) {
-        std::fprintf(stderr, "quorv: only one point file can be loaded\n");
-        return 2;
-    }
-
-    CommandLineInfo info;
-    if (!files.isEmpty())
-        info.fileName = files.front();
+    const CommandLineInfo info = ParseCommandLine(parser);
     auto app = std::make_unique<CQuorvApp>();
     if (!app->InitInstance(info))
         return 1;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFileDialog>
@@ -199,6 +200,27 @@ class MainWindowTest : public QObject {
     void cleanup() {
         PinLoadedLibraries();
         m_app.reset();
+    }
+
+    // The command line names at most the one file that is opened; options
+    // are the parser's, and "--" ends them.
+    void commandLineOpensTheFirstFileNamed() {
+        const struct {
+            QStringList args;
+            QString file;
+        } cases[] = {
+            {{}, {}},
+            {{"a.txt"}, "a.txt"},
+            {{"a.txt", "b.txt"}, "a.txt"},
+            {{"/tmp/x y.txt", "b.txt", "c.txt"}, "/tmp/x y.txt"},
+            {{"--", "-p.txt"}, "-p.txt"},
+        };
+        for (const auto& c : cases) {
+            QCommandLineParser parser;
+            DescribeCommandLine(parser);
+            QVERIFY2(parser.parse(QStringList{"quorv"} + c.args), qPrintable(parser.errorText()));
+            QCOMPARE(ParseCommandLine(parser).fileName, c.file);
+        }
     }
 
     void commandLineLoadsAPointFile() {
