@@ -1,6 +1,7 @@
 // The log pane's text box.
 #include "platform/QtLogDisplay.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 
 QtLogDisplay::QtLogDisplay(QWidget* parent) : QPlainTextEdit(parent) {
@@ -24,6 +25,17 @@ void QtLogDisplay::ShowText(const std::string& text) {
     setPlainText(shown);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+}
+
+bool QtLogDisplay::event(QEvent* event) {
+    // A read-only text box lets the window's shortcuts take every key; the
+    // copy keys stay here, so that they copy the selected text.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        event->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(event);
 }
 
 void QtLogDisplay::focusInEvent(QFocusEvent* event) {

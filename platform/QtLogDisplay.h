@@ -22,6 +22,7 @@ class QtLogDisplay : public QPlainTextEdit, public LogDisplay {
     void SetActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }
 
   protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -3,6 +3,7 @@
 // message boxes, the about box, the keys and printing.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
@@ -501,6 +502,30 @@ class MainWindowTest : public QObject {
         QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
         QTest::keyClicks(log, QStringLiteral("xyz"));
         QCOMPARE(log->toPlainText(), both);
+    }
+
+    // The copy keys copy the selected log text while the log has the focus;
+    // elsewhere they do nothing.
+    void copyKeysCopyTheLogSelection() {
+        AddPoints({QPoint(50, 50), QPoint(200, 60), QPoint(220, 250)});
+        PressButton(ID_SCHEME_SP3);
+        QtLogDisplay* log = Frame().LogDisplayWidget();
+        QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(log->hasFocus());
+        log->selectAll();
+        const QString selected =
+            log->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QVERIFY(selected.startsWith(QStringLiteral("--->sp3\n")));
+        QClipboard* clipboard = QApplication::clipboard();
+        const Qt::Key keys[] = {Qt::Key_C, Qt::Key_Insert};
+        for (Qt::Key key : keys) {
+            clipboard->setText(QStringLiteral("before"));
+            QTest::keyClick(log, key, Qt::ControlModifier);
+            QCOMPARE(clipboard->text(), selected);
+            clipboard->setText(QStringLiteral("before"));
+            QTest::keyClick(&Canvas(), key, Qt::ControlModifier);
+            QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        }
     }
 
     void nextPaneKeyKeepsTheCanvasActive() {
