@@ -86,6 +86,9 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
             return {false, ErrorText(EISDIR)};
         if (!S_ISREG(st.st_mode))
             return {false, "not a regular file; it is left as it is"};
+        // Renaming would replace a file that could not be opened for writing.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+            return {false, ErrorText(errno)};
         exists = true;
     } else if (errno != ENOENT) {
         return {false, ErrorText(errno)};

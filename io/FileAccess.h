@@ -19,7 +19,8 @@ struct FileResult {
 // the content, then the file is closed and renamed over `path`. On any
 // failure the temporary file is removed and an existing `path` is left as it
 // was. Only a regular file (or a symbolic link to one, which keeps pointing
-// at the new file) or a name that does not exist yet is ever replaced.
+// at the new file) that the user may write, or a name that does not exist
+// yet, is ever replaced.
 FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 struct LoadResult {

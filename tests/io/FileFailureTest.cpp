@@ -179,6 +179,33 @@ TEST_F(FileFailures, SaveNeverReplacesAFolderOrAFifo) {
     EXPECT_TRUE(host.titles.empty());
 }
 
+// A file its owner may not write keeps its bytes, as it would if it were
+// opened for writing in place; the drawing beside it is still written. Run
+// in a child process under an ordinary user, since root may write anything.
+TEST_F(FileFailures, SaveLeavesAFileTheUserMayNotWrite) {
+    const std::string path = Path("curve");
+    const std::string oldPoints = kSignature + "\r\n1:2";
+    WriteBytes(path, oldPoints);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    SetPoints(kPolygon);
+    host.answers = {path};
+
+    const auto saveAsUser = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        view.OnPointsSave();
+        const Messages expected{{"cannot write file: " + path + "\nPermission denied",
+                                 MessageIcon::Error}};
+        const bool kept = ReadBytes(path) == oldPoints;
+        const bool drawn = ReadBytes(path + ".ps").rfind("newpath\r\n10 ", 0) == 0;
+        const bool told = host.messages == expected && host.titles.empty();
+        std::fprintf(stderr, "kept %d drawn %d told %d\n", kept, drawn, told);
+        ::_exit(kept && drawn && told ? 0 : 1);
+    };
+    EXPECT_EXIT(saveAsUser(), ::testing::ExitedWithCode(0), "");
+}
+
 // A polygon whose files are far larger than the room left.
 void SetLargePolygon(CQuorvView& view) {
     for (int i = 0; i < 20000; ++i)
