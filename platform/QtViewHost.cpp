@@ -42,7 +42,14 @@ std::optional<std::string> QtViewHost::AskOpenFileName() {
         m_presetOpen.reset();
         return path;
     }
-    return ToPath(QFileDialog::getOpenFileName(m_dialogParent, QStringLiteral("Open")));
+    // Any name is accepted, an existing file or not: the loader says what
+    // it could not read.
+    QFileDialog dialog(m_dialogParent, QStringLiteral("Open"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ToPath(dialog.selectedFiles().constFirst());
 }
 
 std::optional<std::string> QtViewHost::AskSaveFileName() {

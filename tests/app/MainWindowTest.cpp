@@ -681,6 +681,43 @@ class MainWindowTest : public QObject {
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
     }
 
+    void loadDialogAcceptsANameThatDoesNotExist() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("missing.txt"));
+        // The dialog takes the typed name as it is and the loader reports
+        // that it cannot read it. A dialog that refuses the name stays up
+        // and is cancelled when it is seen again.
+        int dialogsSeen = 0;
+        QStringList texts;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                // Queued, so that a box the dialog opens from accept() is
+                // answered by this timer too (it does not fire re-entrantly).
+                if (++dialogsSeen == 1) {
+                    dialog->selectFile(path);
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                } else {
+                    QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                texts << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start();
+        PressButton(ID_POINTS_LOAD);
+        timer.stop();
+        QCOMPARE(dialogsSeen, 1);
+        QCOMPARE(texts, QStringList{QStringLiteral("cannot read file: ") + path +
+                                    QStringLiteral("\nNo such file or directory")});
+    }
+
     void statusBarShowsOnlyTheAboutPrompt() {
         QStatusBar* status = Frame().statusBar();
         ToolbarAction(57664)->showStatusText(Frame().ToolBar());
