@@ -8,10 +8,15 @@
 // record is written once: the step costs about the backup copy plus one write
 // of the result. An "sp3" step near the capacity has to count its static
 // points first; that pass brings the polygon into the cache, and the step then
-// backs up and refines in place in one more pass.
+// backs up and refines in place in one more pass. An "sp4" step takes the
+// backup while it writes the result, each input record copied just before
+// the result overwrites it.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <cstring>
 
 #if defined(__SSE2__) && !defined(QUORV_PORTABLE_REFINE)
 #include <emmintrin.h>
@@ -70,11 +75,6 @@ inline Xy Sub(Xy a, Xy b) {
 inline Xy Scale(double w, Xy a) {
     return _mm_mul_pd(_mm_set1_pd(w), a);
 }
-// a when s, else b.
-inline Xy Select(bool s, Xy a, Xy b) {
-    const Xy m = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<long long>(s)));
-    return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
-}
 // Records d[0] = (p0, f0) and d[1] = (p1, f1); the flags' padding is zeroed.
 inline void StorePair(CurvePoint* d, Xy p0, bool f0, Xy p1, bool f1) {
     const Xy w0 = _mm_castsi128_pd(_mm_cvtsi32_si128(f0));
@@ -99,9 +99,6 @@ inline Xy Sub(Xy a, Xy b) {
 }
 inline Xy Scale(double w, Xy a) {
     return {w * a.x, w * a.y};
-}
-inline Xy Select(bool s, Xy a, Xy b) {
-    return s ? a : b;
 }
 inline void StorePair(CurvePoint* d, Xy p0, bool f0, Xy p1, bool f1) {
     d[0] = {p0.x, p0.y, f0};
@@ -210,14 +207,37 @@ int RefineSp3InPlace(CurvePoint* p, CurvePoint* __restrict prev, int n, bool clo
     return closed ? Close(p, p, end) : end;
 }
 
+// Record d becomes the static point p, its padding zeroed as a computed
+// record's is.
+inline void StoreStatic(CurvePoint* d, const CurvePoint& p) {
+    static constexpr unsigned char kFlagWord[sizeof(CurvePoint) - offsetof(CurvePoint, bStatic)] = {
+        1};
+    d->x = p.x;
+    d->y = p.y;
+    std::memcpy(reinterpret_cast<unsigned char*>(d) + offsetof(CurvePoint, bStatic), kFlagWord,
+                sizeof kFlagWord);
+}
+
 // "sp4": the cut points of "sp3", averaged in pairs into edge midpoints and
 // vertex points. A static point replaces its vertex point; a static first
 // point goes in front.
-int RefineSp4(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int n, bool closed) {
+//
+// The result is written over the input in cur, and the input is backed up
+// to prev on the way, in the same pass: record i of cur is copied to prev
+// just before the result reaches it, and the formulas read prev only, never
+// further than the copy has come. The lines the result overwrites are then
+// already in the cache, brought there by the copy.
+int RefineSp4(CurvePoint* __restrict cur, CurvePoint* __restrict prev, int n, bool closed) {
     if (n == 0)
         return 0;
-    dst[0] = src[0]; // kept only when static
+    const CurvePoint* const src = prev;
+    CurvePoint* const dst = cur;
+    // The first records (all that the first edges read), then record by
+    // record ahead of the result.
+    int backedUp = std::min(n, 6);
+    std::memcpy(prev, cur, sizeof(CurvePoint) * static_cast<std::size_t>(backedUp));
     int o = src[0].bStatic ? 1 : 0;
+    dst[0] = src[0]; // kept only when static
     if (n >= 2) {
         CurvePoint* u = dst + o;
         const CurvePoint first = Cut(src[0], src[1], 0.75, 0.25);
@@ -226,31 +246,49 @@ int RefineSp4(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int 
             // Edges 0 .. n-3, each with the next edge's first cut point.
             // Edge j has the ends a = P[j], b = P[j+1] and the next corner
             // c = P[j+2]; each point is weighted by 0.25 and 0.75 once.
-            Xy b = LoadXy(src[1]);
-            Xy qa = Scale(0.25, LoadXy(src[0])), qb = Scale(0.25, b), tb = Scale(0.75, b);
+            Xy qa = Scale(0.25, LoadXy(src[0])), qb = Scale(0.25, LoadXy(src[1]));
+            Xy tb = Scale(0.75, LoadXy(src[1]));
             Xy c0 = LoadXy(first);
-            for (int j0 = 0; j0 + 2 < n; j0 += kBlock) {
-                const int j1 = std::min(j0 + kBlock, n - 2);
-                const bool anyStatic = AnyStatic(src, j0 + 1, j1 + 1);
+            // Edge j writes the records o+2j and o+2j+1 of cur: while both
+            // are input records, it backs them up first. Edge j reads record
+            // j+2, backed up by then (edge 0 .. 2 by the first copy).
+            const int copyEdges = std::min(std::max(0, (n - o) / 2), n - 2);
+            const auto edges = [&](auto copy, int j0, int j1) {
+                // Each corner's flag goes into a mask; a static corner then
+                // replaces its vertex point.
+                std::uint64_t statics = 0;
                 for (int j = j0; j < j1; ++j) {
+                    if constexpr (decltype(copy)::value)
+                        std::memcpy(prev + o + 2 * j, u + 2 * j, 2 * sizeof(CurvePoint));
                     const Xy c = LoadXy(src[j + 2]);
                     const Xy qc = Scale(0.25, c), tc = Scale(0.75, c);
                     const Xy c1 = Add(qa, tb);   // W[2j+1]
                     const Xy next = Add(tb, qc); // W[2j+2]
-                    const Xy vertex = MidXy(c1, next);
-                    if (!anyStatic) {
-                        StorePair(u + 2 * j, MidXy(c0, c1), false, vertex, false);
-                    } else {
-                        const bool s = src[j + 1].bStatic;
-                        StorePair(u + 2 * j, MidXy(c0, c1), false, Select(s, b, vertex), s);
-                    }
-                    b = c;
+                    StorePair(u + 2 * j, MidXy(c0, c1), false, MidXy(c1, next), false);
+                    statics |= std::uint64_t{src[j + 1].bStatic} << (j - j0);
                     qa = qb;
                     qb = qc;
                     tb = tc;
                     c0 = next;
                 }
+                for (; statics != 0; statics &= statics - 1) {
+                    const int k = j0 + 1 + std::countr_zero(statics);
+                    StoreStatic(u + 2 * k - 1, src[k]);
+                }
+            };
+            int j0 = 0;
+            for (; j0 < copyEdges; j0 += 64)
+                edges(std::true_type{}, j0, std::min(j0 + 64, copyEdges));
+            j0 = copyEdges;
+            backedUp = std::max(backedUp, o + 2 * copyEdges);
+            // At most one input record is left behind the last pair copied.
+            if (backedUp < n) {
+                std::memcpy(prev + backedUp, cur + backedUp,
+                            sizeof(CurvePoint) * static_cast<std::size_t>(n - backedUp));
+                backedUp = n;
             }
+            for (; j0 < n - 2; j0 += 64)
+                edges(std::false_type{}, j0, std::min(j0 + 64, n - 2));
             w0 = Cut(src[n - 2], src[n - 1], 0.75, 0.25);
         }
         // The last edge: on a closed polygon its vertex point is that of the
@@ -393,14 +431,16 @@ void CQuorvView::Refine(int scheme) {
         // taken in the same pass.
         count = RefineSp3InPlace(dst, m_prevPoints.get(), n, closed, statics);
         m_nPrevPoints = n;
+    } else if (scheme == SCHEME_SP4) {
+        // The backup is taken as the result is written.
+        count = RefineSp4(dst, m_prevPoints.get(), n, closed);
+        if (n > 0)
+            m_nPrevPoints = n;
     } else {
         BackupPoints();
         switch (scheme) {
         case SCHEME_SP3:
             count = RefineSp3(src, dst, n, closed);
-            break;
-        case SCHEME_SP4:
-            count = RefineSp4(src, dst, n, closed);
             break;
         case SCHEME_BUTTERFLY:
             count = RefineButterfly(src, dst, n);
