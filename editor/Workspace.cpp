@@ -37,7 +37,7 @@ int TruncToInt(double v) noexcept {
 }
 
 CQuorvView::CQuorvView(ViewHost& host)
-    : m_points(AllocatePointArray(kMaxPoints)), m_prevPoints(AllocatePointArray(kMaxPoints)),
+    : m_points(AllocatePointArray(kWorkCapacity)), m_prevPoints(AllocatePointArray(kMaxPoints)),
       m_work(AllocatePointArray(kWorkCapacity)), m_host(host) {}
 
 void CQuorvView::BackupPoints() {

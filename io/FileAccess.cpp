@@ -117,8 +117,10 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
     return {};
 }
 
-LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
-                         std::size_t chunkSize) {
+namespace {
+
+template <class Record>
+LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::size_t chunkSize) {
     LoadResult result;
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -141,7 +143,7 @@ LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
     }
 
     std::unique_ptr<char[]> buffer(new char[chunkSize]);
-    PointFileParser parser(out, capacity);
+    BasicPointFileParser<Record> parser(out, capacity);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.get(), chunkSize);
         if (n < 0) {
@@ -158,6 +160,18 @@ LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
     result.status = parser.Finish();
     result.count = parser.Count();
     return result;
+}
+
+} // namespace
+
+LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
+                         std::size_t chunkSize) {
+    return LoadPoints(path, out, capacity, chunkSize);
+}
+
+LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
+                         std::size_t chunkSize) {
+    return LoadPoints(path, out, capacity, chunkSize);
 }
 
 std::string FileNameOf(const std::string& path) {

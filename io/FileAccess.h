@@ -34,6 +34,8 @@ struct LoadResult {
 // Refuses anything but a regular file.
 LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
                          std::size_t chunkSize = std::size_t{1} << 18);
+LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
+                         std::size_t chunkSize = std::size_t{1} << 18);
 
 // The last component of a path: the file's name shown in the title.
 std::string FileNameOf(const std::string& path);

@@ -73,13 +73,22 @@ enum class ParseStatus {
     TooManyPoints // more point lines than the output can hold
 };
 
+// Where the parser stores a point: as the file holds it, or straight as a
+// polygon record (not static), so that a load needs no conversion pass.
+inline void StorePoint(PointXY& r, int x, int y) noexcept { r = {x, y}; }
+inline void StorePoint(CurvePoint& r, int x, int y) noexcept {
+    r = {static_cast<double>(x), static_cast<double>(y), false};
+}
+
 // Parses a point file pushed to it in pieces. Points go to out[0 .. capacity-1]
-// as they are read, 8 bytes each, so that a million of them stay in cache; the caller keeps them
-// only when the status is Done. Lines end in LF, a CR right before the LF is dropped; the first
-// empty line ends the points. Memory use does not depend on the length of a line.
-class PointFileParser {
+// as they are read; the caller keeps them only when the status is Done. Lines
+// end in LF, a CR right before the LF is dropped; the first empty line ends
+// the points. Memory use does not depend on the length of a line. `Record`
+// is PointXY or CurvePoint.
+template <class Record>
+class BasicPointFileParser {
   public:
-    PointFileParser(PointXY* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
+    BasicPointFileParser(Record* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
 
     // Consumes input; returns false once the outcome is decided, after which
     // further input is ignored.
@@ -99,7 +108,7 @@ class PointFileParser {
     void EndSignature(bool atLineFeed) noexcept;
     void EndLine(bool atLineFeed) noexcept;
 
-    PointXY* m_out;
+    Record* m_out;
     int m_capacity;
     int m_count = 0;
     ParseStatus m_status = ParseStatus::Reading;
@@ -114,6 +123,10 @@ class PointFileParser {
     // Enough of the first line to compare it with the signature and its CR.
     char m_first[POINT_FILE_SIGNATURE.size() + 1] = {};
 };
+
+extern template class BasicPointFileParser<PointXY>;
+extern template class BasicPointFileParser<CurvePoint>;
+using PointFileParser = BasicPointFileParser<PointXY>;
 
 // Parses a whole point file held in memory.
 struct ParsedPoints {

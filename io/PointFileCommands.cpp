@@ -1,7 +1,5 @@
 // The two file commands of the canvas: save the polygon as a point file with
 // a PostScript drawing beside it, and load a point file as the polygon.
-#include <new>
-
 #include "editor/CQuorvView.h"
 #include "io/FileAccess.h"
 #include "io/PointFile.h"
@@ -10,29 +8,6 @@ namespace {
 
 std::string FileError(const char* what, const std::string& path, const std::string& reason) {
     return std::string(what) + path + "\n" + reason;
-}
-
-// Reads a point file into the scratch array first, so that a bad file leaves
-// the polygon as it was, and replaces the polygon only when the whole file
-// parsed. While the file is read the scratch storage holds its compact
-// 8-byte points (a million of them stay in cache); it holds points again
-// before this returns.
-LoadResult LoadIntoPolygon(const std::string& path, CurvePoint* work, CurvePoint* points,
-                           int& nPoints) {
-    static_assert(sizeof(PointXY) * kMaxPoints <= sizeof(CurvePoint) * kWorkCapacity);
-    struct ScratchAsFilePoints {
-        void* storage;
-        PointXY* points = ::new (storage) PointXY[kMaxPoints];
-        ~ScratchAsFilePoints() { ::new (storage) CurvePoint[kWorkCapacity]; }
-    } scratch{work};
-    const LoadResult loaded = LoadPointFile(path, scratch.points, kMaxPoints);
-    if (loaded.file.ok && loaded.status == ParseStatus::Done) {
-        const PointXY* const read = scratch.points;
-        for (int i = 0; i < loaded.count; ++i)
-            points[i] = {static_cast<double>(read[i].x), static_cast<double>(read[i].y), false};
-        nPoints = loaded.count;
-    }
-    return loaded;
 }
 
 } // namespace
@@ -85,7 +60,16 @@ void CQuorvView::OnPointsLoad() {
         return;
     }
 
-    const LoadResult loaded = LoadIntoPolygon(*path, m_work.get(), m_points.get(), m_nPoints);
+    // The file is read into the scratch array, so that a bad file leaves the
+    // polygon as it was. When the whole file parsed, the scratch array becomes
+    // the polygon and the old polygon's storage the scratch array: both have
+    // the same capacity, and nothing keeps a pointer into either across a
+    // command.
+    const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
+    if (loaded.file.ok && loaded.status == ParseStatus::Done) {
+        m_points.swap(m_work);
+        m_nPoints = loaded.count;
+    }
     if (!loaded.file.ok) {
         m_host.MessageBox(FileError("cannot read file: ", *path, loaded.file.reason),
                           MessageIcon::Error);

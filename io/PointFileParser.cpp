@@ -145,12 +145,13 @@ inline const char* SimpleLine(const char* p, const char* end, int& x, int& y) no
 
 } // namespace
 
-const char* PointFileParser::FeedSimpleLines(const char* p, const char* end) noexcept {
+template <class Record>
+const char* BasicPointFileParser<Record>::FeedSimpleLines(const char* p, const char* end) noexcept {
     // Line feeds are found 64 bytes at a time, so that the lines of a block
     // are read independently of each other. The slack keeps the wide reads
     // of the block's last line inside the input.
     constexpr std::ptrdiff_t kBlock = 64, kSlack = 32;
-    PointXY* const out = m_out;
+    Record* const out = m_out;
     int count = m_count;
     while (end - p >= kBlock + kSlack) {
         std::uint64_t mask = LineFeedMask(p);
@@ -170,7 +171,7 @@ const char* PointFileParser::FeedSimpleLines(const char* p, const char* end) noe
                 m_count = count;
                 return line;
             }
-            out[count++] = {x, y};
+            StorePoint(out[count++], x, y);
             line = lf + 1;
         } while (mask);
         p = line;
@@ -181,7 +182,7 @@ const char* PointFileParser::FeedSimpleLines(const char* p, const char* end) noe
         const char* next = SimpleLine(p, end, x, y);
         if (!next)
             break;
-        out[count++] = {x, y};
+        StorePoint(out[count++], x, y);
         p = next;
     }
     m_count = count;
@@ -223,7 +224,8 @@ int IntField::Value() const noexcept {
                                                              : static_cast<int>(m_magnitude);
 }
 
-bool PointFileParser::Feed(const char* data, std::size_t size) noexcept {
+template <class Record>
+bool BasicPointFileParser<Record>::Feed(const char* data, std::size_t size) noexcept {
     const char* p = data;
     const char* const end = data + size;
     while (p != end && m_status == ParseStatus::Reading) {
@@ -251,7 +253,8 @@ bool PointFileParser::Feed(const char* data, std::size_t size) noexcept {
     return m_status == ParseStatus::Reading;
 }
 
-ParseStatus PointFileParser::Finish() noexcept {
+template <class Record>
+ParseStatus BasicPointFileParser<Record>::Finish() noexcept {
     if (m_status == ParseStatus::Reading) {
         if (m_inSignature)
             EndSignature(false);
@@ -261,7 +264,8 @@ ParseStatus PointFileParser::Finish() noexcept {
     return m_status;
 }
 
-void PointFileParser::FeedSignature(const char* p, const char* end) noexcept {
+template <class Record>
+void BasicPointFileParser<Record>::FeedSignature(const char* p, const char* end) noexcept {
     const std::size_t n = static_cast<std::size_t>(end - p);
     if (n == 0)
         return;
@@ -275,7 +279,8 @@ void PointFileParser::FeedSignature(const char* p, const char* end) noexcept {
     m_lineBytes += n;
 }
 
-void PointFileParser::EndSignature(bool atLineFeed) noexcept {
+template <class Record>
+void BasicPointFileParser<Record>::EndSignature(bool atLineFeed) noexcept {
     std::size_t n = m_lineBytes;
     if (atLineFeed && n > 0 && m_first[n - 1] == '\r')
         --n;
@@ -288,7 +293,8 @@ void PointFileParser::EndSignature(bool atLineFeed) noexcept {
     m_lineBytes = 0;
 }
 
-void PointFileParser::FeedLine(const char* p, const char* end) noexcept {
+template <class Record>
+void BasicPointFileParser<Record>::FeedLine(const char* p, const char* end) noexcept {
     if (p == end)
         return;
     m_lineBytes += static_cast<std::size_t>(end - p);
@@ -306,7 +312,8 @@ void PointFileParser::FeedLine(const char* p, const char* end) noexcept {
     m_y.Feed(p, end);
 }
 
-void PointFileParser::EndLine(bool atLineFeed) noexcept {
+template <class Record>
+void BasicPointFileParser<Record>::EndLine(bool atLineFeed) noexcept {
     const bool empty = m_lineBytes == 0 || (atLineFeed && m_lineBytes == 1 && m_lastByte == '\r');
     if (empty) {
         m_status = ParseStatus::Done;
@@ -320,7 +327,7 @@ void PointFileParser::EndLine(bool atLineFeed) noexcept {
         m_status = ParseStatus::TooManyPoints;
         return;
     }
-    m_out[m_count++] = {m_x.Value(), m_y.Value()};
+    StorePoint(m_out[m_count++], m_x.Value(), m_y.Value());
     if (!atLineFeed) {
         m_status = ParseStatus::Done;
         return;
@@ -330,6 +337,9 @@ void PointFileParser::EndLine(bool atLineFeed) noexcept {
     m_x = IntField{};
     m_y = IntField{};
 }
+
+template class BasicPointFileParser<PointXY>;
+template class BasicPointFileParser<CurvePoint>;
 
 ParsedPoints ParsePointFile(std::string_view text, PointXY* out, int capacity) noexcept {
     PointFileParser parser(out, capacity);

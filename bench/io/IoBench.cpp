@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -69,18 +70,36 @@ void SetBytes(benchmark::State& state, std::size_t n) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+// Reads the whole point file with plain read calls; the bytes read.
+std::size_t RawRead(const Setup& s, char* buf) {
+    const int fd = ::open(s.file.c_str(), O_RDONLY);
+    std::size_t got = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buf + got, s.bytes.size() + 1 - got)) > 0)
+        got += static_cast<std::size_t>(n);
+    ::close(fd);
+    return got;
+}
+
+// Writes the point file's bytes with one write call; false when it failed.
+bool RawWrite(const Setup& s, const std::string& out) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ssize_t n = ::write(fd, s.bytes.data(), s.bytes.size());
+    ::close(fd);
+    return n == static_cast<ssize_t>(s.bytes.size());
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
 void BM_RawRead(benchmark::State& state) {
     Setup& s = Shared();
     std::unique_ptr<char[]> buf(new char[s.bytes.size() + 1]);
-    for (auto _ : state) {
-        const int fd = ::open(s.file.c_str(), O_RDONLY);
-        std::size_t got = 0;
-        ssize_t n;
-        while ((n = ::read(fd, buf.get() + got, s.bytes.size() + 1 - got)) > 0)
-            got += static_cast<std::size_t>(n);
-        ::close(fd);
-        benchmark::DoNotOptimize(got);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RawRead(s, buf.get()));
     SetBytes(state, s.bytes.size());
 }
 
@@ -120,13 +139,9 @@ void BM_ClearStaticFlags(benchmark::State& state) {
 void BM_RawWrite(benchmark::State& state) {
     Setup& s = Shared();
     const std::string out = s.dir + "/raw";
-    for (auto _ : state) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ssize_t n = ::write(fd, s.bytes.data(), s.bytes.size());
-        ::close(fd);
-        if (n != static_cast<ssize_t>(s.bytes.size()))
+    for (auto _ : state)
+        if (!RawWrite(s, out))
             state.SkipWithError("write failed");
-    }
     SetBytes(state, s.bytes.size());
 }
 
@@ -153,6 +168,53 @@ void BM_OnPointsSave(benchmark::State& state) {
     SetBytes(state, s.bytes.size());
 }
 
+// The load command and the raw read taking turns in every iteration, so
+// that both see the same state of the machine: `ratio` is load over read.
+void BM_LoadOverRawRead(benchmark::State& state) {
+    Setup& s = Shared();
+    s.host.path = s.file;
+    std::unique_ptr<char[]> buf(new char[s.bytes.size() + 1]);
+    double raw = 0, load = 0;
+    for (auto _ : state) {
+        const auto r0 = Clock::now();
+        benchmark::DoNotOptimize(RawRead(s, buf.get()));
+        const auto r1 = Clock::now();
+        s.view.OnPointsLoad();
+        const auto l1 = Clock::now();
+        if (s.view.m_nPoints != kMaxPoints)
+            state.SkipWithError("load failed");
+        raw += Seconds(r0, r1);
+        load += Seconds(r1, l1);
+    }
+    state.counters["ratio"] = load / raw;
+}
+
+// The point file's safe save and the raw write taking turns: `ratio` is
+// save over write.
+void BM_SaveOverRawWrite(benchmark::State& state) {
+    Setup& s = Shared();
+    const std::string rawOut = s.dir + "/raw";
+    const std::string out = s.dir + "/saved";
+    const CurvePoint* pts = s.view.m_points.get();
+    double raw = 0, save = 0;
+    for (auto _ : state) {
+        const auto w0 = Clock::now();
+        const bool wrote = RawWrite(s, rawOut);
+        const auto w1 = Clock::now();
+        const bool saved = SaveFileSafely(out, [&](ByteSink& sink) {
+                               return WritePointFile(pts, kMaxPoints, sink);
+                           }).ok;
+        const auto s1 = Clock::now();
+        if (!wrote || !saved)
+            state.SkipWithError("write failed");
+        raw += Seconds(w0, w1);
+        save += Seconds(w1, s1);
+    }
+    state.counters["ratio"] = save / raw;
+}
+
+BENCHMARK(BM_LoadOverRawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOverRawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPointFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnPointsLoad)->Unit(benchmark::kMillisecond);
