@@ -24,6 +24,7 @@
 
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "editor/PagePrefault.h"
 #include "refine/RefineChecks.h"
 
 namespace {
@@ -422,6 +423,10 @@ void CQuorvView::Refine(int scheme) {
     }
     const int n = m_nPoints;
     const bool closed = IsClosed();
+    // The backup and the second half of the result (about n more points) may
+    // lie on pages never written before.
+    PagePrefault prefault({m_prevPoints.get(), sizeof(CurvePoint) * n},
+                          {m_points.get() + n, sizeof(CurvePoint) * (std::min(2 * n, kMaxPoints) - n)});
     const CurvePoint* src = m_prevPoints.get(); // the input, once backed up (n > 0)
     CurvePoint* dst = m_points.get();
     int count = 0;
@@ -447,6 +452,7 @@ void CQuorvView::Refine(int scheme) {
             break;
         }
     }
+    prefault.Wait();
     m_nPoints = count;
     Repaint();
     if (CLogView* log = GetLogView())

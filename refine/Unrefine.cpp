@@ -21,6 +21,7 @@
 // step is logged with the resulting count.
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "editor/PagePrefault.h"
 #include "refine/RefineChecks.h"
 
 namespace {
@@ -155,6 +156,8 @@ void CQuorvView::Unrefine(int scheme) {
     const bool closed = IsClosed(); // the flags take no part in it
     CurvePoint* p = m_points.get();
     CurvePoint* prev = m_prevPoints.get();
+    // The backup may lie on pages never written before.
+    PagePrefault prefault({prev, sizeof(CurvePoint) * n});
     int count = 0;
     switch (scheme) {
     case SCHEME_SP3:
@@ -167,6 +170,7 @@ void CQuorvView::Unrefine(int scheme) {
         count = UnrefineButterfly(p, prev, n);
         break;
     }
+    prefault.Wait();
     if (n > 0) // as the backup does: an empty polygon leaves the previous one alone
         m_nPrevPoints = n;
     m_nPoints = count;

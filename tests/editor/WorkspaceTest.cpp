@@ -38,7 +38,11 @@ TEST(WorkspaceMemory, FreshViewTouchesNoneOfItsArrays) {
     const long after = ResidentKb();
     // 96 MB of arrays; a fresh view must not make them resident.
     EXPECT_LT(after - before, 4 * 1024) << "resident grew by " << (after - before) << " kB";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the shadow of the views of earlier tests, kept
+    // in its quarantine, stays resident; only the growth says something there.
     EXPECT_LT(after, 40 * 1024);
+#endif
 }
 
 TEST_F(WorkspaceTest, BackupCopiesWholeRecordsAndSkipsAnEmptyPolygon) {

@@ -1,0 +1,114 @@
+#include "editor/PagePrefault.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14 and later
+#endif
+
+namespace {
+
+constexpr std::uintptr_t kChunk = std::uintptr_t{2} << 20; // one huge page
+using FreshPieces = PagePrefault::FreshPieces;
+
+// Adds the chunks of [begin, begin + bytes) that hold at least one page
+// without memory behind it, clipped to the range's pages.
+void CollectFresh(const PagePrefault::Range& r, std::uintptr_t page, FreshPieces& fresh) {
+    if (!r.begin || r.bytes == 0)
+        return;
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(r.begin) & ~(page - 1);
+    const std::uintptr_t last =
+        (reinterpret_cast<std::uintptr_t>(r.begin) + r.bytes + page - 1) & ~(page - 1);
+    unsigned char resident[1024];
+    for (std::uintptr_t c = first; c < last;) {
+        const std::uintptr_t chunkEnd = std::min((c & ~(kChunk - 1)) + kChunk, last);
+        bool isFresh = false;
+        for (std::uintptr_t q = c; q < chunkEnd && !isFresh;) {
+            const std::uintptr_t n = std::min<std::uintptr_t>((chunkEnd - q) / page, sizeof resident);
+            if (::mincore(reinterpret_cast<void*>(q), n * page, resident) != 0)
+                return; // no answer: leave the pages to the writer
+            for (std::uintptr_t i = 0; i < n; ++i)
+                if (!(resident[i] & 1)) {
+                    isFresh = true;
+                    break;
+                }
+            q += n * page;
+        }
+        if (isFresh)
+            fresh.Add(c, chunkEnd);
+        c = chunkEnd;
+    }
+}
+
+// Maps the pages of bytes [from, to) of the fresh pieces taken in order.
+void Populate(const FreshPieces& fresh, std::size_t from, std::size_t to) noexcept {
+    std::size_t offset = 0;
+    for (int i = 0; i < fresh.count && offset < to; ++i) {
+        const FreshPieces::Piece& p = fresh.piece[i];
+        const std::size_t size = p.end - p.begin;
+        const std::size_t b = std::max(from, offset), e = std::min(to, offset + size);
+        if (b < e &&
+            ::madvise(reinterpret_cast<void*>(p.begin + (b - offset)), e - b,
+                      MADV_POPULATE_WRITE) != 0)
+            return; // an old kernel, or no memory: the writer will fault them in
+        offset += size;
+    }
+}
+
+} // namespace
+
+void PagePrefault::FreshPieces::Add(std::uintptr_t b, std::uintptr_t e) noexcept {
+    if (count > 0 && (piece[count - 1].end == b || count == kMax)) {
+        // Adjacent, or out of room: widen the last piece. Mapping pages that
+        // are already there again costs only a walk of the page tables.
+        bytes += e - piece[count - 1].end;
+        piece[count - 1].end = e;
+        return;
+    }
+    piece[count++] = {b, e};
+    bytes += e - b;
+}
+
+PagePrefault::PagePrefault(Range first, Range second) noexcept {
+    if (first.bytes + second.bytes < kMinFreshBytes)
+        return;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2)
+        return;
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    FreshPieces& fresh = m_fresh; // read by the helpers until they are joined
+    CollectFresh(first, static_cast<std::uintptr_t>(pageSize), fresh);
+    CollectFresh(second, static_cast<std::uintptr_t>(pageSize), fresh);
+    if (fresh.bytes < kMinFreshBytes)
+        return;
+
+    // Shares of whole chunks, about kMinFreshBytes or more each.
+    const std::size_t chunks = (fresh.bytes + kChunk - 1) / kChunk;
+    const std::size_t helpers = std::min<std::size_t>(
+        {static_cast<std::size_t>(kMaxHelpers), cores - 1u, fresh.bytes / kMinFreshBytes});
+    const std::size_t perHelper = (chunks + helpers - 1) / helpers * kChunk;
+    for (std::size_t from = 0; from < fresh.bytes && m_helpers < kMaxHelpers; from += perHelper) {
+        const std::size_t to = std::min(fresh.bytes, from + perHelper);
+        try {
+            m_threads[m_helpers] = std::thread([this, from, to] { Populate(m_fresh, from, to); });
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the writer faults the rest in
+        }
+        ++m_helpers;
+    }
+}
+
+void PagePrefault::Wait() noexcept {
+    for (int i = 0; i < m_helpers; ++i)
+        if (m_threads[i].joinable())
+            m_threads[i].join();
+}
+
+PagePrefault::~PagePrefault() { Wait(); }
