@@ -3,16 +3,21 @@
 #include "io/FileAccess.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -119,8 +124,51 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
 
 namespace {
 
+// Files of this size are read whole and parsed on several threads; smaller
+// ones gain nothing from threads, larger ones are read in chunks so that
+// memory stays bounded (no file of a million plain points comes near).
+constexpr off_t kSideBySideMinBytes = off_t{1} << 20;
+constexpr off_t kSideBySideMaxBytes = off_t{64} << 20;
+constexpr int kMaxRuns = 4;
+
+int SideBySideRuns(std::size_t bytes) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::size_t byCores = cores == 0 ? 1 : cores;
+    return static_cast<int>(std::min<std::size_t>(
+        {static_cast<std::size_t>(kMaxRuns), byCores, bytes / (std::size_t{256} << 10) + 1}));
+}
+
+// Room for a whole file: the caller's scratch when it is large enough, else
+// a buffer of its own, aligned and advised for huge pages so that reading
+// into its fresh pages costs few faults.
+class WholeFileBuffer {
+  public:
+    static constexpr std::size_t kAlign = std::size_t{2} << 20;
+    WholeFileBuffer(std::size_t n, std::span<char> scratch) {
+        if (scratch.size() >= n) {
+            data = scratch.data();
+            return;
+        }
+        m_owned = (n + kAlign - 1) / kAlign * kAlign;
+        data = static_cast<char*>(::operator new[](m_owned, std::align_val_t{kAlign}));
+        ::madvise(data, m_owned, MADV_HUGEPAGE);
+    }
+    ~WholeFileBuffer() {
+        if (m_owned)
+            ::operator delete[](data, std::align_val_t{kAlign});
+    }
+    WholeFileBuffer(const WholeFileBuffer&) = delete;
+    WholeFileBuffer& operator=(const WholeFileBuffer&) = delete;
+
+    char* data;
+
+  private:
+    std::size_t m_owned = 0; // bytes allocated here
+};
+
 template <class Record>
-LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::size_t chunkSize) {
+LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::size_t chunkSize,
+                      std::span<char> scratch) {
     LoadResult result;
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -142,8 +190,43 @@ LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::s
         return result;
     }
 
-    std::unique_ptr<char[]> buffer(new char[chunkSize]);
     BasicPointFileParser<Record> parser(out, capacity);
+    if (st.st_size >= kSideBySideMinBytes && st.st_size <= kSideBySideMaxBytes) {
+        // Read whole and parsed in runs side by side. A file that has grown
+        // past its size since fstat goes on in chunks from where it is.
+        const std::size_t size = static_cast<std::size_t>(st.st_size);
+        const WholeFileBuffer whole(size + 1, scratch);
+        std::size_t got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, whole.data + got, size + 1 - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                result.file = {false, ErrorText(errno)};
+                ::close(fd);
+                return result;
+            }
+            got += static_cast<std::size_t>(n);
+            if (n == 0 || got == size + 1)
+                break;
+        }
+        if (got <= size) {
+            ::close(fd);
+            const ParsedPoints parsed = ParsePointFileInPieces(
+                std::string_view(whole.data, got), out, capacity, SideBySideRuns(got), true);
+            result.status = parsed.status;
+            result.count = parsed.count;
+            return result;
+        }
+        if (!parser.Feed(whole.data, got)) {
+            ::close(fd);
+            result.status = parser.Finish();
+            result.count = parser.Count();
+            return result;
+        }
+    }
+
+    std::unique_ptr<char[]> buffer(new char[chunkSize]);
     for (;;) {
         const ssize_t n = ::read(fd, buffer.get(), chunkSize);
         if (n < 0) {
@@ -165,13 +248,13 @@ LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::s
 } // namespace
 
 LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
-                         std::size_t chunkSize) {
-    return LoadPoints(path, out, capacity, chunkSize);
+                         std::size_t chunkSize, std::span<char> scratch) {
+    return LoadPoints(path, out, capacity, chunkSize, scratch);
 }
 
 LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
-                         std::size_t chunkSize) {
-    return LoadPoints(path, out, capacity, chunkSize);
+                         std::size_t chunkSize, std::span<char> scratch) {
+    return LoadPoints(path, out, capacity, chunkSize, scratch);
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "io/PointFile.h"
@@ -32,10 +33,16 @@ struct LoadResult {
 // Parses the point file at `path` into out[0 .. capacity-1], reading
 // `chunkSize` bytes at a time and stopping as soon as the outcome is known.
 // Refuses anything but a regular file.
+//
+// A file of one to 64 MiB is read whole and parsed on several threads (see
+// ParsePointFileInPieces), into `scratch` when it fits there, else into a
+// buffer of its own. Other sizes are read in chunks.
 LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
-                         std::size_t chunkSize = std::size_t{1} << 18);
+                         std::size_t chunkSize = std::size_t{1} << 18,
+                         std::span<char> scratch = {});
 LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
-                         std::size_t chunkSize = std::size_t{1} << 18);
+                         std::size_t chunkSize = std::size_t{1} << 18,
+                         std::span<char> scratch = {});
 
 // The last component of a path: the file's name shown in the title.
 std::string FileNameOf(const std::string& path);

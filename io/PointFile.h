@@ -99,6 +99,10 @@ class BasicPointFileParser {
     ParseStatus Status() const noexcept { return m_status; }
     int Count() const noexcept { return m_count; }
 
+    // For input that starts after the signature line, at the first point
+    // line; call before the first Feed.
+    void StartAtPointLines() noexcept { m_inSignature = false; }
+
   private:
     // Reads whole lines of the form "-?d+:-?d+" from a line start; returns
     // where the first other line (or the end) begins.
@@ -134,3 +138,16 @@ struct ParsedPoints {
     int count;
 };
 ParsedPoints ParsePointFile(std::string_view text, PointXY* out, int capacity) noexcept;
+
+// Parses a whole point file held in memory as ParsePointFile does, with the
+// same result, but with its point lines cut into up to `pieces` runs of whole
+// lines that are read independently, on threads of their own when `threads`
+// (else one after the other). The line feeds of each run are counted first,
+// which tells every run where its points go in out.
+template <class Record>
+ParsedPoints ParsePointFileInPieces(std::string_view text, Record* out, int capacity, int pieces,
+                                    bool threads);
+extern template ParsedPoints ParsePointFileInPieces<PointXY>(std::string_view, PointXY*, int, int,
+                                                             bool);
+extern template ParsedPoints ParsePointFileInPieces<CurvePoint>(std::string_view, CurvePoint*, int,
+                                                                int, bool);

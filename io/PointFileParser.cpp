@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -346,3 +349,120 @@ ParsedPoints ParsePointFile(std::string_view text, PointXY* out, int capacity) n
     parser.Feed(text.data(), text.size());
     return {parser.Finish(), parser.Count()};
 }
+
+namespace {
+
+// The line feeds in [p, end).
+std::size_t CountLineFeeds(const char* p, const char* end) noexcept {
+    std::size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        // Up to 255 blocks into byte counters, then summed into two words.
+        __m128i counters = _mm_setzero_si128();
+        const std::ptrdiff_t blocks = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        for (std::ptrdiff_t i = 0; i < blocks; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(v, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; p != end; ++p)
+        count += *p == '\n';
+    return count;
+}
+
+// Runs fn(0) .. fn(n-1), on threads of their own for all but the first when
+// `threads` (and a thread can be had), else in turn.
+template <class Fn>
+void RunAll(int n, bool threads, Fn fn) {
+    std::vector<std::thread> started;
+    int next = 1;
+    if (threads) {
+        started.reserve(static_cast<std::size_t>(n));
+        try {
+            for (; next < n; ++next)
+                started.emplace_back(fn, next);
+        } catch (const std::system_error&) {
+            // The rest in this thread.
+        }
+    }
+    fn(0);
+    for (std::thread& t : started)
+        t.join();
+    for (int k = next; k < n; ++k)
+        fn(k);
+}
+
+} // namespace
+
+template <class Record>
+ParsedPoints ParsePointFileInPieces(std::string_view text, Record* out, int capacity, int pieces,
+                                    bool threads) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    BasicPointFileParser<Record> head(out, capacity);
+    const void* firstLf = std::memchr(begin, '\n', text.size());
+    if (pieces < 2 || !firstLf) {
+        head.Feed(begin, text.size());
+        return {head.Finish(), head.Count()};
+    }
+    // The signature line on its own; the point lines start after it.
+    const char* const points = static_cast<const char*>(firstLf) + 1;
+    if (!head.Feed(begin, static_cast<std::size_t>(points - begin)) || points == end)
+        return {head.Finish(), head.Count()};
+
+    // Runs of whole lines: each but the last ends with a line feed.
+    struct Run {
+        const char* begin;
+        const char* end;
+        std::size_t lines = 0; // line feeds in the run
+        int offset = 0;        // where its first point goes
+        ParseStatus status = ParseStatus::Reading;
+        int count = 0;
+    };
+    std::vector<Run> runs;
+    const std::size_t length = static_cast<std::size_t>(end - points);
+    const char* from = points;
+    for (int k = 1; k <= pieces && from != end; ++k) {
+        const char* to = end;
+        if (k < pieces) {
+            const char* target = std::max(from, points + length / static_cast<std::size_t>(pieces) *
+                                                              static_cast<std::size_t>(k));
+            const void* lf = std::memchr(target, '\n', static_cast<std::size_t>(end - target));
+            to = lf ? static_cast<const char*>(lf) + 1 : end;
+        }
+        runs.push_back({from, to});
+        from = to;
+    }
+    const int n = static_cast<int>(runs.size());
+
+    RunAll(n - 1, threads, [&runs](int k) { runs[k].lines = CountLineFeeds(runs[k].begin, runs[k].end); });
+    // Every line of a run before the last ends in a line feed and, unless the
+    // points end there or fail, gives one point.
+    std::size_t offset = 0;
+    for (Run& r : runs) {
+        r.offset = static_cast<int>(std::min<std::size_t>(offset, static_cast<std::size_t>(capacity)));
+        offset += r.lines;
+    }
+    RunAll(n, threads, [&runs, out, capacity, n](int k) {
+        Run& r = runs[k];
+        BasicPointFileParser<Record> parser(out + r.offset, capacity - r.offset);
+        parser.StartAtPointLines();
+        parser.Feed(r.begin, static_cast<std::size_t>(r.end - r.begin));
+        r.status = k == n - 1 ? parser.Finish() : parser.Status();
+        r.count = parser.Count();
+    });
+    // The first run that did not read all its lines as points decides.
+    for (const Run& r : runs)
+        if (r.status != ParseStatus::Reading || &r == &runs.back())
+            return {r.status, r.offset + r.count};
+    return {ParseStatus::Reading, 0}; // not reached: the last run has finished
+}
+
+template ParsedPoints ParsePointFileInPieces<PointXY>(std::string_view, PointXY*, int, int, bool);
+template ParsedPoints ParsePointFileInPieces<CurvePoint>(std::string_view, CurvePoint*, int, int,
+                                                         bool);

@@ -98,6 +98,20 @@ Parsed ParseInPieces(std::string_view text, std::size_t pieceA, std::size_t piec
     return r;
 }
 
+// The parser under test on the whole text, its point lines cut into runs
+// that are read one after the other as the threads would read them.
+Parsed ParseInRuns(std::string_view text, int runs) {
+    Parsed r;
+    r.points.resize(kCapacity);
+    const std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    const ParsedPoints got = ParsePointFileInPieces(std::string_view(copy.get(), text.size()),
+                                                    r.points.data(), kCapacity, runs, false);
+    r.status = got.status;
+    r.points.resize(static_cast<std::size_t>(got.count));
+    return r;
+}
+
 const char* StatusName(ParseStatus s) {
     switch (s) {
     case ParseStatus::Reading:
@@ -154,6 +168,12 @@ std::string CheckPointFileInput(const std::uint8_t* data, std::size_t size) {
                   {"long pieces", 96 + a * 7, 96 + b}};
     for (const auto& s : splits)
         if (std::string e = Compare(s.name, expected, ParseInPieces(text, s.a, s.b)); !e.empty())
+            return e;
+
+    for (const int runs : {2, 3, 1 + (size ? data[0] % 9 : 0)})
+        if (std::string e = Compare(("runs of " + std::to_string(runs)).c_str(), expected,
+                                    ParseInRuns(text, runs));
+            !e.empty())
             return e;
 
     if (expected.status == ParseStatus::Done) {

@@ -2,6 +2,8 @@
 // and the current directory.
 #include <sys/stat.h>
 
+#include <random>
+
 #include "IoFixture.h"
 
 namespace {
@@ -130,6 +132,70 @@ TEST_F(PointFileCommands, CancelledLoadClearsStaticFlagsAndRepaints) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.titles.empty());
     EXPECT_EQ(CurrentDir(), dir);
+}
+
+// Files of a megabyte and more are read whole and parsed in runs of lines on
+// several threads: what ends the points, or fails them, may lie in any run,
+// and the result must be the one the plain reading of the same bytes gives.
+TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
+    constexpr int kLines = 200'000; // about 1.8 MB
+    const auto make = [](int specialAt, const std::string& special, bool bareLf) {
+        std::string text = kSignature;
+        std::mt19937 rng(static_cast<unsigned>(specialAt) + 11);
+        const char* odd[] = {" -5 : 7xyz", "abc:12", "1:2:3", "+12:-0", "99999999999:-99999999999"};
+        for (int i = 0; i < kLines; ++i) {
+            text += bareLf && i % 3 == 0 ? "\n" : "\r\n";
+            if (i == specialAt)
+                text += special;
+            else if (i % 997 == 0)
+                text += odd[i / 997 % 5];
+            else
+                text += std::to_string(static_cast<int>(rng() % 4000) - 1000) + ":" +
+                        std::to_string(rng() % 100000);
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        ParseStatus status;
+    } cases[] = {
+        {"every line a point", make(-1, "", false), ParseStatus::Done},
+        {"bare line feeds too", make(-1, "", true), ParseStatus::Done},
+        {"an empty line in the first run", make(3'000, "", false), ParseStatus::Done},
+        {"an empty line near the end", make(kLines - 10, "", true), ParseStatus::Done},
+        {"a line of CR CR LF is no empty line", make(kLines / 2, "\r", true),
+         ParseStatus::NoCoord},
+        {"no ':' in the middle", make(kLines / 2 + 1, "12 34", false), ParseStatus::NoCoord},
+        {"no ':' on the last line", make(kLines - 1, "56", true), ParseStatus::NoCoord},
+        {"ends in a line feed", make(-1, "", false) + "\r\n", ParseStatus::Done},
+    };
+    const std::vector<CurvePoint> before = {{1, 2, true}, {3, 4, false}};
+    std::vector<PointXY> expected(kMaxPoints);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedPoints plain = ParsePointFile(c.text, expected.data(), kMaxPoints);
+        ASSERT_EQ(plain.status, c.status);
+        SetPoints(before);
+        host.messages.clear();
+        WriteBytes(Path("big.pts"), c.text);
+        host.answers = {Path("big.pts")};
+
+        view.OnPointsLoad();
+
+        if (c.status == ParseStatus::NoCoord) {
+            EXPECT_EQ(host.messages,
+                      (Messages{{"wrong file format - no coord", MessageIcon::Error}}));
+            EXPECT_EQ(Points(), WithoutStatic(before));
+            continue;
+        }
+        EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
+        ASSERT_EQ(view.m_nPoints, plain.count);
+        for (int i = 0; i < plain.count; ++i)
+            ASSERT_EQ(view.m_points[i], (CurvePoint{static_cast<double>(expected[i].x),
+                                                   static_cast<double>(expected[i].y), false}))
+                << "point " << i;
+    }
 }
 
 TEST_F(PointFileCommands, CommandIdsReachTheHandlers) {

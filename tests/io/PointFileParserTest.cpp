@@ -150,6 +150,15 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
             out.resize(static_cast<std::size_t>(parser.Count()));
             EXPECT_EQ(Coords(out), Coords(whole.points)) << round << " piece " << piece;
         }
+        // Cut into runs of lines read side by side on threads.
+        for (const int runs : {2, 3, 5}) {
+            std::vector<PointXY> out(8);
+            const ParsedPoints r = ParsePointFileInPieces(text, out.data(), 8, runs, true);
+            ASSERT_EQ(r.status, whole.status) << round << " runs " << runs;
+            ASSERT_EQ(r.count, static_cast<int>(whole.points.size())) << round << " runs " << runs;
+            out.resize(static_cast<std::size_t>(r.count));
+            EXPECT_EQ(Coords(out), Coords(whole.points)) << round << " runs " << runs;
+        }
     }
 }
 
