@@ -405,7 +405,8 @@ ParsedPoints ParsePointFileInPieces(std::string_view text, Record* out, int capa
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     BasicPointFileParser<Record> head(out, capacity);
-    const void* firstLf = std::memchr(begin, '\n', text.size());
+    // An empty view may have no data pointer, which memchr must not be given.
+    const void* firstLf = text.empty() ? nullptr : std::memchr(begin, '\n', text.size());
     if (pieces < 2 || !firstLf) {
         head.Feed(begin, text.size());
         return {head.Finish(), head.Count()};

@@ -162,6 +162,19 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
     }
 }
 
+// An empty view, with or without a data pointer, is an empty file however
+// many runs it is cut into (the sanitizer build catches a null pointer handed
+// to the C library).
+TEST(PointFileParser, EmptyViewReadsAsAnEmptyFileInRuns) {
+    for (const std::string_view text : {std::string_view{}, std::string_view("", 0)})
+        for (const int runs : {1, 2, 4}) {
+            PointXY out[2];
+            const ParsedPoints r = ParsePointFileInPieces(text, out, 2, runs, true);
+            EXPECT_EQ(r.status, ParseStatus::BadSignature) << runs;
+            EXPECT_EQ(r.count, 0) << runs;
+        }
+}
+
 // Input arrives in separate buffers: none is read outside its own bytes,
 // whatever its first byte is (the sanitizer build catches a stray read).
 TEST(PointFileParser, PiecesAreReadWithinTheirBounds) {
