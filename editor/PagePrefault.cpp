@@ -63,13 +63,17 @@ void Populate(const FreshPieces& fresh, std::size_t from, std::size_t to) noexce
 } // namespace
 
 void PagePrefault::FreshPieces::Add(std::uintptr_t b, std::uintptr_t e) noexcept {
-    if (count > 0 && (piece[count - 1].end == b || count == kMax)) {
-        // Adjacent, or out of room: widen the last piece. Mapping pages that
-        // are already there again costs only a walk of the page tables.
-        bytes += e - piece[count - 1].end;
+    if (count > 0 && piece[count - 1].end == b) {
+        // Adjacent: widen the last piece.
+        bytes += e - b;
         piece[count - 1].end = e;
         return;
     }
+    // Out of room: these pages are left to the writer. The pieces hold only
+    // pages that were added, so that no helper reaches outside the ranges:
+    // this piece may lie in another array than the last one, or below it.
+    if (count == kMax)
+        return;
     piece[count++] = {b, e};
     bytes += e - b;
 }

@@ -39,7 +39,8 @@ class PagePrefault {
     // the fresh part was small, or threads are not available).
     int Helpers() const noexcept { return m_helpers; }
 
-    // Runs of fresh pages, in address order; the helpers read them.
+    // Runs of fresh pages, in the order they were found (each range's in
+    // address order); the helpers read them.
     struct FreshPieces {
         static constexpr int kMax = 32;
         struct Piece {

@@ -102,3 +102,57 @@ TEST(PagePrefault, LeavesSmallAndMappedRangesToTheWriter) {
     PagePrefault mapped({p, bytes});
     EXPECT_EQ(mapped.Helpers(), 0);
 }
+
+// The helpers map exactly the pieces: adjacent ones merge, and once there is
+// no room left a piece that does not continue the last one is left out, in
+// whatever order and wherever the pieces come.
+TEST(PagePrefault, FreshPiecesHoldOnlyTheAddedPages) {
+    using Piece = PagePrefault::FreshPieces::Piece;
+    constexpr int kMax = PagePrefault::FreshPieces::kMax;
+    constexpr std::uintptr_t kPage = 0x1000, kBase = 0x40000000;
+    // kMax pieces of one page, a page apart.
+    std::vector<Piece> full;
+    for (int k = 0; k < kMax; ++k)
+        full.push_back({kBase + 2 * k * kPage, kBase + (2 * k + 1) * kPage});
+    const std::uintptr_t top = full.back().end;
+    const auto with = [&full](std::vector<Piece> last) {
+        std::vector<Piece> v = full;
+        v.insert(v.end(), last.begin(), last.end());
+        return v;
+    };
+    std::vector<Piece> fullWidened = full;
+    fullWidened.back().end += 3 * kPage;
+
+    const struct {
+        const char* name;
+        std::vector<Piece> added;
+        std::vector<Piece> expected;
+    } cases[] = {
+        {"adjacent pieces merge",
+         {{kBase, kBase + kPage}, {kBase + kPage, kBase + 4 * kPage}},
+         {{kBase, kBase + 4 * kPage}}},
+        {"a gap keeps them apart",
+         {{kBase, kBase + kPage}, {kBase + 2 * kPage, kBase + 3 * kPage}},
+         {{kBase, kBase + kPage}, {kBase + 2 * kPage, kBase + 3 * kPage}}},
+        {"a lower piece after a higher one",
+         {{kBase + 8 * kPage, kBase + 9 * kPage}, {kBase, kBase + kPage}},
+         {{kBase + 8 * kPage, kBase + 9 * kPage}, {kBase, kBase + kPage}}},
+        {"full: a piece above is left out", with({{top + 16 * kPage, top + 17 * kPage}}), full},
+        {"full: a piece below is left out", with({{kBase - 4 * kPage, kBase - 3 * kPage}}), full},
+        {"full: an adjacent piece still merges", with({{top, top + 3 * kPage}}), fullWidened},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagePrefault::FreshPieces fresh;
+        for (const Piece& p : c.added)
+            fresh.Add(p.begin, p.end);
+        ASSERT_EQ(fresh.count, static_cast<int>(c.expected.size()));
+        std::size_t bytes = 0;
+        for (int i = 0; i < fresh.count; ++i) {
+            EXPECT_EQ(fresh.piece[i].begin, c.expected[i].begin) << i;
+            EXPECT_EQ(fresh.piece[i].end, c.expected[i].end) << i;
+            bytes += c.expected[i].end - c.expected[i].begin;
+        }
+        EXPECT_EQ(fresh.bytes, bytes);
+    }
+}
