@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
+#include <exception>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14 and later
@@ -102,8 +102,10 @@ PagePrefault::PagePrefault(Range first, Range second) noexcept {
         const std::size_t to = std::min(fresh.bytes, from + perHelper);
         try {
             m_threads[m_helpers] = std::thread([this, from, to] { Populate(m_fresh, from, to); });
-        } catch (const std::system_error&) {
-            break; // no thread to be had: the writer faults the rest in
+        } catch (const std::exception&) {
+            // No thread to be had, or no memory for its state: the writer
+            // faults the rest in (nothing may leave this noexcept constructor).
+            break;
         }
         ++m_helpers;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -386,8 +386,10 @@ void RunAll(int n, bool threads, Fn fn) {
         try {
             for (; next < n; ++next)
                 started.emplace_back(fn, next);
-        } catch (const std::system_error&) {
-            // The rest in this thread.
+        } catch (const std::exception&) {
+            // No thread (std::system_error) or no memory for its state
+            // (std::bad_alloc): the rest in this thread. Letting it out would
+            // destroy the started threads unjoined.
         }
     }
     fn(0);
