@@ -139,8 +139,8 @@ int SideBySideRuns(std::size_t bytes) {
 }
 
 // Room for a whole file: the caller's scratch when it is large enough, else
-// a buffer of its own, aligned and advised for huge pages so that reading
-// into its fresh pages costs few faults.
+// a buffer of its own when one can be had, aligned and advised for huge pages
+// so that reading into its fresh pages costs few faults.
 class WholeFileBuffer {
   public:
     static constexpr std::size_t kAlign = std::size_t{2} << 20;
@@ -150,7 +150,12 @@ class WholeFileBuffer {
             return;
         }
         m_owned = (n + kAlign - 1) / kAlign * kAlign;
-        data = static_cast<char*>(::operator new[](m_owned, std::align_val_t{kAlign}));
+        data =
+            static_cast<char*>(::operator new[](m_owned, std::align_val_t{kAlign}, std::nothrow));
+        if (!data) {
+            m_owned = 0;
+            return;
+        }
         ::madvise(data, m_owned, MADV_HUGEPAGE);
     }
     ~WholeFileBuffer() {
@@ -160,7 +165,7 @@ class WholeFileBuffer {
     WholeFileBuffer(const WholeFileBuffer&) = delete;
     WholeFileBuffer& operator=(const WholeFileBuffer&) = delete;
 
-    char* data;
+    char* data; // null when the memory could not be had
 
   private:
     std::size_t m_owned = 0; // bytes allocated here
@@ -196,33 +201,36 @@ LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::s
         // past its size since fstat goes on in chunks from where it is.
         const std::size_t size = static_cast<std::size_t>(st.st_size);
         const WholeFileBuffer whole(size + 1, scratch);
-        std::size_t got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, whole.data + got, size + 1 - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                result.file = {false, ErrorText(errno)};
+        // Without the memory for the whole file it is read in chunks.
+        if (whole.data) {
+            std::size_t got = 0;
+            for (;;) {
+                const ssize_t n = ::read(fd, whole.data + got, size + 1 - got);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    result.file = {false, ErrorText(errno)};
+                    ::close(fd);
+                    return result;
+                }
+                got += static_cast<std::size_t>(n);
+                if (n == 0 || got == size + 1)
+                    break;
+            }
+            if (got <= size) {
                 ::close(fd);
+                const ParsedPoints parsed = ParsePointFileInPieces(
+                    std::string_view(whole.data, got), out, capacity, SideBySideRuns(got), true);
+                result.status = parsed.status;
+                result.count = parsed.count;
                 return result;
             }
-            got += static_cast<std::size_t>(n);
-            if (n == 0 || got == size + 1)
-                break;
-        }
-        if (got <= size) {
-            ::close(fd);
-            const ParsedPoints parsed = ParsePointFileInPieces(
-                std::string_view(whole.data, got), out, capacity, SideBySideRuns(got), true);
-            result.status = parsed.status;
-            result.count = parsed.count;
-            return result;
-        }
-        if (!parser.Feed(whole.data, got)) {
-            ::close(fd);
-            result.status = parser.Finish();
-            result.count = parser.Count();
-            return result;
+            if (!parser.Feed(whole.data, got)) {
+                ::close(fd);
+                result.status = parser.Finish();
+                result.count = parser.Count();
+                return result;
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 // Reading and writing the files of the point commands with POSIX calls: a
 // save that replaces its target only once the new bytes are all on disk, and
-// a chunked load that never holds more than one chunk of the file.
+// a load that reads a file in chunks, or whole when it is of a size worth
+// parsing on several threads.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,8 @@ struct LoadResult {
 //
 // A file of one to 64 MiB is read whole and parsed on several threads (see
 // ParsePointFileInPieces), into `scratch` when it fits there, else into a
-// buffer of its own. Other sizes are read in chunks.
+// buffer of its own; without the memory for that buffer, and at other sizes,
+// the file is read in chunks.
 LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
                          std::size_t chunkSize = std::size_t{1} << 18,
                          std::span<char> scratch = {});
