@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "io/PointFile.h"
@@ -32,6 +33,13 @@ std::vector<std::pair<double, double>> Coords(const std::vector<PointXY>& pts) {
     for (const PointXY& p : pts)
         c.emplace_back(p.x, p.y);
     return c;
+}
+
+std::tuple<double, double, bool> Fields(const PointXY& p) {
+    return {p.x, p.y, false};
+}
+std::tuple<double, double, bool> Fields(const CurvePoint& p) {
+    return {p.x, p.y, p.bStatic};
 }
 
 TEST(PointFileParser, PointLineFields) {
@@ -160,6 +168,38 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
             EXPECT_EQ(Coords(out), Coords(whole.points)) << round << " runs " << runs;
         }
     }
+}
+
+// Long enough for the block-wise reading within each run: the capacity may
+// run out in any run, and what ends the points may follow there or later;
+// both kinds of record, on threads, give the plain reading's result.
+TEST(PointFileParser, RunsMatchThePlainReadingWhereverTheCapacityEnds) {
+    constexpr int kLines = 400;
+    std::string body = kSig;
+    for (int i = 0; i < kLines; ++i)
+        body += (i % 3 ? "\r\n" : "\n") + std::to_string(i * 37 % 10007) + ":" + std::to_string(-i);
+    const auto check = [](const std::string& text, int capacity, int runs, auto record) {
+        using Record = decltype(record);
+        std::vector<PointXY> plain(static_cast<std::size_t>(capacity));
+        const ParsedPoints want = ParsePointFile(text, plain.data(), capacity);
+        std::vector<Record> out(static_cast<std::size_t>(capacity));
+        const ParsedPoints got = ParsePointFileInPieces(text, out.data(), capacity, runs, true);
+        ASSERT_EQ(got.status, want.status);
+        ASSERT_EQ(got.count, want.count);
+        for (int i = 0; i < want.count; ++i) {
+            Record expected{};
+            StorePoint(expected, plain[i].x, plain[i].y);
+            ASSERT_EQ(Fields(out[i]), Fields(expected)) << "point " << i;
+        }
+    };
+    for (const char* ending : {"", "\r\n", "\r\n\r\n5:5", "\n12", "\r\n1:1\r\nx"})
+        for (const int capacity : {0, 1, kLines / 2, kLines - 1, kLines, kLines + 1, kLines + 2})
+            for (int runs = 1; runs <= 9; ++runs) {
+                SCOPED_TRACE(testing::Message() << "ending " << testing::PrintToString(ending)
+                                                << " capacity " << capacity << " runs " << runs);
+                check(body + ending, capacity, runs, PointXY{});
+                check(body + ending, capacity, runs, CurvePoint{});
+            }
 }
 
 // An empty view, with or without a data pointer, is an empty file however
