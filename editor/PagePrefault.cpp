@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
 
@@ -45,6 +47,10 @@ void CollectFresh(const PagePrefault::Range& r, std::uintptr_t page, FreshPieces
     }
 }
 
+// Set once the kernel has refused the request as unknown (before Linux 5.14):
+// no helper is started after that.
+std::atomic<bool> g_populateUnsupported{false};
+
 // Maps the pages of bytes [from, to) of the fresh pieces taken in order.
 void Populate(const FreshPieces& fresh, std::size_t from, std::size_t to) noexcept {
     std::size_t offset = 0;
@@ -54,8 +60,12 @@ void Populate(const FreshPieces& fresh, std::size_t from, std::size_t to) noexce
         const std::size_t b = std::max(from, offset), e = std::min(to, offset + size);
         if (b < e &&
             ::madvise(reinterpret_cast<void*>(p.begin + (b - offset)), e - b,
-                      MADV_POPULATE_WRITE) != 0)
-            return; // an old kernel, or no memory: the writer will fault them in
+                      MADV_POPULATE_WRITE) != 0) {
+            // An old kernel, or no memory: the writer will fault them in.
+            if (errno == EINVAL)
+                g_populateUnsupported.store(true, std::memory_order_relaxed);
+            return;
+        }
         offset += size;
     }
 }
@@ -79,7 +89,8 @@ void PagePrefault::FreshPieces::Add(std::uintptr_t b, std::uintptr_t e) noexcept
 }
 
 PagePrefault::PagePrefault(Range first, Range second) noexcept {
-    if (first.bytes + second.bytes < kMinFreshBytes)
+    if (first.bytes + second.bytes < kMinFreshBytes ||
+        g_populateUnsupported.load(std::memory_order_relaxed))
         return;
     const unsigned cores = std::thread::hardware_concurrency();
     if (cores < 2)

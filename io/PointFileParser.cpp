@@ -379,6 +379,8 @@ std::size_t CountLineFeeds(const char* p, const char* end) noexcept {
 // `threads` (and a thread can be had), else in turn.
 template <class Fn>
 void RunAll(int n, bool threads, Fn fn) {
+    if (n <= 0)
+        return;
     std::vector<std::thread> started;
     int next = 1;
     if (threads) {
