@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <exception>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23 // Linux 5.14 and later
@@ -92,40 +91,35 @@ PagePrefault::PagePrefault(Range first, Range second) noexcept {
     if (first.bytes + second.bytes < kMinFreshBytes ||
         g_populateUnsupported.load(std::memory_order_relaxed))
         return;
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2)
+    const int workers = m_group.Workers();
+    if (workers == 0)
         return;
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pageSize <= 0)
         return;
-    FreshPieces& fresh = m_fresh; // read by the helpers until they are joined
-    CollectFresh(first, static_cast<std::uintptr_t>(pageSize), fresh);
-    CollectFresh(second, static_cast<std::uintptr_t>(pageSize), fresh);
-    if (fresh.bytes < kMinFreshBytes)
+    CollectFresh(first, static_cast<std::uintptr_t>(pageSize), m_fresh);
+    CollectFresh(second, static_cast<std::uintptr_t>(pageSize), m_fresh);
+    if (m_fresh.bytes < kMinFreshBytes)
         return;
 
     // Shares of whole chunks, about kMinFreshBytes or more each.
-    const std::size_t chunks = (fresh.bytes + kChunk - 1) / kChunk;
+    const std::size_t chunks = (m_fresh.bytes + kChunk - 1) / kChunk;
     const std::size_t helpers = std::min<std::size_t>(
-        {static_cast<std::size_t>(kMaxHelpers), cores - 1u, fresh.bytes / kMinFreshBytes});
-    const std::size_t perHelper = (chunks + helpers - 1) / helpers * kChunk;
-    for (std::size_t from = 0; from < fresh.bytes && m_helpers < kMaxHelpers; from += perHelper) {
-        const std::size_t to = std::min(fresh.bytes, from + perHelper);
-        try {
-            m_threads[m_helpers] = std::thread([this, from, to] { Populate(m_fresh, from, to); });
-        } catch (const std::exception&) {
-            // No thread to be had, or no memory for its state: the writer
-            // faults the rest in (nothing may leave this noexcept constructor).
-            break;
-        }
-        ++m_helpers;
+        {static_cast<std::size_t>(kMaxHelpers), static_cast<std::size_t>(workers),
+         m_fresh.bytes / kMinFreshBytes});
+    m_perHelper = (chunks + helpers - 1) / helpers * kChunk;
+    for (std::size_t from = 0; from < m_fresh.bytes && m_helpers < kMaxHelpers;
+         from += m_perHelper) {
+        const int share = m_helpers++;
+        m_group.Run([this, share] { PopulateShare(share); });
     }
 }
 
-void PagePrefault::Wait() noexcept {
-    for (int i = 0; i < m_helpers; ++i)
-        if (m_threads[i].joinable())
-            m_threads[i].join();
+void PagePrefault::PopulateShare(int i) const noexcept {
+    const std::size_t from = m_perHelper * static_cast<std::size_t>(i);
+    Populate(m_fresh, from, std::min(m_fresh.bytes, from + m_perHelper));
 }
+
+void PagePrefault::Wait() noexcept { m_group.Wait(false); }
 
 PagePrefault::~PagePrefault() { Wait(); }

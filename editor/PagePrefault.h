@@ -12,7 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+
+#include "editor/WorkerPool.h"
 
 class PagePrefault {
   public:
@@ -23,20 +24,21 @@ class PagePrefault {
 
     // Below this many fresh bytes the writer faults the pages in itself.
     static constexpr std::size_t kMinFreshBytes = std::size_t{4} << 20;
-    static constexpr int kMaxHelpers = 4;
+    static constexpr int kMaxHelpers = WorkerPool::kMaxWorkers;
 
-    // Starts the helpers for the fresh parts of up to two ranges; empty
-    // ranges are ignored.
+    // Hands the fresh parts of up to two ranges to the workers of the
+    // process's pool; empty ranges are ignored.
     PagePrefault(Range first, Range second = {nullptr, 0}) noexcept;
     // Waits for the helpers, if Wait has not.
     ~PagePrefault();
-    // Waits for the helpers to finish.
+    // Waits for the helpers to finish; a share no worker has taken up yet is
+    // dropped (the writer faults its pages in as it goes).
     void Wait() noexcept;
     PagePrefault(const PagePrefault&) = delete;
     PagePrefault& operator=(const PagePrefault&) = delete;
 
-    // How many helper threads were started (0 when everything was resident,
-    // the fresh part was small, or threads are not available).
+    // How many shares were handed to workers (0 when everything was
+    // resident, the fresh part was small, or the pool has no workers).
     int Helpers() const noexcept { return m_helpers; }
 
     // Runs of fresh pages, in the order they were found (each range's in
@@ -54,7 +56,11 @@ class PagePrefault {
     };
 
   private:
+    // The bytes of the fresh pieces, taken in order, of share i.
+    void PopulateShare(int i) const noexcept;
+
     FreshPieces m_fresh;
-    std::thread m_threads[kMaxHelpers];
+    std::size_t m_perHelper = 0;
     int m_helpers = 0;
+    TaskGroup m_group; // last: joined before the pieces go
 };

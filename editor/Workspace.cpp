@@ -7,6 +7,7 @@
 #include <new>
 
 #include "editor/CQuorvView.h"
+#include "editor/WorkerPool.h"
 
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
@@ -38,7 +39,11 @@ int TruncToInt(double v) noexcept {
 
 CQuorvView::CQuorvView(ViewHost& host)
     : m_points(AllocatePointArray(kWorkCapacity)), m_prevPoints(AllocatePointArray(kMaxPoints)),
-      m_work(AllocatePointArray(kWorkCapacity)), m_host(host) {}
+      m_work(AllocatePointArray(kWorkCapacity)), m_host(host) {
+    // The helpers of large steps and loads are started now rather than
+    // inside the first command that wants them.
+    WorkerPool::Instance();
+}
 
 void CQuorvView::BackupPoints() {
     if (m_nPoints <= 0)

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "editor/WorkerPool.h"
 #include "io/PointFile.h"
 
 namespace {
@@ -375,30 +374,24 @@ std::size_t CountLineFeeds(const char* p, const char* end) noexcept {
     return count;
 }
 
-// Runs fn(0) .. fn(n-1), on threads of their own for all but the first when
-// `threads` (and a thread can be had), else in turn.
+// Runs fn(0) .. fn(n-1): fn(0) in this thread, the others on the workers of
+// the process's pool when `threads` (and in this thread when no worker takes
+// them up), else in turn here.
 template <class Fn>
-void RunAll(int n, bool threads, Fn fn) {
+void RunAll(int n, bool threads, const Fn& fn) {
     if (n <= 0)
         return;
-    std::vector<std::thread> started;
-    int next = 1;
-    if (threads) {
-        started.reserve(static_cast<std::size_t>(n));
-        try {
-            for (; next < n; ++next)
-                started.emplace_back(fn, next);
-        } catch (const std::exception&) {
-            // No thread (std::system_error) or no memory for its state
-            // (std::bad_alloc): the rest in this thread. Letting it out would
-            // destroy the started threads unjoined.
-        }
+    if (!threads || n == 1) {
+        for (int k = 0; k < n; ++k)
+            fn(k);
+        return;
     }
+    TaskGroup group;
+    const Fn* task = &fn;
+    for (int k = 1; k < n; ++k)
+        group.Run([task, k] { (*task)(k); });
     fn(0);
-    for (std::thread& t : started)
-        t.join();
-    for (int k = next; k < n; ++k)
-        fn(k);
+    group.Wait(true);
 }
 
 } // namespace

@@ -10,9 +10,12 @@
 // FirstStep_* time the first step of a newly created view, whose backup,
 // scratch and output pages have never been touched (the arrays are mapped
 // fresh for every view), against a warm step on the same view: `ratio` is
-// first over warm.
+// first over warm. FirstStepNewProcess does the same in a forked child
+// process per iteration.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -142,6 +145,62 @@ void BM_FirstStep(benchmark::State& state) {
     state.counters["warm_us"] = 1e6 * warmTotal / state.iterations();
 }
 
+// The same in a new process: each iteration forks a child that makes its
+// view, times its first and a warm step and hands both times back through a
+// pipe, so that nothing of the step's memory has been touched before.
+void BM_FirstStepNewProcess(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool forward = state.range(1) != 0;
+    const int scheme = static_cast<int>(state.range(2));
+    const auto input = ClosedPolygon(n, 0.0);
+    double firstTotal = 0, warmTotal = 0;
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            auto view = std::make_unique<CQuorvView>(g_host);
+            Load(*view, input);
+            double t[2];
+            const auto f0 = Clock::now();
+            RunStep(*view, forward, scheme);
+            benchmark::ClobberMemory();
+            const auto f1 = Clock::now();
+            Load(*view, input);
+            const auto w0 = Clock::now();
+            RunStep(*view, forward, scheme);
+            benchmark::ClobberMemory();
+            const auto w1 = Clock::now();
+            t[0] = Seconds(f0, f1);
+            t[1] = Seconds(w0, w1);
+            const bool ok = ::write(fds[1], t, sizeof t) == static_cast<ssize_t>(sizeof t);
+            ::_exit(ok ? 0 : 1);
+        }
+        ::close(fds[1]);
+        double t[2] = {0, 0};
+        const bool got = child > 0 && ::read(fds[0], t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        ::close(fds[0]);
+        int status = 0;
+        if (child > 0)
+            ::waitpid(child, &status, 0);
+        if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the child process failed");
+            break;
+        }
+        firstTotal += t[0];
+        warmTotal += t[1];
+        state.SetIterationTime(t[0]);
+    }
+    if (warmTotal > 0) {
+        state.counters["ratio"] = firstTotal / warmTotal;
+        state.counters["warm_us"] = 1e6 * warmTotal / state.iterations();
+    }
+}
+
 void StepArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"n", "fwd", "scheme", "static%"});
     for (int n : {50'000, 500'000}) {
@@ -170,6 +229,11 @@ void FirstStepArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Step)->Apply(StepArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstStep)
+    ->Apply(FirstStepArgs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
+BENCHMARK(BM_FirstStepNewProcess)
     ->Apply(FirstStepArgs)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
