@@ -50,22 +50,32 @@ void CollectFresh(const PagePrefault::Range& r, std::uintptr_t page, FreshPieces
 // no helper is started after that.
 std::atomic<bool> g_populateUnsupported{false};
 
-// Maps the pages of bytes [from, to) of the fresh pieces taken in order.
+// Maps the pages of bytes [from, to) of the fresh pieces taken in order,
+// a chunk at a time from the last chunk back: the writer comes from the
+// front, so on the first share the two meet in the middle instead of
+// clearing the same pages, and later shares are done before it gets there.
 void Populate(const FreshPieces& fresh, std::size_t from, std::size_t to) noexcept {
-    std::size_t offset = 0;
-    for (int i = 0; i < fresh.count && offset < to; ++i) {
+    std::size_t offset = fresh.bytes;
+    for (int i = fresh.count - 1; i >= 0 && offset > from; --i) {
         const FreshPieces::Piece& p = fresh.piece[i];
         const std::size_t size = p.end - p.begin;
-        const std::size_t b = std::max(from, offset), e = std::min(to, offset + size);
-        if (b < e &&
-            ::madvise(reinterpret_cast<void*>(p.begin + (b - offset)), e - b,
-                      MADV_POPULATE_WRITE) != 0) {
-            // An old kernel, or no memory: the writer will fault them in.
-            if (errno == EINVAL)
-                g_populateUnsupported.store(true, std::memory_order_relaxed);
-            return;
+        offset -= size;
+        const std::size_t b = std::max(from, offset);
+        std::size_t e = std::min(to, offset + size);
+        while (e > b) {
+            // Back to the chunk boundary below e, or to b.
+            const std::uintptr_t address = p.begin + (e - offset);
+            const std::uintptr_t chunkStart = (address - 1) & ~(kChunk - 1);
+            const std::size_t start = std::max<std::size_t>(b, e - (address - chunkStart));
+            if (::madvise(reinterpret_cast<void*>(p.begin + (start - offset)), e - start,
+                          MADV_POPULATE_WRITE) != 0) {
+                // An old kernel, or no memory: the writer will fault them in.
+                if (errno == EINVAL)
+                    g_populateUnsupported.store(true, std::memory_order_relaxed);
+                return;
+            }
+            e = start;
         }
-        offset += size;
     }
 }
 

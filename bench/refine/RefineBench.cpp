@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <vector>
@@ -113,33 +114,40 @@ void BM_Step(benchmark::State& state) {
     state.counters["out"] = out;
 }
 
+// The times of the first step of a new view and of a second, warm step on
+// it, each on the same input.
+struct FirstAndWarm {
+    double first;
+    double warm;
+};
+FirstAndWarm TimeFirstAndWarm(const std::vector<CurvePoint>& input, bool forward, int scheme) {
+    auto view = std::make_unique<CQuorvView>(g_host);
+    // In the editor the view, and with it the process's worker threads, are
+    // made well before the first command; a new process here gives its new
+    // workers the moment they take to start.
+    ::usleep(2000);
+    FirstAndWarm t{};
+    for (double* time : {&t.first, &t.warm}) {
+        Load(*view, input);
+        const auto t0 = Clock::now();
+        RunStep(*view, forward, scheme);
+        benchmark::ClobberMemory();
+        *time = Seconds(t0, Clock::now());
+    }
+    return t;
+}
+
 // The first step of a fresh view against a warm step of the same view.
 void BM_FirstStep(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
     const bool forward = state.range(1) != 0;
     const int scheme = static_cast<int>(state.range(2));
-    const auto input = ClosedPolygon(n, 0.0);
+    const auto input = ClosedPolygon(static_cast<int>(state.range(0)), 0.0);
     double firstTotal = 0, warmTotal = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto view = std::make_unique<CQuorvView>(g_host);
-        Load(*view, input);
-        state.ResumeTiming();
-        const auto f0 = Clock::now();
-        RunStep(*view, forward, scheme);
-        benchmark::ClobberMemory();
-        const auto f1 = Clock::now();
-        state.PauseTiming();
-        Load(*view, input);
-        const auto w0 = Clock::now();
-        RunStep(*view, forward, scheme);
-        benchmark::ClobberMemory();
-        const auto w1 = Clock::now();
-        view.reset();
-        state.ResumeTiming();
-        firstTotal += Seconds(f0, f1);
-        warmTotal += Seconds(w0, w1);
-        state.SetIterationTime(Seconds(f0, f1));
+        const FirstAndWarm t = TimeFirstAndWarm(input, forward, scheme);
+        firstTotal += t.first;
+        warmTotal += t.warm;
+        state.SetIterationTime(t.first);
     }
     state.counters["ratio"] = firstTotal / warmTotal;
     state.counters["warm_us"] = 1e6 * warmTotal / state.iterations();
@@ -149,10 +157,9 @@ void BM_FirstStep(benchmark::State& state) {
 // view, times its first and a warm step and hands both times back through a
 // pipe, so that nothing of the step's memory has been touched before.
 void BM_FirstStepNewProcess(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
     const bool forward = state.range(1) != 0;
     const int scheme = static_cast<int>(state.range(2));
-    const auto input = ClosedPolygon(n, 0.0);
+    const auto input = ClosedPolygon(static_cast<int>(state.range(0)), 0.0);
     double firstTotal = 0, warmTotal = 0;
     for (auto _ : state) {
         int fds[2];
@@ -163,26 +170,13 @@ void BM_FirstStepNewProcess(benchmark::State& state) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(fds[0]);
-            auto view = std::make_unique<CQuorvView>(g_host);
-            Load(*view, input);
-            double t[2];
-            const auto f0 = Clock::now();
-            RunStep(*view, forward, scheme);
-            benchmark::ClobberMemory();
-            const auto f1 = Clock::now();
-            Load(*view, input);
-            const auto w0 = Clock::now();
-            RunStep(*view, forward, scheme);
-            benchmark::ClobberMemory();
-            const auto w1 = Clock::now();
-            t[0] = Seconds(f0, f1);
-            t[1] = Seconds(w0, w1);
-            const bool ok = ::write(fds[1], t, sizeof t) == static_cast<ssize_t>(sizeof t);
+            const FirstAndWarm t = TimeFirstAndWarm(input, forward, scheme);
+            const bool ok = ::write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
             ::_exit(ok ? 0 : 1);
         }
         ::close(fds[1]);
-        double t[2] = {0, 0};
-        const bool got = child > 0 && ::read(fds[0], t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        FirstAndWarm t{};
+        const bool got = child > 0 && ::read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
         ::close(fds[0]);
         int status = 0;
         if (child > 0)
@@ -191,9 +185,9 @@ void BM_FirstStepNewProcess(benchmark::State& state) {
             state.SkipWithError("the child process failed");
             break;
         }
-        firstTotal += t[0];
-        warmTotal += t[1];
-        state.SetIterationTime(t[0]);
+        firstTotal += t.first;
+        warmTotal += t.warm;
+        state.SetIterationTime(t.first);
     }
     if (warmTotal > 0) {
         state.counters["ratio"] = firstTotal / warmTotal;
