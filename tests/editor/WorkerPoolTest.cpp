@@ -87,8 +87,19 @@ TEST(WorkerPool, UntakenTasksAreDroppedOrRunByTheWaiter) {
 // A child of fork inherits no threads: it gets a pool of its own, whose
 // workers take tasks up while the child goes on.
 TEST(WorkerPool, WorksInAChildProcessAfterFork) {
-    if (WorkerPool::Instance().Workers() == 0)
+    const int workers = WorkerPool::Instance().Workers();
+    if (workers == 0)
         GTEST_SKIP() << "one processor: no workers";
+    {
+        // Fork only once every worker has started and is back waiting: a
+        // thread still starting may hold locks (the sanitizers' among them)
+        // that the child would inherit held.
+        Blocker blocker;
+        TaskGroup started;
+        blocker.Hold(started, workers);
+        blocker.Release();
+        started.Wait(true);
+    }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
