@@ -134,9 +134,11 @@ constexpr int kBlock = 256;
 // "sp3": two cut points per edge, each static point copied at its corner.
 int RefineSp3(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int n, bool closed) {
     int o = 0;
-    // Blocks with static points merge them without branching on the flag:
-    // the corner is written in any case and overwritten by the next cut point
-    // unless it is static.
+    // Blocks with static points place each edge's cut points one record
+    // further for every static corner before them, without branching on the
+    // flag, and note the static corners; these then go into the gaps left
+    // for them. (Writing every corner and letting the next cut point
+    // overwrite it unless static costs two more stores per edge.)
     for (int k0 = 0; k0 < n - 1; k0 += kBlock) {
         const int k1 = std::min(k0 + kBlock, n - 1);
         if (!AnyStatic(src, k0, k1)) {
@@ -152,21 +154,30 @@ int RefineSp3(const CurvePoint* __restrict src, CurvePoint* __restrict dst, int 
             }
             o += 2 * (k1 - k0);
         } else {
+            const int o0 = o;
             Xy qa = Scale(0.25, LoadXy(src[k0])), ta = Scale(0.75, LoadXy(src[k0]));
+            int corner[kBlock]; // the static corners, in order
+            int statics = 0;
             for (int k = k0; k < k1; ++k) {
                 const Xy b = LoadXy(src[k + 1]);
                 const Xy qb = Scale(0.25, b), tb = Scale(0.75, b);
-                dst[o] = src[k];
-                o += src[k].bStatic;
+                const int s = src[k].bStatic;
+                corner[statics] = k;
+                statics += s;
+                o += s;
                 StorePair(dst + o, Add(ta, qb), false, Add(qa, tb), false);
                 o += 2;
                 qa = qb;
                 ta = tb;
             }
+            for (int i = 0; i < statics; ++i) {
+                const int k = corner[i];
+                dst[o0 + 2 * (k - k0) + i] = src[k];
+            }
         }
     }
-    // The last corner has no outgoing cut point to overwrite a speculative
-    // write, and the result may end exactly at the capacity: test it.
+    // The last corner has no edge of its own; the result may end exactly at
+    // the capacity.
     if (n >= 1 && src[n - 1].bStatic)
         dst[o++] = src[n - 1];
     return closed ? Close(src, dst, o) : o;
