@@ -59,7 +59,10 @@ void TaskGroup::Run(std::function<void()> fn) noexcept {
         try {
             {
                 const std::lock_guard lock(m_pool.m_mutex);
-                m_pool.m_queue.push_back({this, std::move(fn)});
+                // The task goes in once there is room for it: a push that
+                // fails must leave fn here to be kept or run.
+                m_pool.m_queue.push_back({this, nullptr});
+                m_pool.m_queue.back().fn = std::move(fn);
             }
             m_pool.m_wake.notify_one();
             return;
