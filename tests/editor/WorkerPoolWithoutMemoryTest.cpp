@@ -4,11 +4,18 @@
 #include "editor/WorkerPool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <vector>
+
+#include "editor/PagePrefault.h"
 
 namespace {
 
@@ -95,4 +102,51 @@ TEST(WorkerPoolWithoutMemory, EveryTaskRunsOnce) {
         for (int i = 0; i < kTasks; ++i)
             EXPECT_EQ(runs[i].load(), 1) << i;
     }
+}
+
+// A child of fork that cannot get the memory for a pool of its own still
+// prefaults and runs tasks, in the waiting thread.
+TEST(WorkerPoolWithoutMemory, ChildWithoutMemoryForAPoolRunsItsTasks) {
+    const int workers = WorkerPool::Instance().Workers();
+    {
+        // Fork only once every worker has started and taken a task: a thread
+        // still starting may hold locks the child would inherit held.
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        TaskGroup group;
+        for (int i = 0; i < workers; ++i)
+            group.Run([&] {
+                std::unique_lock lock(mutex);
+                ++started;
+                changed.notify_all();
+                changed.wait(lock, [&] { return started >= workers; });
+            });
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started >= workers; });
+        lock.unlock();
+        group.Wait(true);
+    }
+    constexpr std::size_t kBytes = 2 * PagePrefault::kMinFreshBytes;
+    void* fresh = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(fresh, MAP_FAILED);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int ran = 0;
+        {
+            const FailingAllocations failing(-1);
+            PagePrefault prefault({fresh, kBytes});
+            prefault.Wait();
+            TaskGroup group;
+            group.Run([&ran] { ++ran; });
+            group.Wait(true);
+        }
+        ::_exit(ran == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::munmap(fresh, kBytes);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the task did not run once";
 }
