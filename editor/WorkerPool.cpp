@@ -16,18 +16,24 @@ pid_t g_poolProcess = 0;
 
 } // namespace
 
-WorkerPool& WorkerPool::Instance() {
+WorkerPool WorkerPool::s_noWorkers{0};
+
+WorkerPool& WorkerPool::Instance() noexcept {
     const pid_t self = ::getpid();
     if (!g_pool || g_poolProcess != self) {
-        g_pool = new WorkerPool();
+        const unsigned cores = std::thread::hardware_concurrency();
+        const int wanted = cores < 2 ? 0 : std::min(kMaxWorkers, static_cast<int>(cores) - 1);
+        try {
+            g_pool = new WorkerPool(wanted);
+        } catch (const std::exception&) {
+            return s_noWorkers; // no memory for the pool: its tasks run in the waiting thread
+        }
         g_poolProcess = self;
     }
     return *g_pool;
 }
 
-WorkerPool::WorkerPool() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int wanted = cores < 2 ? 0 : std::min(kMaxWorkers, static_cast<int>(cores) - 1);
+WorkerPool::WorkerPool(int wanted) {
     m_threads.reserve(static_cast<std::size_t>(wanted));
     for (int i = 0; i < wanted; ++i) {
         try {
@@ -59,7 +65,10 @@ void TaskGroup::Run(std::function<void()> fn) noexcept {
         try {
             {
                 const std::lock_guard lock(m_pool.m_mutex);
-                m_pool.m_queue.push_back({this, std::move(fn)});
+                // The task goes in once there is room for it: a push that
+                // fails must leave fn here to be kept or run.
+                m_pool.m_queue.push_back({this, nullptr});
+                m_pool.m_queue.back().fn = std::move(fn);
             }
             m_pool.m_wake.notify_one();
             return;

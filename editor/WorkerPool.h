@@ -23,8 +23,10 @@ class WorkerPool {
     static constexpr int kMaxWorkers = 4;
 
     // The pool of this process, its workers started on the first call (and
-    // again in a child process after fork, which inherits no threads).
-    static WorkerPool& Instance();
+    // again in a child process after fork, which inherits no threads). When
+    // there is no memory for a new pool, a pool without workers, made when
+    // the program started; the next call tries again.
+    static WorkerPool& Instance() noexcept;
 
     // Workers running: up to kMaxWorkers, one fewer than the processors,
     // fewer when threads could not be had; 0 on one processor.
@@ -40,8 +42,11 @@ class WorkerPool {
         std::function<void()> fn;
     };
 
-    WorkerPool();
+    // A pool of up to `wanted` workers.
+    explicit WorkerPool(int wanted);
     void Loop();
+
+    static WorkerPool s_noWorkers;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -52,7 +57,7 @@ class WorkerPool {
 // Tasks handed to the pool together, and waited for together.
 class TaskGroup {
   public:
-    TaskGroup() : m_pool(WorkerPool::Instance()) {}
+    TaskGroup() noexcept : m_pool(WorkerPool::Instance()) {}
     // Waits for every task, as Wait(true) does.
     ~TaskGroup() { Wait(true); }
     TaskGroup(const TaskGroup&) = delete;
