@@ -21,12 +21,13 @@ enum : int {
     SCHEME_BUTTERFLY = 2,
 };
 
-inline constexpr int kMaxPoints = 1'000'000;      // points a polygon may hold
-inline constexpr int kWorkCapacity = 2'000'000;   // capacity of m_points and m_work, which a load swaps
-inline constexpr int kAddLimit = 999'999;         // mouse editing adds no point beyond this count
-inline constexpr double kPickRadius = 15.0;       // a click hits a point strictly closer than this
-inline constexpr double kSegmentMargin = 10.0;    // a segment's box is widened by this on every side
-inline constexpr long long kLineTolerance = 10;   // truncated difference strictly below this
+inline constexpr int kMaxPoints = 1'000'000; // points a polygon may hold
+inline constexpr int kWorkCapacity =
+    2'000'000;                              // capacity of m_points and m_work, which a load swaps
+inline constexpr int kAddLimit = 999'999;   // mouse editing adds no point beyond this count
+inline constexpr double kPickRadius = 15.0; // a click hits a point strictly closer than this
+inline constexpr double kSegmentMargin = 10.0;  // a segment's box is widened by this on every side
+inline constexpr long long kLineTolerance = 10; // truncated difference strictly below this
 
 // Frees a point array made by AllocatePointArray.
 struct PointArrayDeleter {
@@ -43,17 +44,17 @@ PointArray AllocatePointArray(std::size_t n);
 int TruncToInt(double v) noexcept;
 
 class CQuorvView {
-public:
+  public:
     explicit CQuorvView(ViewHost& host);
     CQuorvView(const CQuorvView&) = delete;
     CQuorvView& operator=(const CQuorvView&) = delete;
 
     // --- workspace -------------------------------------------------------
-    PointArray m_points;      // the current polygon, elements 0 .. m_nPoints-1
-    PointArray m_prevPoints;  // the polygon before the last refinement step
+    PointArray m_points;     // the current polygon, elements 0 .. m_nPoints-1
+    PointArray m_prevPoints; // the polygon before the last refinement step
     int m_nPoints = 0;
     int m_nPrevPoints = 0;
-    PointArray m_work;        // scratch and output of a refinement step
+    PointArray m_work;         // scratch and output of a refinement step
     float m_halfWidth = 0.0f;  // canvas client width * 0.5, set by OnSize
     float m_halfHeight = 0.0f; // canvas client height * 0.5, set by OnSize
     bool m_bDragging = false;
@@ -67,7 +68,9 @@ public:
     // --- shared operations -----------------------------------------------
     void BackupPoints();
     void ClearStaticFlags();
-    static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept { return a.x == b.x && a.y == b.y; }
+    static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept {
+        return a.x == b.x && a.y == b.y;
+    }
     static PixelPos ToPixel(CurvePoint p) noexcept { return {TruncToInt(p.x), TruncToInt(p.y)}; }
     // At least one point, and the first exactly equal to the last.
     bool IsClosed() const noexcept;
@@ -121,7 +124,7 @@ public:
     void DrawScene(GlApi& gl) const;
     void DrawCircle(GlApi& gl, int cx, int cy, double r) const;
 
-private:
+  private:
     // First segment the segment search accepts for (x, y), with the point to
     // insert after it; -1 when none.
     int FindSegment(int x, int y, CurvePoint& inserted) const noexcept;

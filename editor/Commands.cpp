@@ -47,7 +47,9 @@ constexpr auto kCommandNames = MakeNames();
 
 } // namespace
 
-std::span<const CommandName> AllCommands() { return kCommandNames; }
+std::span<const CommandName> AllCommands() {
+    return kCommandNames;
+}
 
 std::optional<int> ParseCommand(std::string_view text) {
     int value = 0;

@@ -5,9 +5,13 @@ namespace {
 CLogView* g_logView = nullptr;
 }
 
-CLogView* GetLogView() { return g_logView; }
+CLogView* GetLogView() {
+    return g_logView;
+}
 
-CLogView::CLogView(LogDisplay* display) : m_display(display) { g_logView = this; }
+CLogView::CLogView(LogDisplay* display) : m_display(display) {
+    g_logView = this;
+}
 
 CLogView::~CLogView() {
     if (g_logView == this)

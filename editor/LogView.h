@@ -8,20 +8,20 @@ class CQuorvView;
 
 // Where the log shows its text; the window's read-only text box.
 class LogDisplay {
-public:
+  public:
     virtual ~LogDisplay() = default;
     virtual void ShowText(const std::string& text) = 0;
 };
 
 // The frame whose active view the log hands back to the canvas.
 class ActiveViewSink {
-public:
+  public:
     virtual ~ActiveViewSink() = default;
     virtual void SetActiveView(CQuorvView* view) = 0;
 };
 
 class CLogView {
-public:
+  public:
     // Records itself as the one log that GetLogView returns.
     explicit CLogView(LogDisplay* display = nullptr);
     CLogView(const CLogView&) = delete;
@@ -40,7 +40,7 @@ public:
 
     void SetDisplay(LogDisplay* display);
 
-private:
+  private:
     void UpdateData();
     LogDisplay* m_display;
 };

@@ -8,7 +8,9 @@
 #include "editor/CQuorvView.h"
 
 namespace {
-long long TruncDiff(double v, int c) { return std::llabs(static_cast<long long>(TruncToInt(v)) - c); }
+long long TruncDiff(double v, int c) {
+    return std::llabs(static_cast<long long>(TruncToInt(v)) - c);
+}
 } // namespace
 
 int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
@@ -35,7 +37,8 @@ int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
     for (int i = 0; i + 1 < m_nPoints; ++i) {
         const CurvePoint P = pts[i];
         const CurvePoint Q = pts[i + 1];
-        if (!(std::min(P.x, Q.x) - kSegmentMargin <= x && x <= std::max(P.x, Q.x) + kSegmentMargin &&
+        if (!(std::min(P.x, Q.x) - kSegmentMargin <= x &&
+              x <= std::max(P.x, Q.x) + kSegmentMargin &&
               std::min(P.y, Q.y) - kSegmentMargin <= y && y <= std::max(P.y, Q.y) + kSegmentMargin))
             continue;
         if (Q.x == P.x) {
@@ -78,7 +81,8 @@ void CQuorvView::RemovePoint(int index) {
 
 void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
     if (m_bRightAdds && m_nPoints > kAddLimit - 1) {
-        m_host.MessageBox("Max points in array reached!!! Can't add new point...", MessageIcon::Error);
+        m_host.MessageBox("Max points in array reached!!! Can't add new point...",
+                          MessageIcon::Error);
         return;
     }
     const int k = FindNearestPoint(point.x, point.y);

@@ -30,7 +30,8 @@ void CollectFresh(const PagePrefault::Range& r, std::uintptr_t page, FreshPieces
         const std::uintptr_t chunkEnd = std::min((c & ~(kChunk - 1)) + kChunk, last);
         bool isFresh = false;
         for (std::uintptr_t q = c; q < chunkEnd && !isFresh;) {
-            const std::uintptr_t n = std::min<std::uintptr_t>((chunkEnd - q) / page, sizeof resident);
+            const std::uintptr_t n =
+                std::min<std::uintptr_t>((chunkEnd - q) / page, sizeof resident);
             if (::mincore(reinterpret_cast<void*>(q), n * page, resident) != 0)
                 return; // no answer: leave the pages to the writer
             for (std::uintptr_t i = 0; i < n; ++i)
@@ -114,9 +115,9 @@ PagePrefault::PagePrefault(Range first, Range second) noexcept {
 
     // Shares of whole chunks, about kMinFreshBytes or more each.
     const std::size_t chunks = (m_fresh.bytes + kChunk - 1) / kChunk;
-    const std::size_t helpers = std::min<std::size_t>(
-        {static_cast<std::size_t>(kMaxHelpers), static_cast<std::size_t>(workers),
-         m_fresh.bytes / kMinFreshBytes});
+    const std::size_t helpers =
+        std::min<std::size_t>({static_cast<std::size_t>(kMaxHelpers),
+                               static_cast<std::size_t>(workers), m_fresh.bytes / kMinFreshBytes});
     m_perHelper = (chunks + helpers - 1) / helpers * kChunk;
     for (std::size_t from = 0; from < m_fresh.bytes && m_helpers < kMaxHelpers;
          from += m_perHelper) {
@@ -130,6 +131,10 @@ void PagePrefault::PopulateShare(int i) const noexcept {
     Populate(m_fresh, from, std::min(m_fresh.bytes, from + m_perHelper));
 }
 
-void PagePrefault::Wait() noexcept { m_group.Wait(false); }
+void PagePrefault::Wait() noexcept {
+    m_group.Wait(false);
+}
 
-PagePrefault::~PagePrefault() { Wait(); }
+PagePrefault::~PagePrefault() {
+    Wait();
+}

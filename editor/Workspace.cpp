@@ -1,8 +1,8 @@
 // The workspace's storage and the small operations every subsystem shares.
 #include <sys/mman.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -62,4 +62,6 @@ bool CQuorvView::IsClosed() const noexcept {
     return m_nPoints >= 1 && PointsEqual(m_points[0], m_points[m_nPoints - 1]);
 }
 
-void CQuorvView::Repaint() { m_host.RedrawWindow(); }
+void CQuorvView::Repaint() {
+    m_host.RedrawWindow();
+}

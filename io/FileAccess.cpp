@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -255,8 +255,8 @@ LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::s
 
 } // namespace
 
-LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
-                         std::size_t chunkSize, std::span<char> scratch) {
+LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity, std::size_t chunkSize,
+                         std::span<char> scratch) {
     return LoadPoints(path, out, capacity, chunkSize, scratch);
 }
 

@@ -75,7 +75,9 @@ enum class ParseStatus {
 
 // Where the parser stores a point: as the file holds it, or straight as a
 // polygon record (not static), so that a load needs no conversion pass.
-inline void StorePoint(PointXY& r, int x, int y) noexcept { r = {x, y}; }
+inline void StorePoint(PointXY& r, int x, int y) noexcept {
+    r = {x, y};
+}
 inline void StorePoint(CurvePoint& r, int x, int y) noexcept {
     r = {static_cast<double>(x), static_cast<double>(y), false};
 }
@@ -85,8 +87,7 @@ inline void StorePoint(CurvePoint& r, int x, int y) noexcept {
 // end in LF, a CR right before the LF is dropped; the first empty line ends
 // the points. Memory use does not depend on the length of a line. `Record`
 // is PointXY or CurvePoint.
-template <class Record>
-class BasicPointFileParser {
+template <class Record> class BasicPointFileParser {
   public:
     BasicPointFileParser(Record* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
 

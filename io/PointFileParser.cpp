@@ -255,8 +255,7 @@ bool BasicPointFileParser<Record>::Feed(const char* data, std::size_t size) noex
     return m_status == ParseStatus::Reading;
 }
 
-template <class Record>
-ParseStatus BasicPointFileParser<Record>::Finish() noexcept {
+template <class Record> ParseStatus BasicPointFileParser<Record>::Finish() noexcept {
     if (m_status == ParseStatus::Reading) {
         if (m_inSignature)
             EndSignature(false);
@@ -281,8 +280,7 @@ void BasicPointFileParser<Record>::FeedSignature(const char* p, const char* end)
     m_lineBytes += n;
 }
 
-template <class Record>
-void BasicPointFileParser<Record>::EndSignature(bool atLineFeed) noexcept {
+template <class Record> void BasicPointFileParser<Record>::EndSignature(bool atLineFeed) noexcept {
     std::size_t n = m_lineBytes;
     if (atLineFeed && n > 0 && m_first[n - 1] == '\r')
         --n;
@@ -314,8 +312,7 @@ void BasicPointFileParser<Record>::FeedLine(const char* p, const char* end) noex
     m_y.Feed(p, end);
 }
 
-template <class Record>
-void BasicPointFileParser<Record>::EndLine(bool atLineFeed) noexcept {
+template <class Record> void BasicPointFileParser<Record>::EndLine(bool atLineFeed) noexcept {
     const bool empty = m_lineBytes == 0 || (atLineFeed && m_lineBytes == 1 && m_lastByte == '\r');
     if (empty) {
         m_status = ParseStatus::Done;
@@ -377,8 +374,7 @@ std::size_t CountLineFeeds(const char* p, const char* end) noexcept {
 // Runs fn(0) .. fn(n-1): fn(0) in this thread, the others on the workers of
 // the process's pool when `threads` (and in this thread when no worker takes
 // them up), else in turn here.
-template <class Fn>
-void RunAll(int n, bool threads, const Fn& fn) {
+template <class Fn> void RunAll(int n, bool threads, const Fn& fn) {
     if (n <= 0)
         return;
     if (!threads || n == 1) {
@@ -429,7 +425,7 @@ ParsedPoints ParsePointFileInPieces(std::string_view text, Record* out, int capa
         const char* to = end;
         if (k < pieces) {
             const char* target = std::max(from, points + length / static_cast<std::size_t>(pieces) *
-                                                              static_cast<std::size_t>(k));
+                                                             static_cast<std::size_t>(k));
             const void* lf = std::memchr(target, '\n', static_cast<std::size_t>(end - target));
             to = lf ? static_cast<const char*>(lf) + 1 : end;
         }
@@ -438,12 +434,14 @@ ParsedPoints ParsePointFileInPieces(std::string_view text, Record* out, int capa
     }
     const int n = static_cast<int>(runs.size());
 
-    RunAll(n - 1, threads, [&runs](int k) { runs[k].lines = CountLineFeeds(runs[k].begin, runs[k].end); });
+    RunAll(n - 1, threads,
+           [&runs](int k) { runs[k].lines = CountLineFeeds(runs[k].begin, runs[k].end); });
     // Every line of a run before the last ends in a line feed and, unless the
     // points end there or fail, gives one point.
     std::size_t offset = 0;
     for (Run& r : runs) {
-        r.offset = static_cast<int>(std::min<std::size_t>(offset, static_cast<std::size_t>(capacity)));
+        r.offset =
+            static_cast<int>(std::min<std::size_t>(offset, static_cast<std::size_t>(capacity)));
         offset += r.lines;
     }
     RunAll(n, threads, [&runs, out, capacity, n](int k) {

@@ -10,7 +10,7 @@
 enum class MessageIcon { Error, Information };
 
 class ViewHost {
-public:
+  public:
     virtual ~ViewHost() = default;
 
     // Draws the scene again from the workspace before it returns.

@@ -15,8 +15,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) && !defined(QUORV_PORTABLE_REFINE)
 #include <emmintrin.h>
@@ -436,8 +436,9 @@ void CQuorvView::Refine(int scheme) {
     const bool closed = IsClosed();
     // The backup and the second half of the result (about n more points) may
     // lie on pages never written before.
-    PagePrefault prefault({m_prevPoints.get(), sizeof(CurvePoint) * n},
-                          {m_points.get() + n, sizeof(CurvePoint) * (std::min(2 * n, kMaxPoints) - n)});
+    PagePrefault prefault(
+        {m_prevPoints.get(), sizeof(CurvePoint) * n},
+        {m_points.get() + n, sizeof(CurvePoint) * (std::min(2 * n, kMaxPoints) - n)});
     const CurvePoint* src = m_prevPoints.get(); // the input, once backed up (n > 0)
     CurvePoint* dst = m_points.get();
     int count = 0;

@@ -26,7 +26,8 @@ BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
 
 std::size_t BatchedGl::ReservedBytes() const {
     return (m_points.capacity() + m_lines.capacity() + m_quads.capacity()) * sizeof(Vertex) +
-           m_visible.capacity() + (m_centres.capacity() + m_covered.capacity()) * sizeof(std::uint64_t);
+           m_visible.capacity() +
+           (m_centres.capacity() + m_covered.capacity()) * sizeof(std::uint64_t);
 }
 
 void BatchedGl::ReadDepthBits() {
@@ -215,7 +216,7 @@ namespace {
 // A set of pixel positions on the viewport and a margin around it, one bit
 // each; positions beyond it are not tracked.
 class PixelBits {
-public:
+  public:
     void Reset(std::vector<std::uint64_t>& store, int width, int height) {
         m_w = static_cast<long long>(width) + 2 * kCentreMargin;
         m_h = static_cast<long long>(height) + 2 * kCentreMargin;
@@ -250,7 +251,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::size_t Index(long long x, long long y) const {
         return static_cast<std::size_t>((y + kCentreMargin) * m_w + (x + kCentreMargin));
     }
@@ -270,7 +271,9 @@ void CentresWithin(double lo, double hi, long long& k0, long long& k1) {
     k1 = static_cast<long long>(std::floor(hi - 0.5));
 }
 
-bool Finite(double a, double b) { return a > -1e15 && a < 1e15 && b > -1e15 && b < 1e15; }
+bool Finite(double a, double b) {
+    return a > -1e15 && a < 1e15 && b > -1e15 && b < 1e15;
+}
 
 // The pixels a filled rectangle with window edges (lo, hi) certainly covers:
 // those whose centres lie inside; false when an edge is too near a centre to
@@ -296,7 +299,8 @@ struct Window {
 // half a pixel of it along each axis, so the box of its end points widened
 // by half a pixel (and the slack) holds them all. Zero-length segments
 // light nothing.
-bool SegmentCovered(const PixelBits& covered, const Window& w, float ax, float ay, float bx, float by) {
+bool SegmentCovered(const PixelBits& covered, const Window& w, float ax, float ay, float bx,
+                    float by) {
     if (ax == bx && ay == by)
         return true;
     const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
@@ -347,9 +351,10 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             } else {
                 centres.Set(c.x, c.y);
                 bool hidden = true;
-                TraceCircle(m, c.x, c.y, kMarkerCircleRadius, [&](float x0, float y0, float x1, float y1) {
-                    hidden = hidden && SegmentCovered(covered, w, x0, y0, x1, y1);
-                });
+                TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
+                            [&](float x0, float y0, float x1, float y1) {
+                                hidden = hidden && SegmentCovered(covered, w, x0, y0, x1, y1);
+                            });
                 if (hidden)
                     flags &= static_cast<std::uint8_t>(~kDrawCircle);
             }
@@ -364,7 +369,8 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             if (CertainCentres(xlo, xhi, x0, x1) && CertainCentres(ylo, yhi, y0, y1)) {
                 if (covered.AllSet(x0, x1, y0, y1)) {
                     flags &= static_cast<std::uint8_t>(~kDrawSquare);
-                } else if (x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) && covered.Tracked(x1, y1)) {
+                } else if (x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) &&
+                           covered.Tracked(x1, y1)) {
                     for (long long y = y0; y <= y1; ++y)
                         for (long long x = x0; x <= x1; ++x)
                             covered.Set(x, y);

@@ -18,7 +18,7 @@
 #include "render/GlApi.h"
 
 class BatchedGl : public GlApi {
-public:
+  public:
     // `chunkVertices`: vertices each array holds before it is drawn (sized
     // once, reused from paint to paint). `maxLevels`: a cap below the depth
     // buffer's own number of levels, 0 for none (tests use it to force the
@@ -44,7 +44,7 @@ public:
     // Depth clears made because the levels ran out, since construction.
     long long DepthWraps() const { return m_depthWraps; }
 
-private:
+  private:
     struct Vertex {
         float x, y, z;
         float r, g, b;
@@ -62,14 +62,14 @@ private:
     std::vector<Vertex> m_lines;
     std::vector<Vertex> m_quads;
 
-    float m_r = 1, m_g = 1, m_b = 1;        // current colour
+    float m_r = 1, m_g = 1, m_b = 1;             // current colour
     float m_runR = -1, m_runG = -1, m_runB = -1; // colour of the current run
     bool m_runOpen = false;
     int m_level = 0;
     int m_maxLevel = 0;
     float m_zStep = 0;
     float m_z = 1;
-    bool m_direct = false; // no depth buffer: forward everything
+    bool m_direct = false;     // no depth buffer: forward everything
     bool m_configured = false; // depth bits read
     Batch m_batch = Batch::None;
     long long m_depthWraps = 0;

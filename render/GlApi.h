@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kDrawCircle = 2;
 inline constexpr std::uint8_t kDrawSegment = 4; // the segment into the point
 
 class GlApi {
-public:
+  public:
     virtual ~GlApi() = default;
     virtual void Clear(unsigned mask) = 0;
     virtual void Color3f(float r, float g, float b) = 0;

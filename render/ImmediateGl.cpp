@@ -6,12 +6,30 @@
 static_assert(kGlPoints == GL_POINTS && kGlLines == GL_LINES);
 static_assert(kGlColorBufferBit == GL_COLOR_BUFFER_BIT && kGlDepthBufferBit == GL_DEPTH_BUFFER_BIT);
 
-void ImmediateGl::Clear(unsigned mask) { glClear(mask); }
-void ImmediateGl::Color3f(float r, float g, float b) { glColor3f(r, g, b); }
-void ImmediateGl::Begin(unsigned mode) { glBegin(mode); }
-void ImmediateGl::End() { glEnd(); }
-void ImmediateGl::Vertex2f(float x, float y) { glVertex2f(x, y); }
-void ImmediateGl::Rectf(float x1, float y1, float x2, float y2) { glRectf(x1, y1, x2, y2); }
-void ImmediateGl::Flush() { glFlush(); }
-void ImmediateGl::Viewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
-void ImmediateGl::LoadIdentity() { glLoadIdentity(); }
+void ImmediateGl::Clear(unsigned mask) {
+    glClear(mask);
+}
+void ImmediateGl::Color3f(float r, float g, float b) {
+    glColor3f(r, g, b);
+}
+void ImmediateGl::Begin(unsigned mode) {
+    glBegin(mode);
+}
+void ImmediateGl::End() {
+    glEnd();
+}
+void ImmediateGl::Vertex2f(float x, float y) {
+    glVertex2f(x, y);
+}
+void ImmediateGl::Rectf(float x1, float y1, float x2, float y2) {
+    glRectf(x1, y1, x2, y2);
+}
+void ImmediateGl::Flush() {
+    glFlush();
+}
+void ImmediateGl::Viewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+}
+void ImmediateGl::LoadIdentity() {
+    glLoadIdentity();
+}

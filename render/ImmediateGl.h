@@ -5,7 +5,7 @@
 #include "render/GlApi.h"
 
 class ImmediateGl : public GlApi {
-public:
+  public:
     void Clear(unsigned mask) override;
     void Color3f(float r, float g, float b) override;
     void Begin(unsigned mode) override;

@@ -136,7 +136,9 @@ void OffscreenGl::Release() {
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
-void OffscreenGl::Finish() { glFinish(); }
+void OffscreenGl::Finish() {
+    glFinish();
+}
 
 RgbaImage OffscreenGl::Read() {
     RgbaImage img;

@@ -13,7 +13,7 @@ class CQuorvView;
 class GlApi;
 
 class OffscreenGl {
-public:
+  public:
     // A new context, or nullptr with the reason in `error`.
     static std::unique_ptr<OffscreenGl> Create(std::string* error = nullptr);
     ~OffscreenGl();
@@ -38,7 +38,7 @@ public:
     // The GL renderer's name, for messages.
     std::string RendererName();
 
-private:
+  private:
     OffscreenGl() = default;
     void DeleteFramebuffer();
 

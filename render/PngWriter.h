@@ -1,9 +1,9 @@
 // Writes an RGBA image as a PNG file (8-bit RGBA, no interlace).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 #include "render/RgbaImage.h"
 

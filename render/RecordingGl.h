@@ -23,7 +23,9 @@ struct GlCall {
         return {Op::Rectf, {x1, y1, x2, y2}, {}, 0};
     }
     static GlCall Flush() { return {Op::Flush, {}, {}, 0}; }
-    static GlCall Viewport(int x, int y, int w, int h) { return {Op::Viewport, {}, {x, y, w, h}, 0}; }
+    static GlCall Viewport(int x, int y, int w, int h) {
+        return {Op::Viewport, {}, {x, y, w, h}, 0};
+    }
     static GlCall LoadIdentity() { return {Op::LoadIdentity, {}, {}, 0}; }
 
     // Exact comparison, bit for bit on the float arguments' values.
@@ -33,7 +35,7 @@ struct GlCall {
 std::ostream& operator<<(std::ostream& os, const GlCall& c);
 
 class RecordingGl : public GlApi {
-public:
+  public:
     std::vector<GlCall> calls;
 
     void Clear(unsigned mask) override { calls.push_back(GlCall::Clear(mask)); }
@@ -45,6 +47,8 @@ public:
         calls.push_back(GlCall::Rect(x1, y1, x2, y2));
     }
     void Flush() override { calls.push_back(GlCall::Flush()); }
-    void Viewport(int x, int y, int w, int h) override { calls.push_back(GlCall::Viewport(x, y, w, h)); }
+    void Viewport(int x, int y, int w, int h) override {
+        calls.push_back(GlCall::Viewport(x, y, w, h));
+    }
     void LoadIdentity() override { calls.push_back(GlCall::LoadIdentity()); }
 };

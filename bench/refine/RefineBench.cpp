@@ -176,7 +176,8 @@ void BM_FirstStepNewProcess(benchmark::State& state) {
         }
         ::close(fds[1]);
         FirstAndWarm t{};
-        const bool got = child > 0 && ::read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        const bool got =
+            child > 0 && ::read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
         ::close(fds[0]);
         int status = 0;
         if (child > 0)

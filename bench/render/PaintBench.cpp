@@ -18,7 +18,7 @@
 namespace {
 
 class NullHost : public ViewHost {
-public:
+  public:
     void RedrawWindow() override {}
     void MessageBox(const std::string&, MessageIcon) override {}
     void SetDocumentTitle(const std::string&) override {}

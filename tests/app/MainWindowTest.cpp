@@ -29,9 +29,9 @@
 #include <QWindow>
 #include <dlfcn.h>
 
+#include "render/GlApi.h"
 #include "render/OffscreenGl.h"
 #include "render/RendererFactory.h"
-#include "render/GlApi.h"
 #include <link.h>
 
 #include <functional>
@@ -443,8 +443,8 @@ class MainWindowTest : public QObject {
     // The window's canvas shows exactly what the offscreen renderer draws for
     // the same workspace: same scene code, same back-end, same pixels.
     void canvasMatchesTheOffscreenImage() {
-        AddPoints({QPoint(0, 0), QPoint(60, 40), QPoint(230, 90), QPoint(140, 300),
-                   QPoint(61, 41)});
+        AddPoints(
+            {QPoint(0, 0), QPoint(60, 40), QPoint(230, 90), QPoint(140, 300), QPoint(61, 41)});
         PressButton(ID_SCHEME_SP3);
         View().m_points[2].bStatic = true;
         RightClick(&Canvas(), QPoint(499, 399));

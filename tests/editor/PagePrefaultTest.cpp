@@ -58,7 +58,8 @@ TEST(PagePrefault, MapsFreshRangesWithoutTouchingTheirData) {
     ASSERT_NE(m.base, MAP_FAILED);
     CurvePoint* p = m.Points();
     const std::size_t half = sizeof(CurvePoint) * 300'000;
-    ASSERT_EQ(FreshPages(p, sizeof(CurvePoint) * kRecords), (sizeof(CurvePoint) * kRecords + 4095) / 4096);
+    ASSERT_EQ(FreshPages(p, sizeof(CurvePoint) * kRecords),
+              (sizeof(CurvePoint) * kRecords + 4095) / 4096);
 
     {
         PagePrefault prefault({p, half}, {p + 500'000, half});

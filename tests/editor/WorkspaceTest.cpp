@@ -13,8 +13,8 @@ TEST_F(WorkspaceTest, StartsEmptyWithEveryFlagOn) {
     EXPECT_EQ(view.m_nPoints, 0);
     EXPECT_EQ(view.m_nPrevPoints, 0);
     EXPECT_FALSE(view.m_bDragging);
-    EXPECT_TRUE(view.m_bShowMarkers && view.m_bRightAdds && view.m_bLeftMoves &&
-                view.m_bShowGrid && view.m_bShowPrevious);
+    EXPECT_TRUE(view.m_bShowMarkers && view.m_bRightAdds && view.m_bLeftMoves && view.m_bShowGrid &&
+                view.m_bShowPrevious);
     EXPECT_FALSE(view.IsClosed());
     EXPECT_EQ(host.repaints, 0);
 }
@@ -79,10 +79,19 @@ TEST(SharedOperations, ToPixelTruncatesTowardZeroAndSaturates) {
         int expected;
     };
     const Case cases[] = {
-        {12.9, 12},           {7.5, 7},          {-3.7, -3},          {-0.2, 0},
-        {2147483647.9, INT_MAX}, {2147483648.0, INT_MAX}, {-2147483648.9, INT_MIN},
-        {-2147483649.0, INT_MIN}, {1e300, INT_MAX}, {-1e300, INT_MIN}, {inf, INT_MAX},
-        {-inf, INT_MIN},      {nan, 0},
+        {12.9, 12},
+        {7.5, 7},
+        {-3.7, -3},
+        {-0.2, 0},
+        {2147483647.9, INT_MAX},
+        {2147483648.0, INT_MAX},
+        {-2147483648.9, INT_MIN},
+        {-2147483649.0, INT_MIN},
+        {1e300, INT_MAX},
+        {-1e300, INT_MIN},
+        {inf, INT_MAX},
+        {-inf, INT_MIN},
+        {nan, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TruncToInt(c.v), c.expected) << c.v;

@@ -251,8 +251,8 @@ TEST_F(FileFailures, SaveLeavesAFileTheUserMayNotWrite) {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
         view.OnPointsSave();
-        const Messages expected{{"cannot write file: " + path + "\nPermission denied",
-                                 MessageIcon::Error}};
+        const Messages expected{
+            {"cannot write file: " + path + "\nPermission denied", MessageIcon::Error}};
         const bool kept = ReadBytes(path) == oldPoints;
         const bool drawn = ReadBytes(path + ".ps").rfind("newpath\r\n10 ", 0) == 0;
         const bool told = host.messages == expected && host.titles.empty();

@@ -164,8 +164,7 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
         {"bare line feeds too", make(-1, "", true), ParseStatus::Done},
         {"an empty line in the first run", make(3'000, "", false), ParseStatus::Done},
         {"an empty line near the end", make(kLines - 10, "", true), ParseStatus::Done},
-        {"a line of CR CR LF is no empty line", make(kLines / 2, "\r", true),
-         ParseStatus::NoCoord},
+        {"a line of CR CR LF is no empty line", make(kLines / 2, "\r", true), ParseStatus::NoCoord},
         {"no ':' in the middle", make(kLines / 2 + 1, "12 34", false), ParseStatus::NoCoord},
         {"no ':' on the last line", make(kLines - 1, "56", true), ParseStatus::NoCoord},
         {"ends in a line feed", make(-1, "", false) + "\r\n", ParseStatus::Done},
@@ -193,7 +192,7 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
         ASSERT_EQ(view.m_nPoints, plain.count);
         for (int i = 0; i < plain.count; ++i)
             ASSERT_EQ(view.m_points[i], (CurvePoint{static_cast<double>(expected[i].x),
-                                                   static_cast<double>(expected[i].y), false}))
+                                                    static_cast<double>(expected[i].y), false}))
                 << "point " << i;
     }
 }

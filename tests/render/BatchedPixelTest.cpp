@@ -2,8 +2,8 @@
 // same scene drawn both ways must give the same picture, pixel for pixel.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <random>
 
 #include "render/BatchedGl.h"
@@ -17,7 +17,7 @@
 namespace {
 
 class BatchedPixelTest : public ViewFixture {
-protected:
+  protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
     static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }
@@ -40,7 +40,8 @@ protected:
                     firstX = x;
                     firstY = y;
                 }
-        EXPECT_EQ(differing, 0) << scene << ": first difference at (" << firstX << ", " << firstY << ")";
+        EXPECT_EQ(differing, 0) << scene << ": first difference at (" << firstX << ", " << firstY
+                                << ")";
         // The scene must have drawn something beyond the background.
         long long lit = 0;
         for (std::size_t k = 0; k < a->pixels.size(); k += 4)
@@ -64,19 +65,65 @@ TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
         bool markers, grid;
     };
     const Case cases[] = {
-        {"overlapping markers", {Pt(20, 20), Pt(21, 20), Pt(22, 21), Pt(20, 22), Pt(23, 23), Pt(21, 21)}, {}, 60, 50, true, true},
+        {"overlapping markers",
+         {Pt(20, 20), Pt(21, 20), Pt(22, 21), Pt(20, 22), Pt(23, 23), Pt(21, 21)},
+         {},
+         60,
+         50,
+         true,
+         true},
         {"copies of first and last inside",
-         {Pt(30, 30), Pt(40, 30), Pt(50, 40), Pt(30, 30), Pt(45, 35), Pt(50, 40), Pt(30.5, 30), Pt(50, 40)},
-         {}, 80, 60, true, true},
-        {"static points", {Pt(10, 10, true), Pt(12, 11), Pt(13, 10, true), Pt(11, 12, true), Pt(12, 11)}, {}, 40, 30, true, false},
-        {"closed", {Pt(10, 10), Pt(50, 12), Pt(30, 40), Pt(10, 10)}, {Pt(12, 10), Pt(40, 40), Pt(11, 11)}, 64, 48, true, true},
+         {Pt(30, 30), Pt(40, 30), Pt(50, 40), Pt(30, 30), Pt(45, 35), Pt(50, 40), Pt(30.5, 30),
+          Pt(50, 40)},
+         {},
+         80,
+         60,
+         true,
+         true},
+        {"static points",
+         {Pt(10, 10, true), Pt(12, 11), Pt(13, 10, true), Pt(11, 12, true), Pt(12, 11)},
+         {},
+         40,
+         30,
+         true,
+         false},
+        {"closed",
+         {Pt(10, 10), Pt(50, 12), Pt(30, 40), Pt(10, 10)},
+         {Pt(12, 10), Pt(40, 40), Pt(11, 11)},
+         64,
+         48,
+         true,
+         true},
         {"fractional and half-pixel",
-         {Pt(10.5, 10.5), Pt(11.25, 10.75), Pt(12.5, 12.5), Pt(10.999, 11.001), Pt(-0.5, 5.5), Pt(33.5, 0.5)},
-         {Pt(0.5, 0.5), Pt(33.5, 24.5), Pt(10.5, 10.5)}, 34, 25, true, true},
-        {"odd size", {Pt(100.7, 50.2), Pt(3, 200), Pt(332, 1), Pt(166.5, 128.5)}, {Pt(1, 1), Pt(330, 250)}, 333, 257, true, true},
-        {"markers off", {Pt(10, 10), Pt(10.5, 10.5), Pt(11, 10), Pt(10, 10)}, {Pt(10, 10), Pt(12, 12)}, 30, 20, false, true},
+         {Pt(10.5, 10.5), Pt(11.25, 10.75), Pt(12.5, 12.5), Pt(10.999, 11.001), Pt(-0.5, 5.5),
+          Pt(33.5, 0.5)},
+         {Pt(0.5, 0.5), Pt(33.5, 24.5), Pt(10.5, 10.5)},
+         34,
+         25,
+         true,
+         true},
+        {"odd size",
+         {Pt(100.7, 50.2), Pt(3, 200), Pt(332, 1), Pt(166.5, 128.5)},
+         {Pt(1, 1), Pt(330, 250)},
+         333,
+         257,
+         true,
+         true},
+        {"markers off",
+         {Pt(10, 10), Pt(10.5, 10.5), Pt(11, 10), Pt(10, 10)},
+         {Pt(10, 10), Pt(12, 12)},
+         30,
+         20,
+         false,
+         true},
         {"grid off", {Pt(5, 5), Pt(25, 15), Pt(5, 5)}, {}, 30, 20, true, false},
-        {"outside the canvas", {Pt(-20, -20), Pt(-2, 10), Pt(50, 70), Pt(45, 2)}, {Pt(-5, -5), Pt(60, 60)}, 48, 36, true, true},
+        {"outside the canvas",
+         {Pt(-20, -20), Pt(-2, 10), Pt(50, 70), Pt(45, 2)},
+         {Pt(-5, -5), Pt(60, 60)},
+         48,
+         36,
+         true,
+         true},
     };
     for (const Case& c : cases) {
         SetPoints(c.pts);
@@ -202,8 +249,10 @@ TEST_F(BatchedPixelTest, LinesLightOnlyPixelsWithinHalfAPixelOfTheirEnds) {
         immediate.Color3f(1, 1, 1);
         immediate.Begin(kGlLines);
         // Window coordinates to NDC, exactly for these sizes.
-        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1), static_cast<float>(ay / (h / 2.0) - 1));
-        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1), static_cast<float>(by / (h / 2.0) - 1));
+        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1),
+                           static_cast<float>(ay / (h / 2.0) - 1));
+        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1),
+                           static_cast<float>(by / (h / 2.0) - 1));
         immediate.End();
         const RgbaImage img = s_gl->Read();
         for (int row = 0; row < h; ++row)
@@ -212,8 +261,8 @@ TEST_F(BatchedPixelTest, LinesLightOnlyPixelsWithinHalfAPixelOfTheirEnds) {
                     continue;
                 ++lit;
                 const double cx = col + 0.5, cy = (h - 1 - row) + 0.5; // GL rows from the bottom
-                if (cx < std::min(ax, bx) - 0.5 || cx > std::max(ax, bx) + 0.5 || cy < std::min(ay, by) - 0.5 ||
-                    cy > std::max(ay, by) + 0.5)
+                if (cx < std::min(ax, bx) - 0.5 || cx > std::max(ax, bx) + 0.5 ||
+                    cy < std::min(ay, by) - 0.5 || cy > std::max(ay, by) + 0.5)
                     ++outside;
             }
     }
@@ -232,10 +281,12 @@ TEST_F(BatchedPixelTest, HiddenPrimitivesAreOnlyThoseCoveredLater) {
     SetPoints({Pt(20, 20), Pt(20.3, 20.2), Pt(20.4, 20.4), Pt(5, 30.5), Pt(-50, 4), Pt(-50, 4)});
     BatchedGl batched;
     batched.Viewport(0, 0, 40, 40); // without a current context the GL call does nothing
-    const std::uint8_t* v = batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f);
+    const std::uint8_t* v =
+        batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f);
     ASSERT_NE(v, nullptr);
     const int s = kDrawSquare, c = kDrawCircle, g = kDrawSegment;
-    EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints), (std::vector<int>{0, 0, s | c, s | c | g, s | c | g, s | c}));
+    EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints),
+              (std::vector<int>{0, 0, s | c, s | c | g, s | c | g, s | c}));
 }
 
 TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
@@ -244,8 +295,9 @@ TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
         bool batched;
         bool warns;
     };
-    const Case cases[] = {{nullptr, true, false}, {"", true, false}, {"immediate", false, false},
-                          {"batched", true, false}, {"Immediate", true, true}, {"fast", true, true}};
+    const Case cases[] = {{nullptr, true, false},      {"", true, false},
+                          {"immediate", false, false}, {"batched", true, false},
+                          {"Immediate", true, true},   {"fast", true, true}};
     for (const Case& c : cases) {
         if (c.value)
             setenv("QUORV_RENDERER", c.value, 1);
@@ -254,7 +306,8 @@ TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
         std::string warning = "stale";
         auto gl = MakeRendererFromEnv(&warning);
         ASSERT_NE(gl, nullptr);
-        EXPECT_EQ(dynamic_cast<BatchedGl*>(gl.get()) != nullptr, c.batched) << (c.value ? c.value : "unset");
+        EXPECT_EQ(dynamic_cast<BatchedGl*>(gl.get()) != nullptr, c.batched)
+            << (c.value ? c.value : "unset");
         EXPECT_EQ(dynamic_cast<ImmediateGl*>(gl.get()) != nullptr, !c.batched);
         EXPECT_EQ(!warning.empty(), c.warns) << warning;
     }

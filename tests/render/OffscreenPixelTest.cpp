@@ -11,7 +11,8 @@
 #include "support/ViewFixture.h"
 
 std::ostream& operator<<(std::ostream& os, Rgba p) {
-    return os << "rgba(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
+    return os << "rgba(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a)
+              << ")";
 }
 
 namespace {
@@ -19,7 +20,9 @@ namespace {
 // GL turns a float colour component into 8 bits by its own rounding; allow
 // one unit either way.
 bool Near(Rgba p, float r, float g, float b) {
-    auto ok = [](int got, float want) { return std::abs(got - static_cast<int>(want * 255.0f + 0.5f)) <= 1; };
+    auto ok = [](int got, float want) {
+        return std::abs(got - static_cast<int>(want * 255.0f + 0.5f)) <= 1;
+    };
     return ok(p.r, r) && ok(p.g, g) && ok(p.b, b) && p.a == 255;
 }
 
@@ -32,7 +35,7 @@ const Named kYellow{"yellow", 1, 1, 0.1f}, kBlue{"blue", 0.1f, 0.1f, 1}, kRed{"r
     kGrid{"grid", 0.1f, 0.1f, 0.1f}, kBlack{"black", 0, 0, 0};
 
 class OffscreenPixelTest : public ViewFixture {
-protected:
+  protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
     static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }

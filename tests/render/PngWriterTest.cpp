@@ -14,7 +14,8 @@
 namespace {
 
 std::uint32_t U32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 struct Chunk {
@@ -35,8 +36,9 @@ std::vector<Chunk> Chunks(const std::vector<std::uint8_t>& png) {
             break;
         const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &png[at + 4], len + 4));
         EXPECT_EQ(crc, U32(&png[at + 8 + len]));
-        out.push_back({std::string(png.begin() + at + 4, png.begin() + at + 8),
-                       std::vector<std::uint8_t>(png.begin() + at + 8, png.begin() + at + 8 + len)});
+        out.push_back(
+            {std::string(png.begin() + at + 4, png.begin() + at + 8),
+             std::vector<std::uint8_t>(png.begin() + at + 8, png.begin() + at + 8 + len)});
         at += 12 + len;
     }
     EXPECT_EQ(at, png.size());
@@ -85,13 +87,14 @@ TEST(PngWriter, RefusesImagesWithoutMatchingPixels) {
 }
 
 TEST(PngWriter, WritesTheFileAndReportsFailure) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("quorv_png_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("quorv_png_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = (dir / "out.png").string();
     ASSERT_TRUE(WritePng(Sample(), path));
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, EncodePng(Sample()));
     EXPECT_FALSE(WritePng(Sample(), (dir / "missing" / "out.png").string()));
     EXPECT_FALSE(WritePng(RgbaImage{}, (dir / "empty.png").string()));

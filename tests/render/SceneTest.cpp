@@ -29,7 +29,8 @@ std::ostream& operator<<(std::ostream& os, const Colour& c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 const Colour kYellow{1, 1, kTenth}, kBlue{kTenth, kTenth, 1}, kRed{1, kTenth, kTenth},
-    kWhite{1, 1, 1}, kGreen{0.5f, 1, 0.5f}, kGreyC{kGrey, kGrey, kGrey}, kGridC{kTenth, kTenth, kTenth};
+    kWhite{1, 1, 1}, kGreen{0.5f, 1, 0.5f}, kGreyC{kGrey, kGrey, kGrey},
+    kGridC{kTenth, kTenth, kTenth};
 
 // One drawn thing: a Begin/End batch or a rectangle, with the colour in force.
 struct Prim {
@@ -46,16 +47,31 @@ std::vector<Prim> Primitives(const std::vector<GlCall>& calls) {
     bool inBatch = false;
     for (const GlCall& k : calls) {
         switch (k.op) {
-        case Op::Color3f: EXPECT_FALSE(inBatch); c = {k.f[0], k.f[1], k.f[2]}; break;
-        case Op::Begin: EXPECT_FALSE(inBatch); inBatch = true; out.push_back({k.mode, c, {}}); break;
-        case Op::End: EXPECT_TRUE(inBatch); inBatch = false; break;
+        case Op::Color3f:
+            EXPECT_FALSE(inBatch);
+            c = {k.f[0], k.f[1], k.f[2]};
+            break;
+        case Op::Begin:
+            EXPECT_FALSE(inBatch);
+            inBatch = true;
+            out.push_back({k.mode, c, {}});
+            break;
+        case Op::End:
+            EXPECT_TRUE(inBatch);
+            inBatch = false;
+            break;
         case Op::Vertex2f:
             EXPECT_TRUE(inBatch);
             out.back().v.push_back(k.f[0]);
             out.back().v.push_back(k.f[1]);
             break;
-        case Op::Rectf: EXPECT_FALSE(inBatch); out.push_back({kRect, c, {k.f[0], k.f[1], k.f[2], k.f[3]}}); break;
-        default: EXPECT_FALSE(inBatch); break;
+        case Op::Rectf:
+            EXPECT_FALSE(inBatch);
+            out.push_back({kRect, c, {k.f[0], k.f[1], k.f[2], k.f[3]}});
+            break;
+        default:
+            EXPECT_FALSE(inBatch);
+            break;
         }
     }
     EXPECT_FALSE(inBatch);
@@ -63,7 +79,7 @@ std::vector<Prim> Primitives(const std::vector<GlCall>& calls) {
 }
 
 class SceneTest : public ViewFixture {
-protected:
+  protected:
     RecordingGl gl;
     SceneTest() {
         view.m_bShowGrid = false;
@@ -82,8 +98,12 @@ protected:
         EXPECT_EQ(gl.calls.back(), GlCall::Flush());
         return Primitives(gl.calls);
     }
-    float X(double x) const { return static_cast<float>((x - view.m_halfWidth) / view.m_halfWidth); }
-    float Y(double y) const { return static_cast<float>((view.m_halfHeight - y) / view.m_halfHeight); }
+    float X(double x) const {
+        return static_cast<float>((x - view.m_halfWidth) / view.m_halfWidth);
+    }
+    float Y(double y) const {
+        return static_cast<float>((view.m_halfHeight - y) / view.m_halfHeight);
+    }
     // The marker colours of the current points, in drawing order.
     static std::vector<Colour> RectColours(const std::vector<Prim>& prims) {
         std::vector<Colour> out;
@@ -140,7 +160,8 @@ TEST_F(SceneTest, GridBoundIsTwiceTheTruncatedHalfSize) {
         for (int k = 0; k < 10; ++k) {
             const float y = Y(10.0 * k);
             const std::vector<float> line(g.v.begin() + 200 + 4 * k, g.v.begin() + 204 + 4 * k);
-            EXPECT_EQ(line, (std::vector<float>{-1, y, 1, y})) << "width " << w << " row line " << k;
+            EXPECT_EQ(line, (std::vector<float>{-1, y, 1, y}))
+                << "width " << w << " row line " << k;
         }
     }
 }
@@ -180,7 +201,9 @@ TEST_F(SceneTest, MarkerColoursCompareCoordinatesWithFirstAndLast) {
         {"copies of first and last inside",
          {Pt(10, 10), Pt(30, 30), Pt(10, 10), Pt(30, 30), Pt(60, 5)},
          {kYellow, kRed, kYellow, kRed, kBlue}},
-        {"copy of last inside", {Pt(1, 1), Pt(9, 9), Pt(2, 2), Pt(9, 9)}, {kYellow, kBlue, kRed, kBlue}},
+        {"copy of last inside",
+         {Pt(1, 1), Pt(9, 9), Pt(2, 2), Pt(9, 9)},
+         {kYellow, kBlue, kRed, kBlue}},
         {"static first, last and middle",
          {Pt(1, 1, true), Pt(5, 5, true), Pt(7, 7, false), Pt(9, 9, true)},
          {kWhite, kWhite, kRed, kWhite}},

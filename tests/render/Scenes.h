@@ -11,8 +11,8 @@
 
 // n points of a walk inside a w x h canvas, steps up to `step` pixels in
 // each axis, about `staticShare` of the points static.
-inline void FillRandomWalk(CurvePoint* out, int n, int w, int h, std::uint32_t seed, double step = 2.0,
-                           double staticShare = 0.05) {
+inline void FillRandomWalk(CurvePoint* out, int n, int w, int h, std::uint32_t seed,
+                           double step = 2.0, double staticShare = 0.05) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> d(-step, step);
     std::uniform_real_distribution<double> u(0.0, 1.0);

@@ -16,11 +16,11 @@ struct ShownMessage {
 };
 
 class RecordingHost : public ViewHost {
-public:
+  public:
     int repaints = 0;
     std::vector<ShownMessage> messages;
-    std::vector<std::string> titles;        // every title set, in order
-    std::vector<std::string> dialogs;       // "open" or "save", in order
+    std::vector<std::string> titles;                // every title set, in order
+    std::vector<std::string> dialogs;               // "open" or "save", in order
     std::deque<std::optional<std::string>> answers; // next dialog results
 
     void RedrawWindow() override { ++repaints; }
@@ -31,7 +31,7 @@ public:
     std::optional<std::string> AskOpenFileName() override { return Answer("open"); }
     std::optional<std::string> AskSaveFileName() override { return Answer("save"); }
 
-private:
+  private:
     std::optional<std::string> Answer(const char* kind) {
         dialogs.emplace_back(kind);
         if (answers.empty())

@@ -19,10 +19,12 @@ inline std::ostream& operator<<(std::ostream& os, const CurvePoint& p) {
     return os << "(" << p.x << ", " << p.y << (p.bStatic ? ", static)" : ")");
 }
 
-inline CurvePoint Pt(double x, double y, bool s = false) { return {x, y, s}; }
+inline CurvePoint Pt(double x, double y, bool s = false) {
+    return {x, y, s};
+}
 
 class ViewFixture : public ::testing::Test {
-protected:
+  protected:
     RecordingHost host;
     CLogView log;
     CQuorvView view{host};

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fails when a C++ source of the tree differs from what clang-format makes of
+# it with the project's .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+format=$(command -v clang-format-14 || command -v clang-format)
+git ls-files -z '*.cpp' '*.h' | xargs -0 "$format" --dry-run -Werror
