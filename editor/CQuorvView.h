@@ -9,8 +9,8 @@
 #include <string>
 
 #include "editor/CurvePoint.h"
-#include "platform/ViewHost.h"
-#include "platform/WinTypes.h"
+#include "editor/ViewHost.h"
+#include "editor/WinTypes.h"
 
 class GlApi;
 
@@ -39,10 +39,6 @@ using PointArray = std::unique_ptr<CurvePoint[], PointArrayDeleter>;
 // only when written; aligned and advised for huge pages.
 PointArray AllocatePointArray(std::size_t n);
 
-// Truncates toward zero to an int; saturates outside the int range and gives
-// 0 for NaN, so that every double has a defined pixel position.
-int TruncToInt(double v) noexcept;
-
 class CQuorvView {
   public:
     explicit CQuorvView(ViewHost& host);
@@ -68,10 +64,8 @@ class CQuorvView {
     // --- shared operations -----------------------------------------------
     void BackupPoints();
     void ClearStaticFlags();
-    static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept {
-        return a.x == b.x && a.y == b.y;
-    }
-    static PixelPos ToPixel(CurvePoint p) noexcept { return {TruncToInt(p.x), TruncToInt(p.y)}; }
+    static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept { return ::PointsEqual(a, b); }
+    static PixelPos ToPixel(CurvePoint p) noexcept { return ::ToPixel(p); }
     // At least one point, and the first exactly equal to the last.
     bool IsClosed() const noexcept;
     // The synchronous repaint that ends every change.

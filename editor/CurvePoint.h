@@ -18,3 +18,22 @@ struct PixelPos {
     int x;
     int y;
 };
+
+// Truncates toward zero to an int; saturates outside the int range and gives
+// 0 for NaN, so that every double has a defined pixel position.
+int TruncToInt(double v) noexcept;
+
+// The pixel a point is drawn at, picked at and saved as.
+inline PixelPos ToPixel(CurvePoint p) noexcept {
+    return {TruncToInt(p.x), TruncToInt(p.y)};
+}
+
+// Same position, exactly; the static flag takes no part.
+inline bool PointsEqual(CurvePoint a, CurvePoint b) noexcept {
+    return a.x == b.x && a.y == b.y;
+}
+
+// At least one point, and the first exactly equal to the last.
+inline bool IsClosedPolygon(const CurvePoint* p, int n) noexcept {
+    return n >= 1 && PointsEqual(p[0], p[n - 1]);
+}

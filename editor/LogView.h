@@ -4,21 +4,9 @@
 
 #include <string>
 
+#include "editor/LogDisplay.h"
+
 class CQuorvView;
-
-// Where the log shows its text; the window's read-only text box.
-class LogDisplay {
-  public:
-    virtual ~LogDisplay() = default;
-    virtual void ShowText(const std::string& text) = 0;
-};
-
-// The frame whose active view the log hands back to the canvas.
-class ActiveViewSink {
-  public:
-    virtual ~ActiveViewSink() = default;
-    virtual void SetActiveView(CQuorvView* view) = 0;
-};
 
 class CLogView {
   public:

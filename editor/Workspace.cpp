@@ -27,16 +27,6 @@ PointArray AllocatePointArray(std::size_t n) {
     return PointArray(static_cast<CurvePoint*>(raw));
 }
 
-int TruncToInt(double v) noexcept {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0)
-        return INT_MAX;
-    if (v <= -2147483649.0)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
-
 CQuorvView::CQuorvView(ViewHost& host)
     : m_points(AllocatePointArray(kWorkCapacity)), m_prevPoints(AllocatePointArray(kMaxPoints)),
       m_work(AllocatePointArray(kWorkCapacity)), m_host(host) {
@@ -59,7 +49,7 @@ void CQuorvView::ClearStaticFlags() {
 }
 
 bool CQuorvView::IsClosed() const noexcept {
-    return m_nPoints >= 1 && PointsEqual(m_points[0], m_points[m_nPoints - 1]);
+    return IsClosedPolygon(m_points.get(), m_nPoints);
 }
 
 void CQuorvView::Repaint() {

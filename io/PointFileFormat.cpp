@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "editor/CQuorvView.h"
+#include "editor/CurvePoint.h"
 #include "io/PointFile.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool WritePointFile(const CurvePoint* points, int count, ByteSink& sink) {
     ChunkWriter out(sink);
     out.Append(POINT_FILE_SIGNATURE);
     for (int i = 0; i < count && out.Ok(); ++i) {
-        const PixelPos t = CQuorvView::ToPixel(points[i]);
+        const PixelPos t = ToPixel(points[i]);
         char* p = out.Reserve();
         p = Put(p, "\r\n");
         p = Put(p, t.x);
@@ -89,7 +89,7 @@ bool WritePostScript(const CurvePoint* points, int count, float halfHeight, Byte
     ChunkWriter out(sink);
     out.Append("newpath\r\n");
     for (int i = 0; i < count && out.Ok(); ++i) {
-        const PixelPos t = CQuorvView::ToPixel(points[i]);
+        const PixelPos t = ToPixel(points[i]);
         char* p = out.Reserve();
         p = Put(p, t.x);
         *p++ = ' ';

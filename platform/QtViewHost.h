@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ViewHost.h"
+#include "editor/ViewHost.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/CQuorvView.h"
+#include "editor/CurvePoint.h"
 #include "render/PixelToGl.h"
 
 namespace {
@@ -344,7 +344,7 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
     std::uint8_t* visible = m_visible.data();
     for (int i = n - 1; i >= 0; --i) {
         std::uint8_t flags = kDrawSquare | kDrawCircle | kDrawSegment;
-        const PixelPos c = CQuorvView::ToPixel(points[i]);
+        const PixelPos c = ToPixel(points[i]);
         if (centres.Tracked(c.x, c.y)) {
             if (centres.Test(c.x, c.y)) {
                 flags &= static_cast<std::uint8_t>(~kDrawCircle);

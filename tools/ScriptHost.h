@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ViewHost.h"
+#include "editor/ViewHost.h"
 
 // The text with backslash, CR, LF and TAB written as \\, \r, \n and \t, so
 // that it fits on one output line.

@@ -66,9 +66,9 @@ TEST_F(WorkspaceTest, ClearStaticFlagsStopsAtTheCount) {
 }
 
 TEST(SharedOperations, PointsEqualIsExactAndIgnoresTheFlag) {
-    EXPECT_TRUE(CQuorvView::PointsEqual(Pt(10, 20, true), Pt(10, 20, false)));
-    EXPECT_FALSE(CQuorvView::PointsEqual(Pt(10, 20), Pt(10.000001, 20)));
-    EXPECT_FALSE(CQuorvView::PointsEqual(Pt(10, 20), Pt(std::nextafter(10.0, 11.0), 20)));
+    EXPECT_TRUE(PointsEqual(Pt(10, 20, true), Pt(10, 20, false)));
+    EXPECT_FALSE(PointsEqual(Pt(10, 20), Pt(10.000001, 20)));
+    EXPECT_FALSE(PointsEqual(Pt(10, 20), Pt(std::nextafter(10.0, 11.0), 20)));
 }
 
 TEST(SharedOperations, ToPixelTruncatesTowardZeroAndSaturates) {
@@ -95,10 +95,10 @@ TEST(SharedOperations, ToPixelTruncatesTowardZeroAndSaturates) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TruncToInt(c.v), c.expected) << c.v;
-        const PixelPos p = CQuorvView::ToPixel(Pt(c.v, -c.v));
+        const PixelPos p = ToPixel(Pt(c.v, -c.v));
         EXPECT_EQ(p.x, c.expected) << c.v;
     }
-    const PixelPos p = CQuorvView::ToPixel(Pt(12.9, 7.5, true));
+    const PixelPos p = ToPixel(Pt(12.9, 7.5, true));
     EXPECT_EQ(p.x, 12);
     EXPECT_EQ(p.y, 7);
 }

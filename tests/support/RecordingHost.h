@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ViewHost.h"
+#include "editor/ViewHost.h"
 
 struct ShownMessage {
     std::string text;
