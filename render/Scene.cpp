@@ -4,6 +4,7 @@
 
 #include "editor/CQuorvView.h"
 #include "render/GlApi.h"
+#include "render/MarkerCulling.h"
 #include "render/PixelToGl.h"
 
 namespace {
@@ -86,8 +87,9 @@ void CQuorvView::DrawScene(GlApi& gl) const {
     const int n = m_nPoints;
     const float bw = m.SquareHalfWidth();
     const float bh = m.SquareHalfHeight();
+    MarkerCulling* culling = m_bShowMarkers && n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
     const std::uint8_t* visible =
-        (m_bShowMarkers && n > 0) ? gl.VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
+        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
     for (int i = 0; i < n; ++i) {
         const CurvePoint p = pts[i];
         const float px = m.X(p.x);

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "render/GlApi.h"
-#include "render/OffscreenGl.h"
-#include "render/PngWriter.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "render/offscreen/PngWriter.h"
 #include "tools/SceneRenderer.h"
 
 namespace {

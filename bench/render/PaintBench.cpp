@@ -12,7 +12,7 @@
 #include "editor/CQuorvView.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
-#include "render/OffscreenGl.h"
+#include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 
 namespace {

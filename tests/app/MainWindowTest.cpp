@@ -30,8 +30,8 @@
 #include <dlfcn.h>
 
 #include "render/GlApi.h"
-#include "render/OffscreenGl.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
 #include <link.h>
 
 #include <functional>

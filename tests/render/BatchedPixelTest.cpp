@@ -8,9 +8,9 @@
 
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
-#include "render/OffscreenGl.h"
-#include "render/RecordingGl.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 #include "tests/render/Scenes.h"
 

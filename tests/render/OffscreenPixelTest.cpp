@@ -7,7 +7,7 @@
 #include <set>
 
 #include "render/ImmediateGl.h"
-#include "render/OffscreenGl.h"
+#include "render/offscreen/OffscreenGl.h"
 #include "support/ViewFixture.h"
 
 std::ostream& operator<<(std::ostream& os, Rgba p) {

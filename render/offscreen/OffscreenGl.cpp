@@ -1,6 +1,6 @@
 // EGL surfaceless context plus a framebuffer object. EGL is reached through
 // GLVND's libEGL and GL through libOpenGL, which dispatch to Mesa.
-#include "render/OffscreenGl.h"
+#include "render/offscreen/OffscreenGl.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "render/RgbaImage.h"
+#include "render/offscreen/RgbaImage.h"
 
 class CQuorvView;
 class GlApi;
