@@ -98,29 +98,33 @@ void OffscreenGl::DeleteFramebuffer() {
     m_width = m_height = 0;
 }
 
-bool OffscreenGl::Bind(int width, int height) {
+bool OffscreenGl::Bind(int width, int height, bool depth) {
     if (width < 1 || height < 1)
         return false;
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
         return false;
-    if (m_fbo != 0 && width == m_width && height == m_height) {
+    if (m_fbo != 0 && width == m_width && height == m_height && depth == m_hasDepth) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         return true;
     }
     DeleteFramebuffer();
     glGenFramebuffers(1, &m_fbo);
     glGenRenderbuffers(1, &m_colour);
-    glGenRenderbuffers(1, &m_depth);
+    if (depth)
+        glGenRenderbuffers(1, &m_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
     // No alpha channel, as the canvas asks for none: the picture reads back
     // opaque.
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    if (depth) {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+    if (depth)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -129,6 +133,7 @@ bool OffscreenGl::Bind(int width, int height) {
     }
     m_width = width;
     m_height = height;
+    m_hasDepth = depth;
     return true;
 }
 
@@ -161,8 +166,9 @@ RgbaImage OffscreenGl::Read() {
     return img;
 }
 
-std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, int width, int height, GlApi& gl) {
-    if (!Bind(width, height))
+std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, int width, int height, GlApi& gl,
+                                             bool depth) {
+    if (!Bind(width, height, depth))
         return std::nullopt;
     view.OnSize(gl, width, height);
     view.OnDraw(gl);

@@ -21,8 +21,9 @@ class OffscreenGl {
     OffscreenGl& operator=(const OffscreenGl&) = delete;
 
     // Binds the context and a framebuffer of width x height (both at least
-    // 1), with 8-bit RGB colour and a 24-bit depth buffer. False on failure.
-    bool Bind(int width, int height);
+    // 1), with 8-bit RGB colour and a 24-bit depth buffer unless `depth` is
+    // false. False on failure.
+    bool Bind(int width, int height, bool depth = true);
     // Releases the context from the thread.
     void Release();
     // Waits until the drawing is done (glFinish).
@@ -33,7 +34,8 @@ class OffscreenGl {
     // A resize followed by a paint, as the canvas does: binds, calls the
     // view's OnSize and OnDraw through `gl`, reads the picture and releases.
     // Nothing for a size below 1 x 1 or when binding fails.
-    std::optional<RgbaImage> Render(CQuorvView& view, int width, int height, GlApi& gl);
+    std::optional<RgbaImage> Render(CQuorvView& view, int width, int height, GlApi& gl,
+                                    bool depth = true);
 
     // The GL renderer's name, for messages.
     std::string RendererName();
@@ -49,4 +51,5 @@ class OffscreenGl {
     unsigned m_depth = 0;
     int m_width = 0;
     int m_height = 0;
+    bool m_hasDepth = false;
 };

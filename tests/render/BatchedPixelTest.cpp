@@ -26,10 +26,11 @@ class BatchedPixelTest : public ViewFixture {
     ImmediateGl immediate;
 
     // Draws the view at w x h with both back-ends and compares.
-    void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched) {
+    // `depth`: whether the batched back-end's framebuffer has a depth buffer.
+    void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched, bool depth = true) {
         ASSERT_NE(s_gl, nullptr) << s_error;
         auto a = s_gl->Render(view, w, h, immediate);
-        auto b = s_gl->Render(view, w, h, batched);
+        auto b = s_gl->Render(view, w, h, batched, depth);
         ASSERT_TRUE(a && b) << scene;
         ASSERT_EQ(a->pixels.size(), b->pixels.size());
         long long differing = 0;
@@ -146,6 +147,22 @@ TEST_F(BatchedPixelTest, DepthClearsAndSmallArraysKeepThePicture) {
         ExpectSamePixels("capped", 120, 90, batched);
         EXPECT_GT(batched.DepthWraps(), 0);
         view.m_bShowMarkers = !view.m_bShowMarkers;
+    }
+}
+
+TEST_F(BatchedPixelTest, WithoutADepthBufferEveryCallGoesStraightToGl) {
+    // No levels to order the batches by: the back-end forwards each call, and
+    // a paint must still match, markers on and off, with the culling asked.
+    FillRandomWalk(view.m_points.get(), 2000, 120, 90, 5, 3.0, 0.1);
+    view.m_nPoints = 2000;
+    FillRandomWalk(view.m_prevPoints.get(), 500, 120, 90, 6, 3.0, 0.0);
+    view.m_nPrevPoints = 500;
+    for (bool markers : {true, false}) {
+        view.m_bShowMarkers = markers;
+        BatchedGl batched;
+        ExpectSamePixels(markers ? "no depth, markers" : "no depth, no markers", 120, 90, batched,
+                         false);
+        EXPECT_EQ(batched.DepthWraps(), 0);
     }
 }
 
