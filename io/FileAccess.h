@@ -1,12 +1,10 @@
 // Reading and writing the files of the point commands with POSIX calls: a
 // save that replaces its target only once the new bytes are all on disk, and
-// a load that reads a file in chunks, or whole when it is of a size worth
-// parsing on several threads.
+// a load that reads a file in chunks.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <string>
 
 #include "io/PointFile.h"
@@ -31,20 +29,10 @@ struct LoadResult {
     int count = 0;
 };
 
-// Parses the point file at `path` into out[0 .. capacity-1], reading
-// `chunkSize` bytes at a time and stopping as soon as the outcome is known.
-// Refuses anything but a regular file.
-//
-// A file of one to 64 MiB is read whole and parsed on several threads (see
-// ParsePointFileInPieces), into `scratch` when it fits there, else into a
-// buffer of its own; without the memory for that buffer, and at other sizes,
-// the file is read in chunks.
-LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
-                         std::size_t chunkSize = std::size_t{1} << 18,
-                         std::span<char> scratch = {});
-LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
-                         std::size_t chunkSize = std::size_t{1} << 18,
-                         std::span<char> scratch = {});
+// Parses the point file at `path` into out[0 .. capacity-1], reading it in
+// chunks and stopping as soon as the outcome is known. Refuses anything but a
+// regular file.
+LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity);
 
 // The last component of a path: the file's name shown in the title.
 std::string FileNameOf(const std::string& path);

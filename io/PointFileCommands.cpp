@@ -64,13 +64,9 @@ void CQuorvView::OnPointsLoad() {
     // polygon as it was. When the whole file parsed, the scratch array becomes
     // the polygon and the old polygon's storage the scratch array: both have
     // the same capacity, and nothing keeps a pointer into either across a
-    // command. The points fill at most the first kMaxPoints records; the
-    // records above them hold the file's bytes while it is parsed.
-    static_assert(kWorkCapacity > kMaxPoints);
-    const std::span<char> fileBytes(reinterpret_cast<char*>(m_work.get() + kMaxPoints),
-                                    sizeof(CurvePoint) * (kWorkCapacity - kMaxPoints));
-    const LoadResult loaded =
-        LoadPointFile(*path, m_work.get(), kMaxPoints, std::size_t{1} << 18, fileBytes);
+    // command.
+    static_assert(kWorkCapacity >= kMaxPoints);
+    const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
     if (loaded.file.ok && loaded.status == ParseStatus::Done) {
         m_points.swap(m_work);
         m_nPoints = loaded.count;
