@@ -39,11 +39,14 @@ class OffscreenCanvas : public ViewHost {
                 std::fprintf(stderr, "no offscreen GL: %s\n", error.c_str());
                 return std::unique_ptr<OffscreenCanvas>();
             }
+            // Asked before binding: the query releases the context.
+            std::string renderer = context->RendererName();
             if (!context->Bind(kWidth, kHeight)) {
                 std::fprintf(stderr, "no %d x %d framebuffer\n", kWidth, kHeight);
                 return std::unique_ptr<OffscreenCanvas>();
             }
-            return std::unique_ptr<OffscreenCanvas>(new OffscreenCanvas(std::move(context)));
+            return std::unique_ptr<OffscreenCanvas>(
+                new OffscreenCanvas(std::move(context), std::move(renderer)));
         }();
         return canvas.get();
     }
@@ -76,12 +79,14 @@ class OffscreenCanvas : public ViewHost {
 
     CLogView log;
     CQuorvView view;
+    std::string rendererName;
     long repaints = 0;
     long messages = 0;
 
   private:
-    explicit OffscreenCanvas(std::unique_ptr<OffscreenGl> context)
-        : view(*this), m_context(std::move(context)), m_gl(MakeRenderer(RendererKind::Batched)) {
+    OffscreenCanvas(std::unique_ptr<OffscreenGl> context, std::string renderer)
+        : view(*this), rendererName(std::move(renderer)), m_context(std::move(context)),
+          m_gl(MakeRenderer(RendererKind::Batched)) {
         log.m_pCanvasView = &view;
         view.OnSize(*m_gl, kWidth, kHeight);
     }
@@ -204,4 +209,14 @@ BENCHMARK(BM_DragStep)->Apply(Args);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The context is made before the run so that its renderer heads the report.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (const OffscreenCanvas* canvas = OffscreenCanvas::Get())
+        benchmark::AddCustomContext("gl_renderer", canvas->rendererName);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
