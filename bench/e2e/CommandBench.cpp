@@ -17,8 +17,8 @@
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "render/GlApi.h"
-#include "render/OffscreenGl.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 
 namespace {
