@@ -5,6 +5,7 @@
 #include "editor/CQuorvView.h"
 #include "render/GlApi.h"
 #include "render/PixelToGl.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void CQuorvView::DrawScene(GlApi& gl) const {
             gl.End();
         }
     }
+
+    DrawSideViews(gl, *this, m);
 
     const CurvePoint* pts = m_points.get();
     const int n = m_nPoints;
