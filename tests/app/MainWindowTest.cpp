@@ -298,14 +298,14 @@ class MainWindowTest : public QObject {
         qInfo("canvas client size at start-up: %d x %d", canvas.width(), canvas.height());
         QCOMPARE(canvas.width(), 500);
         // The half-sizes follow the canvas's client size.
-        QCOMPARE(View().m_halfWidth, canvas.width() * 0.5f);
-        QCOMPARE(View().m_halfHeight, canvas.height() * 0.5f);
+        QCOMPARE(View().m_halfWidth, static_cast<float>(canvas.width()) * 0.5f);
+        QCOMPARE(View().m_halfHeight, static_cast<float>(canvas.height()) * 0.5f);
 
         frame.resize(frame.width() + 40, frame.height() + 100);
         QTRY_COMPARE(Canvas().height(), canvas.height() + 100);
         QCOMPARE(log->height(), 75);
         QCOMPARE(Canvas().width(), canvas.width() + 40);
-        QTRY_COMPARE(View().m_halfHeight, (canvas.height() + 100) * 0.5f);
+        QTRY_COMPARE(View().m_halfHeight, static_cast<float>(canvas.height() + 100) * 0.5f);
     }
 
     void menusHoldTheirItems() {
@@ -331,14 +331,15 @@ class MainWindowTest : public QObject {
     }
     // Canvas pixels of one colour, to within the rounding of 8 bits, once
     // the canvas is painted.
-    int PixelsOf(float r, float g, float b) {
+    int PixelsOf(double r, double g, double b) {
         const QImage shown = Canvas().grabFramebuffer();
         int count = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {
                 const QColor c = shown.pixelColor(x, y);
-                count += std::abs(c.red() - r * 255) <= 1 && std::abs(c.green() - g * 255) <= 1 &&
-                         std::abs(c.blue() - b * 255) <= 1;
+                count += std::abs(c.red() - r * 255.0) <= 1.0 &&
+                         std::abs(c.green() - g * 255.0) <= 1.0 &&
+                         std::abs(c.blue() - b * 255.0) <= 1.0;
             }
         return count;
     }
