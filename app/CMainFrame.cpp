@@ -2,6 +2,7 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include "editor/Commands.h"
 #include "platform/KeyIndicators.h"
 #include "platform/QtLogDisplay.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -168,11 +170,84 @@ void CMainFrame::CreateMenus() {
         toolbar->setChecked(m_wndToolBar && m_wndToolBar->isVisible());
         status->setChecked(m_wndStatusBar && m_wndStatusBar->isVisible());
     });
+    CreatePreviewMenu(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* about = help->addAction(QStringLiteral("&About quorv..."));
     ApplyPrompt(about, ID_APP_ABOUT);
     connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
+}
+
+void CMainFrame::CreatePreviewMenu(QMenu* view) {
+    // The preview's scheme and levels and the comb belong to the canvas view;
+    // the entries set them there, and the view repaints.
+    QMenu* preview = view->addMenu(QStringLiteral("&Preview"));
+    preview->setObjectName(QStringLiteral("viewPreview"));
+    CQuorvView& canvas = m_canvas->View();
+
+    auto* schemes = new QActionGroup(preview);
+    const struct {
+        const char* text;
+        const char* name;
+        int scheme;
+    } kSchemes[] = {{"&None", "previewNone", kPreviewNone},
+                    {"sp&3", "previewSp3", SCHEME_SP3},
+                    {"sp&4", "previewSp4", SCHEME_SP4},
+                    {"&Butterfly", "previewButterfly", SCHEME_BUTTERFLY}};
+    for (const auto& s : kSchemes) {
+        QAction* action = preview->addAction(QString::fromLatin1(s.text));
+        action->setObjectName(QString::fromLatin1(s.name));
+        action->setCheckable(true);
+        action->setChecked(s.scheme == canvas.m_nPreviewScheme);
+        schemes->addAction(action);
+        const int scheme = s.scheme;
+        connect(action, &QAction::triggered, this,
+                [&canvas, scheme] { canvas.SetPreview(scheme, canvas.m_nPreviewLevels); });
+    }
+
+    preview->addSeparator();
+    auto* levels = new QActionGroup(preview);
+    for (int n = kMinPreviewLevels; n <= kMaxPreviewLevels; ++n) {
+        QAction* action = preview->addAction(n == 1 ? QStringLiteral("&1 level")
+                                                    : QStringLiteral("&%1 levels").arg(n));
+        action->setObjectName(QStringLiteral("previewLevels%1").arg(n));
+        action->setCheckable(true);
+        action->setChecked(n == canvas.m_nPreviewLevels);
+        levels->addAction(action);
+        m_previewLevelActions.append(action);
+        connect(action, &QAction::triggered, this, [this, &canvas, n] {
+            canvas.SetPreview(canvas.m_nPreviewScheme, n);
+            if (m_previewLevelsChanged)
+                m_previewLevelsChanged(n);
+        });
+    }
+
+    preview->addSeparator();
+    QAction* comb = preview->addAction(QStringLiteral("&Curvature Comb"));
+    comb->setObjectName(QStringLiteral("previewComb"));
+    comb->setCheckable(true);
+    comb->setChecked(canvas.m_bShowComb);
+    connect(comb, &QAction::toggled, this, [&canvas](bool on) { canvas.SetComb(on); });
+
+    // The message pane says what the preview shows after every paint.
+    m_canvas->SetPaintedListener([this] { UpdateMessagePane(); });
+}
+
+void CMainFrame::SetPreviewLevels(int levels) {
+    if (levels < kMinPreviewLevels || levels > kMaxPreviewLevels)
+        return;
+    m_canvas->View().m_nPreviewLevels = levels;
+    m_previewLevelActions[levels - kMinPreviewLevels]->setChecked(true);
+}
+
+void CMainFrame::UpdateMessagePane() {
+    if (!m_messagePane)
+        return;
+    const std::string preview = PreviewStatusText(m_canvas->View());
+    const QString text =
+        preview.empty() ? QStringLiteral("Ready") : QString::fromStdString(preview);
+    if (m_messagePane->text() != text)
+        m_messagePane->setText(text);
 }
 
 bool CMainFrame::CreateToolBar() {
@@ -208,6 +283,7 @@ bool CMainFrame::CreateStatusBar() {
     auto* ready = new QLabel(QStringLiteral("Ready"), m_wndStatusBar);
     ready->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(ready, 1);
+    m_messagePane = ready;
     const char* names[3] = {"CAP", "NUM", "SCRL"};
     for (int i = 0; i < 3; ++i) {
         m_indicators[i] = new QLabel(m_wndStatusBar);

@@ -65,6 +65,14 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     // Caption: the document's title, a spaced hyphen and the window title.
     void UpdateCaption();
 
+    // The preview's number of levels, as the settings keep it: checks its
+    // menu entry and sets it on the canvas without a repaint. The listener
+    // hears every later choice of the user.
+    void SetPreviewLevels(int levels);
+    void SetPreviewLevelsListener(std::function<void(int)> listener) {
+        m_previewLevelsChanged = std::move(listener);
+    }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // No context menu over the bars: the View menu shows and hides them.
@@ -75,6 +83,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     bool CreateToolBar();
     bool CreateStatusBar();
     void CreateMenus();
+    void CreatePreviewMenu(QMenu* view);
+    void UpdateMessagePane();
     void CreateAccelerators();
     void OnLogActivated();
     void OnNextPane();
@@ -93,4 +103,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     CanvasWidget* m_canvas = nullptr;
     CQuorvView* m_pActiveView = nullptr;
     QLabel* m_indicators[3] = {};
+
+    QLabel* m_messagePane = nullptr;
+    QList<QAction*> m_previewLevelActions;
+    std::function<void(int)> m_previewLevelsChanged;
 };

@@ -11,7 +11,13 @@
 #include "app/CAboutDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
+#include "editor/CQuorvView.h"
 #include "editor/Commands.h"
+
+namespace {
+// The preview's number of levels, kept across runs.
+const QString kPreviewLevelsKey = QStringLiteral("Settings/PreviewLevels");
+} // namespace
 
 // The resources live in this static library: they must be registered
 // explicitly before the first use.
@@ -63,6 +69,13 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     LoadStdProfileSettings(kRecentFileCount);
     if (!ProcessShellCommand(info))
         return false;
+
+    // Of the preview only its number of levels is kept; the preview and the
+    // comb themselves are off at every start.
+    m_pMainWnd->SetPreviewLevels(
+        m_settings->value(kPreviewLevelsKey, kDefaultPreviewLevels).toInt());
+    m_pMainWnd->SetPreviewLevelsListener(
+        [this](int levels) { m_settings->setValue(kPreviewLevelsKey, levels); });
 
     // Topmost at (50, 50) with an outer size of 500 x 550. The frame's
     // decoration is known only once it is shown; without a window manager

@@ -94,6 +94,8 @@ void CanvasWidget::paintGL() {
         return;
     }
     m_view.OnDraw(*m_gl);
+    if (m_painted)
+        m_painted();
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QOpenGLWidget>
+#include <functional>
 #include <memory>
 
 #include "editor/CQuorvView.h"
@@ -18,6 +19,10 @@ class CanvasWidget : public QOpenGLWidget {
 
     CQuorvView& View() { return m_view; }
     const CQuorvView& View() const { return m_view; }
+
+    // Called after every paint of the scene (the status bar follows the
+    // preview with it).
+    void SetPaintedListener(std::function<void()> listener) { m_painted = std::move(listener); }
 
     // Mouse-message flags as the view's handlers receive them.
     static unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
@@ -34,4 +39,5 @@ class CanvasWidget : public QOpenGLWidget {
   private:
     CQuorvView m_view;
     std::unique_ptr<GlApi> m_gl;
+    std::function<void()> m_painted;
 };

@@ -13,6 +13,12 @@
 #include "editor/WinTypes.h"
 
 class GlApi;
+class SideViewBuffers;
+
+// Frees the storage of the views drawn beside the polygon (render/).
+struct SideViewBuffersDeleter {
+    void operator()(SideViewBuffers* buffers) const noexcept;
+};
 
 // Scheme numbers shared by Refine and Unrefine.
 enum : int {
@@ -28,6 +34,12 @@ inline constexpr int kAddLimit = 999'999;   // mouse editing adds no point beyon
 inline constexpr double kPickRadius = 15.0; // a click hits a point strictly closer than this
 inline constexpr double kSegmentMargin = 10.0;  // a segment's box is widened by this on every side
 inline constexpr long long kLineTolerance = 10; // truncated difference strictly below this
+
+// The refinement preview: a scheme number or none, and how many presses.
+inline constexpr int kPreviewNone = -1;
+inline constexpr int kMinPreviewLevels = 1;
+inline constexpr int kMaxPreviewLevels = 8;
+inline constexpr int kDefaultPreviewLevels = 4;
 
 // Frees a point array made by AllocatePointArray.
 struct PointArrayDeleter {
@@ -117,6 +129,21 @@ class CQuorvView {
     void OnDraw(GlApi& gl) const;
     void DrawScene(GlApi& gl) const;
     void DrawCircle(GlApi& gl, int cx, int cy, double r) const;
+
+    // --- views drawn beside the polygon (render/) ------------------------
+    // The refinement preview (a scheme number, or kPreviewNone) with its
+    // number of presses, and the curvature comb; both off at start. They are
+    // computed on every paint into buffers of their own, made the first time
+    // either is drawn, and never write the workspace, the log or the document.
+    int m_nPreviewScheme = kPreviewNone;
+    int m_nPreviewLevels = kDefaultPreviewLevels;
+    bool m_bShowComb = false;
+    mutable std::unique_ptr<SideViewBuffers, SideViewBuffersDeleter> m_pSideViews;
+
+    // Set the views and repaint. A scheme other than the three and
+    // kPreviewNone, or levels outside 1 .. 8, change nothing.
+    void SetPreview(int scheme, int levels);
+    void SetComb(bool show);
 
   private:
     // First segment the segment search accepts for (x, y), with the point to

@@ -6,6 +6,7 @@
 #include "render/GlApi.h"
 #include "render/MarkerCulling.h"
 #include "render/PixelToGl.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ void CQuorvView::DrawScene(GlApi& gl) const {
             gl.End();
         }
     }
+
+    DrawSideViews(gl, *this, m);
 
     const CurvePoint* pts = m_points.get();
     const int n = m_nPoints;

@@ -9,6 +9,7 @@
 
 #include "editor/Commands.h"
 #include "render/GlApi.h"
+#include "render/Preview.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -35,7 +36,14 @@ lines whose first non-blank character is '#' are skipped.
   log                print "log: " and the log text, escaped
   title              print "title: " and the document title
   repaints           print "repaints: N", the repaints the view asked for
-  render FILE.png    draw the scene with OpenGL offscreen, write a PNG
+  preview SCHEME [L] show the refinement preview: SCHEME is none, sp3, sp4
+                     or butterfly, L the number of presses, 1 to 8 (4 until
+                     a preview line sets it; without L it stays)
+  comb on|off        show or hide the curvature comb
+  preview-points     print "preview N", then the previewed polygon as points
+                     prints the current one (N is 0 when nothing is previewed)
+  render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
+                     with the preview and the comb when they are on
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -189,6 +197,40 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
         if (!noArgs())
             return false;
         PrintPolygon("previous", m_view.m_prevPoints.get(), m_view.m_nPrevPoints);
+    } else if (verb == "preview") {
+        if (args != 1 && args != 2)
+            return wrongArgs("none, sp3, sp4 or butterfly, and optionally the levels");
+        const std::string_view name = tok[1];
+        int scheme = kPreviewNone;
+        if (name == "sp3")
+            scheme = SCHEME_SP3;
+        else if (name == "sp4")
+            scheme = SCHEME_SP4;
+        else if (name == "butterfly")
+            scheme = SCHEME_BUTTERFLY;
+        else if (name != "none") {
+            error = "preview: unknown scheme " + Quoted(name);
+            return false;
+        }
+        int levels = m_view.m_nPreviewLevels;
+        if (args == 2) {
+            const std::optional<int> l = ParseInt(tok[2]);
+            if (!l || *l < kMinPreviewLevels || *l > kMaxPreviewLevels) {
+                error = "preview: levels must be a whole number from 1 to 8: " + Quoted(tok[2]);
+                return false;
+            }
+            levels = *l;
+        }
+        m_view.SetPreview(scheme, levels);
+    } else if (verb == "comb") {
+        if (args != 1 || (tok[1] != "on" && tok[1] != "off"))
+            return wrongArgs("on or off");
+        m_view.SetComb(tok[1] == "on");
+    } else if (verb == "preview-points") {
+        if (!noArgs())
+            return false;
+        const PreviewResult r = ComputePreview(m_view);
+        PrintPolygon("preview", r.points, r.points ? r.count : 0);
     } else if (verb == "log") {
         if (!noArgs())
             return false;

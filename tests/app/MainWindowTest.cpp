@@ -45,6 +45,7 @@
 #include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "platform/QtLogDisplay.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -297,21 +298,22 @@ class MainWindowTest : public QObject {
         qInfo("canvas client size at start-up: %d x %d", canvas.width(), canvas.height());
         QCOMPARE(canvas.width(), 500);
         // The half-sizes follow the canvas's client size.
-        QCOMPARE(View().m_halfWidth, canvas.width() * 0.5f);
-        QCOMPARE(View().m_halfHeight, canvas.height() * 0.5f);
+        QCOMPARE(View().m_halfWidth, static_cast<float>(canvas.width()) * 0.5f);
+        QCOMPARE(View().m_halfHeight, static_cast<float>(canvas.height()) * 0.5f);
 
         frame.resize(frame.width() + 40, frame.height() + 100);
         QTRY_COMPARE(Canvas().height(), canvas.height() + 100);
         QCOMPARE(log->height(), 75);
         QCOMPARE(Canvas().width(), canvas.width() + 40);
-        QTRY_COMPARE(View().m_halfHeight, (canvas.height() + 100) * 0.5f);
+        QTRY_COMPARE(View().m_halfHeight, static_cast<float>(canvas.height() + 100) * 0.5f);
     }
 
     void menusHoldTheirItems() {
         const QList<QAction*> menus = Frame().menuBar()->actions();
         QCOMPARE(menus.size(), 3);
         const QStringList titles{"&File", "&View", "&Help"};
-        const QList<QStringList> items{{"E&xit"}, {"&Toolbar", "&Status Bar"}, {"&About quorv..."}};
+        const QList<QStringList> items{
+            {"E&xit"}, {"&Toolbar", "&Status Bar", "&Preview"}, {"&About quorv..."}};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(menus[i]->text(), titles[i]);
             QStringList texts;
@@ -319,6 +321,112 @@ class MainWindowTest : public QObject {
                 texts << a->text();
             QCOMPARE(texts, items[i]);
         }
+    }
+
+    QAction* PreviewAction(const char* name) {
+        return Frame().findChild<QAction*>(QString::fromLatin1(name));
+    }
+    QString MessagePane() {
+        return Frame().statusBar()->findChild<QLabel*>(QStringLiteral("messagePane"))->text();
+    }
+    // Canvas pixels of one colour, to within the rounding of 8 bits, once
+    // the canvas is painted.
+    int PixelsOf(double r, double g, double b) {
+        const QImage shown = Canvas().grabFramebuffer();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                count += std::abs(c.red() - r * 255.0) <= 1.0 &&
+                         std::abs(c.green() - g * 255.0) <= 1.0 &&
+                         std::abs(c.blue() - b * 255.0) <= 1.0;
+            }
+        return count;
+    }
+
+    void previewMenuHoldsItsEntriesAndStartsOff() {
+        const QMenu* preview = Frame().findChild<QMenu*>(QStringLiteral("viewPreview"));
+        QVERIFY(preview);
+        QStringList texts;
+        QStringList checked;
+        for (QAction* a : preview->actions()) {
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(texts,
+                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "-", "&1 level", "&2 levels",
+                              "&3 levels", "&4 levels", "&5 levels", "&6 levels", "&7 levels",
+                              "&8 levels", "-", "&Curvature Comb"}));
+        QCOMPARE(checked, (QStringList{"&None", "&4 levels"}));
+        QVERIFY(PreviewAction("previewComb")->isCheckable());
+        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!View().m_bShowComb);
+    }
+
+    // The menu entries draw the preview and the comb on the canvas and say
+    // in the status bar what is drawn; the workspace and the log stay.
+    void previewAndCombShowOnTheCanvas() {
+        AddPoints({QPoint(100, 80), QPoint(380, 90), QPoint(360, 300), QPoint(120, 280),
+                   QPoint(101, 81)});
+        QCOMPARE(View().m_nPoints, 5);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Ready"));
+        QCOMPARE(PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue), 0);
+
+        PreviewAction("previewSp4")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 4 levels, 65 points"));
+        const int previewPixels = PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue);
+        QVERIFY2(previewPixels > 600, qPrintable(QString::number(previewPixels)));
+        QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
+
+        PreviewAction("previewComb")->trigger();
+        QVERIFY(View().m_bShowComb);
+        QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 300);
+        PreviewAction("previewLevels2")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 17 points"));
+
+        // An edit: the preview follows at once.
+        PressButton(ID_POINTS_REMOVE_LAST);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 7 points"));
+        PreviewAction("previewButterfly")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: Butterfly needs a closed polygon"));
+        QCOMPARE(PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue), 0);
+        QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
+
+        // The comb alone follows the current polygon.
+        PreviewAction("previewNone")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Ready"));
+        QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 50);
+        PreviewAction("previewComb")->trigger();
+        QVERIFY(!View().m_bShowComb);
+        QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
+
+        QCOMPARE(View().m_nPoints, 4);
+        QCOMPARE(View().m_nPrevPoints, 0);
+        QVERIFY(Frame().LogView().m_strLog.empty());
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
+        PreviewAction("previewLevels4")->trigger(); // the setting as the other tests expect it
+    }
+
+    // The number of levels is a setting; the preview and the comb are not.
+    void previewLevelsSurviveARestart() {
+        PreviewAction("previewLevels6")->trigger();
+        PreviewAction("previewSp3")->trigger();
+        PreviewAction("previewComb")->trigger();
+        QCOMPARE(View().m_nPreviewLevels, 6);
+        cleanup();
+        Start({});
+        QCOMPARE(View().m_nPreviewLevels, 6);
+        QVERIFY(PreviewAction("previewLevels6")->isChecked());
+        QVERIFY(PreviewAction("previewNone")->isChecked());
+        QVERIFY(!PreviewAction("previewComb")->isChecked());
+        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!View().m_bShowComb);
+        QCOMPARE(MessagePane(), QStringLiteral("Ready"));
+        PreviewAction("previewLevels4")->trigger();
+        cleanup();
+        Start({});
+        QCOMPARE(View().m_nPreviewLevels, 4);
     }
 
     void toolbarHasItsEntriesInOrder() {

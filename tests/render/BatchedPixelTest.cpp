@@ -135,6 +135,76 @@ TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
     }
 }
 
+TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
+    struct Case {
+        const char* name;
+        std::vector<CurvePoint> pts;
+        int scheme;
+        int levels;
+        bool comb, markers, grid;
+        int w, h;
+    };
+    const std::vector<CurvePoint> square = {Pt(40, 30), Pt(160, 35), Pt(150, 120), Pt(45, 110),
+                                            Pt(40, 30)};
+    const Case cases[] = {
+        {"sp4 of a closed polygon, comb", square, SCHEME_SP4, 4, true, true, true, 200, 150},
+        {"Butterfly, comb, no grid", square, SCHEME_BUTTERFLY, 3, true, true, false, 200, 150},
+        {"sp3 with static points, one level",
+         {Pt(20, 20, true), Pt(90, 25), Pt(100, 90, true), Pt(30, 80), Pt(60, 50)},
+         SCHEME_SP3,
+         1,
+         true,
+         true,
+         true,
+         120,
+         100},
+        {"comb of the current polygon",
+         {Pt(10.5, 60.25), Pt(50, 10), Pt(90.75, 70), Pt(110, 20)},
+         kPreviewNone,
+         4,
+         true,
+         false,
+         true,
+         121,
+         81},
+        {"preview reaching outside the canvas",
+         {Pt(-30, 10), Pt(70, -20), Pt(90, 90), Pt(-10, 70), Pt(-30, 10)},
+         SCHEME_SP4,
+         6,
+         true,
+         true,
+         true,
+         80,
+         60},
+        {"Butterfly refused on an open polygon",
+         {Pt(10, 10), Pt(50, 40), Pt(20, 50)},
+         SCHEME_BUTTERFLY,
+         4,
+         true,
+         true,
+         true,
+         64,
+         64},
+    };
+    for (const Case& c : cases) {
+        SetPoints(c.pts);
+        SetPrevious({Pt(5, 5), Pt(60, 70), Pt(100, 10)});
+        view.m_nPreviewScheme = c.scheme;
+        view.m_nPreviewLevels = c.levels;
+        view.m_bShowComb = c.comb;
+        view.m_bShowMarkers = c.markers;
+        view.m_bShowGrid = c.grid;
+        ExpectSamePixels(c.name, c.w, c.h);
+    }
+    // A thousand-point walk, its preview of 16,000 points and their comb.
+    FillRandomWalk(view.m_points.get(), 1000, 300, 200, 4, 6.0);
+    view.m_nPoints = 1000;
+    view.m_nPreviewScheme = SCHEME_SP4;
+    view.m_nPreviewLevels = 4;
+    view.m_bShowComb = true;
+    ExpectSamePixels("walk 1000, sp4 4 levels, comb", 300, 200);
+}
+
 TEST_F(BatchedPixelTest, DepthClearsAndSmallArraysKeepThePicture) {
     // A cap of a few levels forces many depth-only clears, and tiny arrays
     // many draws, including lines batches split across draws.

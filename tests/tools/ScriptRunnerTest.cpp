@@ -63,6 +63,17 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
         {"answer a b", "answer: expected a path or cancel"},
         {"points all", "points: expected no arguments"},
         {"render", "render: expected one output file"},
+        {"preview", "preview: expected none, sp3, sp4 or butterfly, and optionally the levels"},
+        {"preview sp4 2 3",
+         "preview: expected none, sp3, sp4 or butterfly, and optionally the levels"},
+        {"preview sp5", "preview: unknown scheme 'sp5'"},
+        {"preview SP4", "preview: unknown scheme 'SP4'"},
+        {"preview sp4 0", "preview: levels must be a whole number from 1 to 8: '0'"},
+        {"preview sp4 9", "preview: levels must be a whole number from 1 to 8: '9'"},
+        {"preview none x", "preview: levels must be a whole number from 1 to 8: 'x'"},
+        {"comb", "comb: expected on or off"},
+        {"comb yes", "comb: expected on or off"},
+        {"preview-points 1", "preview-points: expected no arguments"},
     };
     for (const auto& c : cases) {
         const RunResult r =
