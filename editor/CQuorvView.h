@@ -41,14 +41,9 @@ inline constexpr int kMinPreviewLevels = 1;
 inline constexpr int kMaxPreviewLevels = 8;
 inline constexpr int kDefaultPreviewLevels = 4;
 
-// Frees a point array made by AllocatePointArray.
-struct PointArrayDeleter {
-    void operator()(CurvePoint* p) const noexcept;
-};
-using PointArray = std::unique_ptr<CurvePoint[], PointArrayDeleter>;
-
-// An array of n records, left uninitialised so that its pages are touched
-// only when written; aligned and advised for huge pages.
+// A point array: records left uninitialised, so that its pages are touched
+// only when written.
+using PointArray = std::unique_ptr<CurvePoint[]>;
 PointArray AllocatePointArray(std::size_t n);
 
 class CQuorvView {
