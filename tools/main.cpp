@@ -1,5 +1,6 @@
 // quorv-script: the canvas view, its log and its commands without a window,
 // driven by a script.
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -9,6 +10,9 @@
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // A save past the file size limit then fails with EFBIG and is reported
+    // like any failed write, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 2) {
         std::cerr << "usage: quorv-script [SCRIPT]   (--help for the script lines)\n";
         return kScriptError;
