@@ -6,12 +6,15 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
+#include <cstdio>
+#include <new>
 
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
 #include "editor/Commands.h"
+#include "platform/MessageBoxes.h"
 
 // The resources live in this static library: they must be registered
 // explicitly before the first use.
@@ -87,10 +90,20 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
     m_doc = std::make_unique<CQuorvDoc>();
     if (!m_doc->OnNewDocument())
         return false;
-    m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
-    m_pMainWnd->resize(500, 550);
-    if (m_pMainWnd->OnCreate() != 0) {
+    try {
+        m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
+        m_pMainWnd->resize(500, 550);
+        if (m_pMainWnd->OnCreate() != 0) {
+            m_pMainWnd.reset();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        // The canvas's point arrays are made at full size with the window;
+        // without them there is no editor. What was had is given back first,
+        // so that the box can be shown.
         m_pMainWnd.reset();
+        std::fputs("not enough memory\n", stderr);
+        ShowAppMessageBox(nullptr, QStringLiteral("not enough memory"), QMessageBox::Critical);
         return false;
     }
     return true;

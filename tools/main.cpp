@@ -3,6 +3,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "tools/SceneRenderer.h"
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<SceneRenderer> renderer = MakeSceneRenderer();
     // The view is large (its point arrays are made at full capacity), so it
     // lives on the heap.
-    auto runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get());
+    std::unique_ptr<ScriptRunner> runner;
+    try {
+        runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get());
+    } catch (const std::bad_alloc&) {
+        std::cerr << "not enough memory\n";
+        return 1;
+    }
     return runner->Run(arg == "-" ? std::cin : file);
 }

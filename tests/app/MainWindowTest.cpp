@@ -28,12 +28,14 @@
 #include <QToolButton>
 #include <QWindow>
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include "render/GlApi.h"
 #include "render/OffscreenGl.h"
 #include "render/RendererFactory.h"
 #include <link.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -182,7 +184,8 @@ class MainWindowTest : public QObject {
 
     void init() {
         // The command-line tests start the application themselves.
-        if (QByteArray(QTest::currentTestFunction()).startsWith("commandLine"))
+        const QByteArray name(QTest::currentTestFunction());
+        if (name.startsWith("commandLine") || name.startsWith("startWithout"))
             return;
         Start({});
     }
@@ -268,6 +271,43 @@ class MainWindowTest : public QObject {
         // the file does not enter the recent list.
         QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
         QVERIFY(!m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()));
+    }
+
+    // Without the memory for the canvas's point arrays the window is not
+    // made: a box says why and start-up fails, so that the program ends
+    // with status 1.
+    void startWithoutMemoryForTheArraysSaysSo() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator does not fail under an address space limit");
+#endif
+        std::size_t used = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used = std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+        QVERIFY(used > 0);
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_AS, &saved) == 0);
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        bool started = true;
+        {
+            // Room for the widgets and the first array, not for all three.
+            rlimit tight = saved;
+            tight.rlim_cur = used + (std::size_t{64} << 20);
+            QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
+            m_app = std::make_unique<CQuorvApp>();
+            started = m_app->InitInstance({});
+            ::setrlimit(RLIMIT_AS, &saved);
+        }
+        QVERIFY(!started);
+        QVERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("not enough memory"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, QStringLiteral("quorv"));
+        QVERIFY(!m_app->MainFrame());
+        m_app.reset();
     }
 
     void startsPlacedOnTopWithCaptionAndSettings() {

@@ -1,4 +1,5 @@
-// quorv-script as a process under the limits a user's shell may set.
+// quorv-script as a process under the limits a user's shell may set: a file
+// size limit during a save, and an address space too small for the editor.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -114,6 +115,22 @@ TEST_F(ScriptProcess, SaveBeyondTheFileSizeLimitFailsWithAMessage) {
     EXPECT_EQ(ReadAll(dir / "files" / "curve.txt"), oldPoints);
     EXPECT_EQ(ReadAll(dir / "files" / "curve.txt.ps"), oldPs);
     EXPECT_EQ(Files(), (std::set<std::string>{"curve.txt", "curve.txt.ps"}));
+}
+
+// Without the address space for its point arrays the runner says so and
+// ends with status 1 before it reads a line.
+TEST_F(ScriptProcess, StartWithoutMemoryForTheArraysSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any useful limit";
+#endif
+    // Less than the 120 MB the three arrays take, so that they can never fit.
+    const ProcessRun run =
+        Run("rclick 1 2\npoints\n", [] { SetLimit(RLIMIT_AS, rlim_t{100} << 20); });
+    ASSERT_TRUE(WIFEXITED(run.waitStatus))
+        << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0);
+    EXPECT_EQ(WEXITSTATUS(run.waitStatus), 1);
+    EXPECT_EQ(run.err, "not enough memory\n");
+    EXPECT_EQ(run.out, "");
 }
 
 } // namespace
