@@ -54,12 +54,28 @@ class FdSink final : public ByteSink {
     int m_error = 0;
 };
 
+// The folder that holds `path`, with its trailing slash ("./" for a bare name).
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// Makes a rename in the folder of `path` durable. The file is already in
+// place, so a folder that cannot be synced changes nothing the user sees.
+void SyncFolderOf(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fsync(fd) != 0) {
+        // Some file systems cannot sync a folder; the entry is written anyway.
+    }
+    ::close(fd);
+}
+
 // Opens a new file in the folder of `target` with a short name nobody uses
 // yet (short, so that a target name near the length limit still saves).
 int CreateTemporary(const std::string& target, std::string& tmpPath) {
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
+    const std::string folder = FolderOf(target);
     std::random_device rd;
     for (int attempt = 0; attempt < 32; ++attempt) {
         char name[32];
@@ -111,6 +127,10 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
     FdSink sink(fd);
     const bool written = produce(sink);
     int error = written ? 0 : (sink.Error() ? sink.Error() : EIO);
+    // The bytes reach the disk before the rename makes them the file, so
+    // that a crash leaves the old content or the new, never an empty file.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && ::rename(tmpPath.c_str(), target.c_str()) != 0)
@@ -119,6 +139,7 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
         ::unlink(tmpPath.c_str());
         return {false, ErrorText(error)};
     }
+    SyncFolderOf(target);
     return {};
 }
 

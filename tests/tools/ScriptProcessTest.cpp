@@ -1,5 +1,6 @@
-// quorv-script as a process under the limits a user's shell may set: a file
-// size limit during a save, and an address space too small for the editor.
+// quorv-script as a process: under the limits a user's shell may set (a file
+// size limit during a save, an address space too small for the editor), and
+// the system calls of a save as strace sees them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +134,85 @@ TEST_F(ScriptProcess, StartWithoutMemoryForTheArraysSaysSo) {
     EXPECT_EQ(WEXITSTATUS(run.waitStatus), 1);
     EXPECT_EQ(run.err, "not enough memory\n");
     EXPECT_EQ(run.out, "");
+}
+
+// One traced system call: name, arguments as strace prints them, result.
+struct Call {
+    std::string name;
+    std::string args;
+    long result;
+};
+
+std::vector<Call> ParseTrace(const std::string& text) {
+    static const std::regex line(R"(^(?:\d+ +)?(\w+)\((.*)\)\s+=\s+(-?\d+))");
+    std::vector<Call> calls;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string one = text.substr(pos, end - pos);
+        std::smatch m;
+        if (std::regex_search(one, m, line))
+            calls.push_back({m[1], m[2], std::stol(m[3])});
+        pos = end + 1;
+    }
+    return calls;
+}
+
+bool IsSync(const Call& c, long fd) {
+    return (c.name == "fsync" || c.name == "fdatasync") && c.args == std::to_string(fd);
+}
+
+// A save is durable once it returns: the new file's bytes reach the disk
+// before the rename makes them the file, and the folder's entry after it.
+TEST_F(ScriptProcess, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
+#if !defined(QUORV_STRACE)
+    GTEST_SKIP() << "strace is not installed";
+#else
+    WriteAll(dir / "files" / "curve.txt", "old");
+    const std::string trace = dir / "trace";
+    WriteAll(dir / "script.qs", "rclick 10 20\nrclick 30 40\nanswer curve.txt\n"
+                                "command ID_POINTS_SAVE\n");
+    const std::string command =
+        std::string("cd '") + (dir / "files").string() + "' && " + QUORV_STRACE + " -f -qq -o '" +
+        trace + "' -e trace=open,openat,fsync,fdatasync,rename,renameat,renameat2,linkat " +
+        QUORV_SCRIPT + " '" + (dir / "script.qs").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<Call> calls = ParseTrace(ReadAll(trace));
+
+    for (const std::string target : {"curve.txt", "curve.txt.ps"}) {
+        SCOPED_TRACE(target);
+        const std::string quoted = ", \"" + target + "\"";
+        std::size_t rename = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name.rfind("rename", 0) == 0 && calls[i].result == 0 &&
+                calls[i].args.size() >= quoted.size() &&
+                calls[i].args.compare(calls[i].args.size() - quoted.size(), quoted.size(),
+                                      quoted) == 0)
+                rename = i;
+        ASSERT_LT(rename, calls.size()) << "no rename onto the file";
+        // The file written: the last temporary opened before the rename.
+        std::size_t open = rename;
+        for (std::size_t i = 0; i < rename; ++i)
+            if (calls[i].name.rfind("open", 0) == 0 && calls[i].result >= 0 &&
+                (calls[i].args.find(".quorv-") != std::string::npos ||
+                 calls[i].args.find("O_TMPFILE") != std::string::npos))
+                open = i;
+        ASSERT_LT(open, rename) << "no temporary file opened";
+        bool fileSynced = false;
+        for (std::size_t i = open + 1; i < rename; ++i)
+            fileSynced |= IsSync(calls[i], calls[open].result);
+        EXPECT_TRUE(fileSynced) << "the file is not synced before the rename";
+        bool folderSynced = false;
+        for (std::size_t i = rename + 1; i < calls.size() && !folderSynced; ++i) {
+            if (calls[i].name.rfind("open", 0) != 0 ||
+                calls[i].args.find("O_DIRECTORY") == std::string::npos || calls[i].result < 0)
+                continue;
+            for (std::size_t j = i + 1; j < calls.size() && !folderSynced; ++j)
+                folderSynced = IsSync(calls[j], calls[i].result);
+        }
+        EXPECT_TRUE(folderSynced) << "the folder is not synced after the rename";
+    }
+#endif
 }
 
 } // namespace
