@@ -203,6 +203,23 @@ class TemporaryFile {
     int m_fd = -1;
 };
 
+// Gives the new file the owner, group and mode of the one it replaces, as
+// far as the process may: a file it cannot give back to its owner (or
+// group) becomes its own and loses the set-user-id and set-group-id bits,
+// which would otherwise lend the old owner's rights to the new content.
+void KeepOwnerAndMode(int fd, const struct stat& old) {
+    mode_t mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        mode &= ~mode_t{S_ISUID | S_ISGID};
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // The group is not the saver's: the new file has the saver's.
+        }
+    }
+    if (::fchmod(fd, mode) != 0) {
+        // The permissions set at creation stay.
+    }
+}
+
 } // namespace
 
 FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
@@ -234,14 +251,19 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
     const int fd = tmp.Fd();
     if (fd < 0)
         return {false, ErrorText(errno)};
+    // The old file's readers and no others may see the new bytes.
     if (exists)
-        if (::fchmod(fd, st.st_mode & 07777) != 0) {
+        if (::fchmod(fd, st.st_mode & 0777) != 0) {
             // Keeping the old permissions is a courtesy; the save goes on.
         }
 
     FdSink sink(fd);
     const bool written = produce(sink);
     int error = written ? 0 : (sink.Error() ? sink.Error() : EIO);
+    // After the writes, which would clear the set-id bits of a file that is
+    // not root's.
+    if (error == 0 && exists)
+        KeepOwnerAndMode(fd, st);
     // The bytes reach the disk before the rename makes them the file, so
     // that a crash leaves the old content or the new, never an empty file.
     if (error == 0 && ::fsync(fd) != 0)

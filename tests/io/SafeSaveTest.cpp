@@ -1,10 +1,12 @@
 // What a save leaves when it is killed, and what it does to the file it
 // replaces: its owner and mode, and the symbolic links on the way to it.
+#include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -73,6 +75,76 @@ TEST_F(SafeSave, KillAtAnyMomentLeavesOldOrNewAndNoTemporaryFile) {
     host.answers = {path};
     view.OnPointsSave();
     EXPECT_EQ(Listing(), (std::set<std::string>{"curve", "curve.ps"}));
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Runs `body` in a child process as the user nobody, and expects it to
+// exit with 0.
+void AsNobody(const std::function<bool()>& body) {
+    const auto run = [&] {
+        if (::setgid(kNogroup) != 0 || ::setgroups(0, nullptr) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(2);
+        ::_exit(body() ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+// A save replaces the file with a new one that keeps the old owner, group
+// and mode where the saver may give them; where it may not, the new file is
+// the saver's and loses the set-user-id and set-group-id bits, which would
+// otherwise hand the old owner's rights to the new content.
+TEST_F(SafeSave, ReplacedFileKeepsOwnerAndModeOrDropsTheSetIdBits) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make files of another user";
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const struct Case {
+        const char* what;
+        bool asNobody;    // saved by nobody, else by root
+        gid_t group;      // the old file's group (its owner is nobody)
+        mode_t mode;      // the old file's mode
+        gid_t savedGroup; // what the saved file has
+        mode_t savedMode;
+    } cases[] = {
+        {"root keeps a set-user-id file as it was", false, kNogroup, 04755, kNogroup, 04755},
+        {"root keeps a set-group-id file as it was", false, kNogroup, 02775, kNogroup, 02775},
+        {"nobody may not keep group root: set-group-id goes", true, 0, 02775, kNogroup, 0775},
+        {"nobody may not keep group root: set-user-id goes", true, 0, 04755, kNogroup, 0755},
+        {"nobody keeps its own file, bits and all", true, kNogroup, 06755, kNogroup, 06755},
+    };
+    SetPoints({{1, 2, false}, {3, 4, false}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("curve");
+        for (const std::string& p : {path, path + ".ps"}) {
+            WriteBytes(p, "old");
+            ASSERT_EQ(::chown(p.c_str(), kNobody, c.group), 0);
+            ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+        }
+        const auto save = [&] {
+            host.answers = {path};
+            host.messages.clear();
+            view.OnPointsSave();
+            bool ok =
+                host.messages.size() == 1 && host.messages[0].icon == MessageIcon::Information;
+            for (const std::string& p : {path, path + ".ps"}) {
+                struct stat st {};
+                const bool statted = ::stat(p.c_str(), &st) == 0;
+                const bool right = statted && ReadBytes(p) != "old" && st.st_uid == kNobody &&
+                                   st.st_gid == c.savedGroup && (st.st_mode & 07777) == c.savedMode;
+                if (!right)
+                    std::fprintf(stderr, "%s is %u:%u %o\n", p.c_str(), st.st_uid, st.st_gid,
+                                 st.st_mode & 07777);
+                ok = ok && right;
+            }
+            return ok;
+        };
+        if (c.asNobody)
+            AsNobody(save);
+        else
+            EXPECT_TRUE(save());
+    }
 }
 
 } // namespace
