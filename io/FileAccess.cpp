@@ -203,6 +203,43 @@ class TemporaryFile {
     int m_fd = -1;
 };
 
+// Whether the kernel would refuse to follow the link `link` (with the
+// status `st`) for this process in the folder that holds it: a folder that
+// anyone may write to and only owners may remove from, a link that neither
+// the process's user nor the folder's owner made. A save that renames over
+// the link's target would get round that refusal, so it keeps to it itself.
+bool IsForeignLinkInSharedFolder(const std::string& link, const struct stat& st) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid;
+}
+
+// Follows the symbolic link `path` (whose lstat is `st`) and the links it
+// leads to, up to the file at the end: `path` becomes that file's path and
+// `st` its status.
+FileResult FollowLinks(std::string& path, struct stat& st) {
+    constexpr int kMaxLinks = 40; // as the kernel allows in one path
+    for (int links = 0; S_ISLNK(st.st_mode); ++links) {
+        if (links == kMaxLinks)
+            return {false, ErrorText(ELOOP)};
+        if (IsForeignLinkInSharedFolder(path, st))
+            return {false, "the symbolic link is another user's, in a folder open to all; it is "
+                           "not followed"};
+        std::string to(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        if (n < 0)
+            return {false, ErrorText(errno)};
+        to.resize(static_cast<std::size_t>(n));
+        path = !to.empty() && to[0] == '/' ? to : FolderOf(path) + to;
+        if (::lstat(path.c_str(), &st) != 0)
+            return {false, errno == ENOENT ? std::string("the symbolic link points nowhere")
+                                           : ErrorText(errno)};
+    }
+    return {};
+}
+
 // Gives the new file the owner, group and mode of the one it replaces, as
 // far as the process may: a file it cannot give back to its owner (or
 // group) becomes its own and loses the set-user-id and set-group-id bits,
@@ -229,10 +266,9 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // Replace what the link points at, so that the link stays.
-            char resolved[PATH_MAX];
-            if (!::realpath(path.c_str(), resolved) || ::stat(resolved, &st) != 0)
-                return {false, "the symbolic link points nowhere"};
-            target = resolved;
+            const FileResult followed = FollowLinks(target, st);
+            if (!followed.ok)
+                return followed;
         }
         if (S_ISDIR(st.st_mode))
             return {false, ErrorText(EISDIR)};

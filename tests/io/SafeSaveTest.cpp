@@ -147,4 +147,112 @@ TEST_F(SafeSave, ReplacedFileKeepsOwnerAndModeOrDropsTheSetIdBits) {
     }
 }
 
+std::string LinkTarget(const std::string& link) {
+    char buf[4096];
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
+}
+
+// In a folder where anyone may put files and only owners may remove them
+// (mode 1777, like /tmp), a symbolic link of another user is never followed:
+// saving curve would otherwise overwrite whatever file of the saver the
+// link under curve.ps points at. The links of the saver and of the folder's
+// owner are followed, and elsewhere every link is, as before.
+TEST_F(SafeSave, SymbolicLinkOfAnotherUserInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make links of other users";
+    constexpr uid_t kFolderOwner = 1234;
+    const struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky world-writable folder", 01777, 0, kNobody, false},
+        {"same, in a folder of a third user", 01777, kFolderOwner, kNobody, false},
+        {"the saver's own link there", 01777, kFolderOwner, 0, true},
+        {"the folder owner's link there", 01777, kFolderOwner, kFolderOwner, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, kNobody, true},
+        {"another user's link in a sticky folder others may not write", 01775, 0, kNobody, true},
+    };
+    SetPoints({{1, 2, false}, {3, 4, false}});
+    const std::string victim = Path("victim");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shared = Path("shared");
+        std::filesystem::remove_all(shared);
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        WriteBytes(victim, "victim");
+        const std::string path = shared + "/curve";
+        ASSERT_EQ(::symlink(victim.c_str(), (path + ".ps").c_str()), 0);
+        ASSERT_EQ(::lchown((path + ".ps").c_str(), c.linkOwner, c.linkOwner), 0);
+        host.answers = {path};
+        host.messages.clear();
+        host.titles.clear();
+
+        view.OnPointsSave();
+
+        EXPECT_EQ(LinkTarget(path + ".ps"), victim) << "the link itself stays";
+        EXPECT_EQ(ReadBytes(path), PointFileText(view.m_points.get(), view.m_nPoints));
+        EXPECT_EQ(host.titles, std::vector<std::string>{"curve"});
+        if (c.followed) {
+            EXPECT_EQ(ReadBytes(victim).rfind("newpath", 0), 0u);
+            EXPECT_EQ(host.messages.size(), 1u);
+        } else {
+            EXPECT_EQ(ReadBytes(victim), "victim");
+            EXPECT_EQ(host.messages,
+                      (Messages{{"cannot write file: " + path +
+                                     ".ps\nthe symbolic link is another user's, in a folder "
+                                     "open to all; it is not followed",
+                                 MessageIcon::Error}}));
+        }
+    }
+}
+
+// A link that cannot be followed is refused with the real reason.
+TEST_F(SafeSave, BrokenSymbolicLinksAreReportedWithTheirReason) {
+    SetPoints({{1, 2, false}});
+    ASSERT_EQ(::symlink("loop.ps", Path("loop.ps").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", Path("dangling.ps").c_str()), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"loop", "Too many levels of symbolic links"},
+        {"dangling", "the symbolic link points nowhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        host.answers = {path};
+        host.messages.clear();
+        view.OnPointsSave();
+        EXPECT_EQ(host.messages, (Messages{{"cannot write file: " + path + ".ps\n" + c.reason,
+                                            MessageIcon::Error}}));
+    }
+
+    // A link into a folder the saver may not enter.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to save as another user";
+    ASSERT_EQ(::mkdir(Path("locked").c_str(), 0700), 0);
+    WriteBytes(Path("locked/hidden.ps"), "hidden");
+    ASSERT_EQ(::symlink("locked/hidden.ps", Path("hidden.ps").c_str()), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    const std::string path = Path("hidden");
+    AsNobody([&] {
+        host.answers = {path};
+        host.messages.clear();
+        view.OnPointsSave();
+        const Messages expected{
+            {"cannot write file: " + path + ".ps\nPermission denied", MessageIcon::Error}};
+        if (host.messages != expected)
+            std::fprintf(stderr, "shown: %s\n", host.messages.at(0).text.c_str());
+        return host.messages == expected;
+    });
+    EXPECT_EQ(ReadBytes(Path("locked/hidden.ps")), "hidden");
+}
+
 } // namespace
