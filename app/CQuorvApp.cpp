@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
 #include "editor/Commands.h"
+#include "io/FileAccess.h"
 #include "platform/MessageBoxes.h"
 
 // The resources live in this static library: they must be registered
@@ -38,6 +39,13 @@ CommandLineInfo ParseCommandLine(const QCommandLineParser& parser) {
     if (!files.isEmpty())
         info.fileName = files.front();
     return info;
+}
+
+std::string RawArgument(const QString& decoded, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == decoded)
+            return argv[i];
+    return {};
 }
 
 CQuorvApp::CQuorvApp() {
@@ -82,7 +90,7 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     // A file on the command line goes through the toolbar's loader, with its
     // dialogs and messages, once the window stands.
     if (!info.fileName.isEmpty())
-        OpenPointFile(info.fileName);
+        OpenPointFile(info);
     return true;
 }
 
@@ -109,14 +117,19 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
     return true;
 }
 
-void CQuorvApp::OpenPointFile(const QString& path) {
+void CQuorvApp::OpenPointFile(const CommandLineInfo& info) {
+    const QString& path = info.fileName;
+    const std::string encoded = QFile::encodeName(path).toStdString();
+    const std::string bytes = info.fileBytes.empty() ? encoded : info.fileBytes;
     CMainFrame& frame = *m_pMainWnd;
-    frame.Host().PresetOpenFileName(QFile::encodeName(path).toStdString());
+    frame.Host().PresetOpenFileName(bytes);
     const bool handled = frame.OnCommand(ID_POINTS_LOAD);
     // Whatever happened, no later open may take this path unasked.
     frame.Host().PresetOpenFileName(std::nullopt);
-    // A load that succeeded named the document after the file.
-    if (handled && m_doc->GetTitle() == QFileInfo(path).fileName().toStdString()) {
+    // A load that succeeded named the document after the file. The recent
+    // list holds text: a name that is not UTF-8 does not go into it, since
+    // the entry would open another file.
+    if (handled && m_doc->GetTitle() == FileNameOf(bytes) && bytes == encoded) {
         m_recent.Add(path);
         m_recent.WriteList(*m_settings);
     }

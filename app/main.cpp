@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     DescribeCommandLine(parser);
     parser.process(qapp);
-    const CommandLineInfo info = ParseCommandLine(parser);
+    CommandLineInfo info = ParseCommandLine(parser);
+    info.fileBytes = RawArgument(info.fileName, argc, argv);
     auto app = std::make_unique<CQuorvApp>();
     if (!app->InitInstance(info))
         return 1;

@@ -253,6 +253,34 @@ class MainWindowTest : public QObject {
         QVERIFY(Frame().LogView().m_strLog.empty());
     }
 
+    // A name that is not UTF-8 is opened by the bytes of its argument, not
+    // by what its decoding to text would encode back to.
+    void commandLineOpensANameThatIsNotUtf8() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string raw = QFile::encodeName(dir.path()).toStdString() + "/\xff\xfe.txt";
+        {
+            std::ofstream file(raw, std::ios::binary);
+            file << "[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40";
+        }
+        std::string program = "quorv";
+        char* argv[] = {program.data(), const_cast<char*>(raw.c_str()), nullptr};
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(parser.parse({QString::fromLocal8Bit(argv[0]), QString::fromLocal8Bit(argv[1])}));
+        CommandLineInfo info = ParseCommandLine(parser);
+        info.fileBytes = RawArgument(info.fileName, 2, argv);
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        Start(info);
+        QVERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(m_app->Document()->GetTitle(), std::string("\xff\xfe.txt"));
+    }
+
     void commandLineReportsAFileThatCannotBeRead() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
