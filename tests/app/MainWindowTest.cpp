@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -565,11 +566,27 @@ class MainWindowTest : public QObject {
         QVERIFY(both.endsWith(first));
         QCOMPARE(log->verticalScrollBar()->value(), 0);
 
+        // Each step inserts its entry at the top and leaves the older text
+        // alone: the pane is not refilled, so a step costs the same however
+        // long the log is.
+        QList<QList<int>> changes;
+        const auto watch = connect(log->document(), &QTextDocument::contentsChange,
+                                   [&changes](int at, int removed, int added) {
+                                       changes.append({at, removed, added});
+                                   });
+        PressButton(ID_SCHEME_SP3_REVERSE);
+        disconnect(watch);
+        const QString three = log->toPlainText();
+        QCOMPARE(three, Plain(Frame().LogView().m_strLog));
+        QVERIFY(three.endsWith(both));
+        QCOMPARE(changes, (QList<QList<int>>{{0, 0, int(three.size() - both.size())}}));
+        QCOMPARE(log->verticalScrollBar()->value(), 0);
+
         // Read-only, no word wrap, and typing changes nothing.
         QVERIFY(log->isReadOnly());
         QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
         QTest::keyClicks(log, QStringLiteral("xyz"));
-        QCOMPARE(log->toPlainText(), both);
+        QCOMPARE(log->toPlainText(), three);
     }
 
     // The copy keys copy the selected log text while the log has the focus;
@@ -668,7 +685,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
         QCOMPARE(View().m_nPoints, points);
         QCOMPARE(View().m_nPrevPoints, 3);
-        QCOMPARE(Frame().LogView().m_strLog, log);
+        QCOMPARE(Frame().LogView().m_strLog.str(), log);
 
         // The edit keys do nothing.
         for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier},
