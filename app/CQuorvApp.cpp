@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
+#include <cstdio>
+#include <new>
 
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
@@ -13,6 +15,8 @@
 #include "app/CQuorvDoc.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
+#include "io/FileAccess.h"
+#include "platform/MessageBoxes.h"
 
 namespace {
 // The preview's number of levels, kept across runs.
@@ -41,6 +45,13 @@ CommandLineInfo ParseCommandLine(const QCommandLineParser& parser) {
     if (!files.isEmpty())
         info.fileName = files.front();
     return info;
+}
+
+std::string RawArgument(const QString& decoded, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]) == decoded)
+            return argv[i];
+    return {};
 }
 
 CQuorvApp::CQuorvApp() {
@@ -92,7 +103,7 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     // A file on the command line goes through the toolbar's loader, with its
     // dialogs and messages, once the window stands.
     if (!info.fileName.isEmpty())
-        OpenPointFile(info.fileName);
+        OpenPointFile(info);
     return true;
 }
 
@@ -100,23 +111,38 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
     m_doc = std::make_unique<CQuorvDoc>();
     if (!m_doc->OnNewDocument())
         return false;
-    m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
-    m_pMainWnd->resize(500, 550);
-    if (m_pMainWnd->OnCreate() != 0) {
+    try {
+        m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
+        m_pMainWnd->resize(500, 550);
+        if (m_pMainWnd->OnCreate() != 0) {
+            m_pMainWnd.reset();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        // The canvas's point arrays are made at full size with the window;
+        // without them there is no editor. What was had is given back first,
+        // so that the box can be shown.
         m_pMainWnd.reset();
+        std::fputs("not enough memory\n", stderr);
+        ShowAppMessageBox(nullptr, QStringLiteral("not enough memory"), QMessageBox::Critical);
         return false;
     }
     return true;
 }
 
-void CQuorvApp::OpenPointFile(const QString& path) {
+void CQuorvApp::OpenPointFile(const CommandLineInfo& info) {
+    const QString& path = info.fileName;
+    const std::string encoded = QFile::encodeName(path).toStdString();
+    const std::string bytes = info.fileBytes.empty() ? encoded : info.fileBytes;
     CMainFrame& frame = *m_pMainWnd;
-    frame.Host().PresetOpenFileName(QFile::encodeName(path).toStdString());
+    frame.Host().PresetOpenFileName(bytes);
     const bool handled = frame.OnCommand(ID_POINTS_LOAD);
     // Whatever happened, no later open may take this path unasked.
     frame.Host().PresetOpenFileName(std::nullopt);
-    // A load that succeeded named the document after the file.
-    if (handled && m_doc->GetTitle() == QFileInfo(path).fileName().toStdString()) {
+    // A load that succeeded named the document after the file. The recent
+    // list holds text: a name that is not UTF-8 does not go into it, since
+    // the entry would open another file.
+    if (handled && m_doc->GetTitle() == FileNameOf(bytes) && bytes == encoded) {
         m_recent.Add(path);
         m_recent.WriteList(*m_settings);
     }

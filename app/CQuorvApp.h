@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
 
 #include "app/RecentFileList.h"
 
@@ -17,6 +18,9 @@ class QCommandLineParser;
 // What the command line asks for; the file is empty for a new document.
 struct CommandLineInfo {
     QString fileName;
+    // The file's name as the bytes of its argument (a name need not be
+    // UTF-8, and then the text above is not the name); empty when unknown.
+    std::string fileBytes;
 };
 
 // The options the program understands: help, version and a point file.
@@ -24,6 +28,9 @@ void DescribeCommandLine(QCommandLineParser& parser);
 // The request of a parsed command line: the first file it names, if any;
 // further names are ignored.
 CommandLineInfo ParseCommandLine(const QCommandLineParser& parser);
+// The bytes of the first of argv[1 .. argc-1] that decodes to `decoded`, as
+// Qt decodes the arguments; empty when none does.
+std::string RawArgument(const QString& decoded, int argc, char** argv);
 
 class CQuorvApp {
   public:
@@ -47,7 +54,7 @@ class CQuorvApp {
     void SetRegistryKey(const QString& organization);
     void LoadStdProfileSettings(int maxRecent);
     bool ProcessShellCommand(const CommandLineInfo& info);
-    void OpenPointFile(const QString& path);
+    void OpenPointFile(const CommandLineInfo& info);
 
     std::unique_ptr<QSettings> m_settings;
     RecentFileList m_recent{0};

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -36,6 +37,9 @@ bool WantsTextOnly(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A save past the file size limit then fails with EFBIG and is reported
+    // like any failed write, instead of ending the editor with the polygon.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (WantsTextOnly(argc, argv)) {
         // process() prints the text and exits.
         QCoreApplication core(argc, argv);
@@ -51,7 +55,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     DescribeCommandLine(parser);
     parser.process(qapp);
-    const CommandLineInfo info = ParseCommandLine(parser);
+    CommandLineInfo info = ParseCommandLine(parser);
+    info.fileBytes = RawArgument(info.fileName, argc, argv);
     auto app = std::make_unique<CQuorvApp>();
     if (!app->InitInstance(info))
         return 1;

@@ -10,7 +10,11 @@ class CQuorvView;
 class LogDisplay {
   public:
     virtual ~LogDisplay() = default;
+    // Replaces what is shown by the whole text.
     virtual void ShowText(const std::string& text) = 0;
+    // Puts a new entry (with its "\r\n") in front of what is shown, without
+    // touching the rest, so that its cost does not grow with the log.
+    virtual void InsertAtTop(const std::string& entry) = 0;
 };
 
 // The frame whose active view the log hands back to the canvas.

@@ -25,9 +25,9 @@ void CLogView::SetDisplay(LogDisplay* display) {
 
 void CLogView::AddToLog(std::string entry) {
     entry += "\r\n";
-    entry += m_strLog;
-    m_strLog = std::move(entry);
-    UpdateData();
+    m_strLog.Prepend(entry);
+    if (m_display)
+        m_display->InsertAtTop(entry);
 }
 
 void CLogView::OnActivateView(bool bActivate, ActiveViewSink& frame) {
@@ -37,5 +37,5 @@ void CLogView::OnActivateView(bool bActivate, ActiveViewSink& frame) {
 
 void CLogView::UpdateData() {
     if (m_display)
-        m_display->ShowText(m_strLog);
+        m_display->ShowText(m_strLog.str());
 }

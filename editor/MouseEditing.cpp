@@ -23,13 +23,14 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
         const double dx = p[i].x - x;
         const double dy = p[i].y - y;
         const double d = std::sqrt(dx * dx + dy * dy);
-        if (best < 0 || d < bestDist) {
+        // Only hits compete, so a NaN distance (a point whose coordinates
+        // overflowed) is never a candidate and cannot shadow later points.
+        if (d < kPickRadius && (best < 0 || d < bestDist)) {
             best = i;
             bestDist = d;
         }
     }
-    // A NaN distance never replaces a candidate and never hits.
-    return (best >= 0 && bestDist < kPickRadius) ? best : -1;
+    return best;
 }
 
 int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
@@ -37,6 +38,9 @@ int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
     for (int i = 0; i + 1 < m_nPoints; ++i) {
         const CurvePoint P = pts[i];
         const CurvePoint Q = pts[i + 1];
+        // A segment to a point without a position is nowhere.
+        if (std::isnan(P.x) || std::isnan(P.y) || std::isnan(Q.x) || std::isnan(Q.y))
+            continue;
         if (!(std::min(P.x, Q.x) - kSegmentMargin <= x &&
               x <= std::max(P.x, Q.x) + kSegmentMargin &&
               std::min(P.y, Q.y) - kSegmentMargin <= y && y <= std::max(P.y, Q.y) + kSegmentMargin))
@@ -51,14 +55,15 @@ int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
         const double slope = (Q.y - P.y) / (Q.x - P.x);
         const double intercept = P.y - slope * P.x;
         const double yLine = slope * x + intercept;
-        if (TruncDiff(yLine, y) < kLineTolerance) {
+        // Infinite ends can still make the line's values NaN; those are near nothing.
+        if (!std::isnan(yLine) && TruncDiff(yLine, y) < kLineTolerance) {
             inserted = {static_cast<double>(x), static_cast<double>(TruncToInt(yLine)), false};
             return i;
         }
         if (Q.y == P.y)
             continue;
         const double xLine = (y - intercept) / slope;
-        if (TruncDiff(xLine, x) < kLineTolerance) {
+        if (!std::isnan(xLine) && TruncDiff(xLine, x) < kLineTolerance) {
             inserted = {static_cast<double>(TruncToInt(xLine)), static_cast<double>(y), false};
             return i;
         }

@@ -3,6 +3,8 @@
 
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 QtLogDisplay::QtLogDisplay(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
@@ -17,12 +19,32 @@ QtLogDisplay::QtLogDisplay(QWidget* parent) : QPlainTextEdit(parent) {
     setTabStopDistance(fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
     // The pane is 75 pixels high; the text box must not insist on more.
     setMinimumHeight(1);
+    // Only the log changes the text; nothing is ever undone, so no undo
+    // history grows with it.
+    document()->setUndoRedoEnabled(false);
 }
 
-void QtLogDisplay::ShowText(const std::string& text) {
+namespace {
+QString Shown(const std::string& text) {
     QString shown = QString::fromStdString(text);
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    setPlainText(shown);
+    return shown;
+}
+} // namespace
+
+void QtLogDisplay::ShowText(const std::string& text) {
+    setPlainText(Shown(text));
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+void QtLogDisplay::InsertAtTop(const std::string& entry) {
+    // An insertion at the start: the document and its layout touch only the
+    // new lines, however many lie below them. The caret stays where it was
+    // in the text (a selection keeps its words).
+    QTextCursor top(document());
+    top.movePosition(QTextCursor::Start);
+    top.insertText(Shown(entry));
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }

@@ -1,6 +1,7 @@
 // The log pane's text box: read-only, multi-line, vertical scroll bar, no
-// word wrap. It shows the whole log on every change and reports when the
-// user activates it, so the frame can hand the active view back.
+// word wrap. It shows the whole log when attached, then puts each new entry
+// at its top, and reports when the user activates it, so the frame can hand
+// the active view back.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -17,6 +18,9 @@ class QtLogDisplay : public QPlainTextEdit, public LogDisplay {
     // become the widget's line breaks. The newest entry, at the top, is in
     // view afterwards.
     void ShowText(const std::string& text) override;
+    // Inserts the entry, its "\r\n" as a line break, before the first line;
+    // the top of the log is in view afterwards.
+    void InsertAtTop(const std::string& entry) override;
 
     // Called whenever the pane is activated: focus by click or by keyboard.
     void SetActivationHandler(std::function<void()> handler) { m_onActivate = std::move(handler); }

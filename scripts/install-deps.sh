@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
-  ghostscript
+  ghostscript strace
   clang-14 clang-format-14 libclang-rt-14-dev
 )
 

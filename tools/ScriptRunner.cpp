@@ -234,7 +234,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
     } else if (verb == "log") {
         if (!noArgs())
             return false;
-        m_out << "log: " << EscapeText(m_log.m_strLog) << '\n';
+        m_out << "log: " << EscapeText(m_log.m_strLog.str()) << '\n';
     } else if (verb == "title") {
         if (!noArgs())
             return false;

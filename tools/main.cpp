@@ -1,7 +1,9 @@
 // quorv-script: the canvas view, its log and its commands without a window,
 // driven by a script.
+#include <csignal>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "tools/SceneRenderer.h"
@@ -9,6 +11,9 @@
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // A save past the file size limit then fails with EFBIG and is reported
+    // like any failed write, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 2) {
         std::cerr << "usage: quorv-script [SCRIPT]   (--help for the script lines)\n";
         return kScriptError;
@@ -29,6 +34,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<SceneRenderer> renderer = MakeSceneRenderer();
     // The view is large (its point arrays are made at full capacity), so it
     // lives on the heap.
-    auto runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get());
+    std::unique_ptr<ScriptRunner> runner;
+    try {
+        runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get());
+    } catch (const std::bad_alloc&) {
+        std::cerr << "not enough memory\n";
+        return 1;
+    }
     return runner->Run(arg == "-" ? std::cin : file);
 }

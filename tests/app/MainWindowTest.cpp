@@ -23,17 +23,20 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
 #include <link.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -183,7 +186,8 @@ class MainWindowTest : public QObject {
 
     void init() {
         // The command-line tests start the application themselves.
-        if (QByteArray(QTest::currentTestFunction()).startsWith("commandLine"))
+        const QByteArray name(QTest::currentTestFunction());
+        if (name.startsWith("commandLine") || name.startsWith("startWithout"))
             return;
         Start({});
     }
@@ -201,6 +205,45 @@ class MainWindowTest : public QObject {
 
     void cleanup() {
         PinLoadedLibraries();
+        m_app.reset();
+    }
+
+    // Without the memory for the canvas's point arrays the window is not
+    // made: a box says why and start-up fails, so that the program ends
+    // with status 1. It runs first, while the process's address space holds
+    // no freed arrays of earlier windows that the allocator could reuse
+    // within the limit.
+    void startWithoutMemoryForTheArraysSaysSo() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator does not fail under an address space limit");
+#endif
+        std::size_t used = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used = std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+        QVERIFY(used > 0);
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_AS, &saved) == 0);
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        bool started = true;
+        {
+            // Room for the widgets and the first array, not for all three.
+            rlimit tight = saved;
+            tight.rlim_cur = used + (std::size_t{64} << 20);
+            QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
+            m_app = std::make_unique<CQuorvApp>();
+            started = m_app->InitInstance({});
+            ::setrlimit(RLIMIT_AS, &saved);
+        }
+        QVERIFY(!started);
+        QVERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("not enough memory"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, QStringLiteral("quorv"));
+        QVERIFY(!m_app->MainFrame());
         m_app.reset();
     }
 
@@ -249,6 +292,34 @@ class MainWindowTest : public QObject {
         QCOMPARE(Frame().windowTitle(), QStringLiteral("start.txt - quorv"));
         QCOMPARE(m_app->RecentFiles().Entries().value(0), QFileInfo(path).absoluteFilePath());
         QVERIFY(Frame().LogView().m_strLog.empty());
+    }
+
+    // A name that is not UTF-8 is opened by the bytes of its argument, not
+    // by what its decoding to text would encode back to.
+    void commandLineOpensANameThatIsNotUtf8() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string raw = QFile::encodeName(dir.path()).toStdString() + "/\xff\xfe.txt";
+        {
+            std::ofstream file(raw, std::ios::binary);
+            file << "[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40";
+        }
+        std::string program = "quorv";
+        char* argv[] = {program.data(), const_cast<char*>(raw.c_str()), nullptr};
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(parser.parse({QString::fromLocal8Bit(argv[0]), QString::fromLocal8Bit(argv[1])}));
+        CommandLineInfo info = ParseCommandLine(parser);
+        info.fileBytes = RawArgument(info.fileName, 2, argv);
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        Start(info);
+        QVERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(m_app->Document()->GetTitle(), std::string("\xff\xfe.txt"));
     }
 
     void commandLineReportsAFileThatCannotBeRead() {
@@ -605,11 +676,27 @@ class MainWindowTest : public QObject {
         QVERIFY(both.endsWith(first));
         QCOMPARE(log->verticalScrollBar()->value(), 0);
 
+        // Each step inserts its entry at the top and leaves the older text
+        // alone: the pane is not refilled, so a step costs the same however
+        // long the log is.
+        QList<QList<int>> changes;
+        const auto watch = connect(log->document(), &QTextDocument::contentsChange,
+                                   [&changes](int at, int removed, int added) {
+                                       changes.append({at, removed, added});
+                                   });
+        PressButton(ID_SCHEME_SP3_REVERSE);
+        disconnect(watch);
+        const QString three = log->toPlainText();
+        QCOMPARE(three, Plain(Frame().LogView().m_strLog));
+        QVERIFY(three.endsWith(both));
+        QCOMPARE(changes, (QList<QList<int>>{{0, 0, int(three.size() - both.size())}}));
+        QCOMPARE(log->verticalScrollBar()->value(), 0);
+
         // Read-only, no word wrap, and typing changes nothing.
         QVERIFY(log->isReadOnly());
         QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
         QTest::keyClicks(log, QStringLiteral("xyz"));
-        QCOMPARE(log->toPlainText(), both);
+        QCOMPARE(log->toPlainText(), three);
     }
 
     // The copy keys copy the selected log text while the log has the focus;
@@ -708,7 +795,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
         QCOMPARE(View().m_nPoints, points);
         QCOMPARE(View().m_nPrevPoints, 3);
-        QCOMPARE(Frame().LogView().m_strLog, log);
+        QCOMPARE(Frame().LogView().m_strLog.str(), log);
 
         // The edit keys do nothing.
         for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier},

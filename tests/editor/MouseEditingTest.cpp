@@ -209,3 +209,55 @@ TEST_F(MouseEditingTest, HugeAndNonFiniteCoordinatesStayDefined) {
     EXPECT_EQ(view.m_nPoints, 4);
     EXPECT_EQ(view.FindNearestPoint(10, 10), 3);
 }
+
+// A point whose coordinates became NaN (a long run of reverse steps can
+// overflow them) is never the one picked, and a segment to it is never the
+// one a click inserts into: the other points stay movable, markable and
+// deletable, wherever the NaN point stands in the polygon.
+TEST_F(MouseEditingTest, NaNPointsNeverBlockPicking) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const CurvePoint bad : {Pt(nan, nan), Pt(nan, 100), Pt(100, nan)}) {
+        SCOPED_TRACE(testing::Message() << "NaN point " << bad);
+        SetPoints({bad, Pt(100, 100), Pt(300, 300)});
+        EXPECT_EQ(view.FindNearestPoint(102, 101), 1);
+        EXPECT_EQ(view.FindNearestPoint(102, 101, 1), -1);
+
+        view.OnLButtonDown(0, {102, 101});
+        view.OnMouseMove(0, {150, 160});
+        view.OnLButtonUp(0, {150, 160});
+        EXPECT_EQ(view.m_points[1], Pt(150, 160)) << "drag";
+
+        view.OnToggleLeftMode();
+        view.OnLButtonDown(0, {150, 160});
+        view.OnLButtonUp(0, {150, 160});
+        EXPECT_TRUE(view.m_points[1].bStatic) << "static mode";
+        view.OnToggleLeftMode();
+
+        view.OnToggleRightMode();
+        view.OnRButtonUp(0, {150, 160});
+        EXPECT_EQ(view.m_nPoints, 2) << "delete mode";
+        EXPECT_EQ(view.m_points[1], Pt(300, 300)) << "delete mode";
+        view.OnToggleRightMode();
+    }
+
+    // The segment search: x of the far end NaN makes the line's values NaN,
+    // whose whole-pixel value (0) must not count as near a click at x < 10;
+    // an infinite end can make them NaN too.
+    const struct {
+        const char* what;
+        CurvePoint from, to;
+        CPoint click;
+    } segments[] = {
+        {"far end's x is NaN", Pt(5, 5), Pt(nan, 300), {5, 200}},
+        {"near end's x is NaN", Pt(nan, 300), Pt(5, 5), {5, 200}},
+        {"far end infinite: the slope is NaN", Pt(5, 5), Pt(inf, inf), {200, 8}},
+    };
+    for (const auto& c : segments) {
+        SCOPED_TRACE(c.what);
+        SetPoints({c.from, c.to});
+        view.OnRButtonUp(0, c.click);
+        ASSERT_EQ(view.m_nPoints, 3);
+        EXPECT_EQ(view.m_points[2], Pt(c.click.x, c.click.y)) << "the click is appended";
+    }
+}

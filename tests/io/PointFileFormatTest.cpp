@@ -1,6 +1,7 @@
 // The bytes of the point file and the PostScript drawing.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ TEST(PointFileFormat, BytesOfBothFiles) {
          10.0f,
          kSig + "\r\n2147483647:-2147483648\r\n-2147483648:2147483647",
          "newpath\r\n2147483647 2147483647 moveto\r\n-2147483648 -2147483648 lineto\r\n"
+         "closepath\r\nstroke\r\nshowpage"},
+        {"NaN is saved as 0 and an infinity as the int limit",
+         {{std::numeric_limits<double>::quiet_NaN(), 5, false},
+          {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+           false}},
+         10.0f,
+         kSig + "\r\n0:5\r\n2147483647:-2147483648",
+         "newpath\r\n0 -2147483648 moveto\r\n2147483647 5 lineto\r\n"
          "closepath\r\nstroke\r\nshowpage"},
         {"yMax + yMin beyond the int range still mirrors exactly",
          {{0, 2147483000.0, false}, {0, 3000, false}},

@@ -18,6 +18,7 @@ struct RepaintOrderDisplay : LogDisplay {
     const RecordingHost* host = nullptr;
     std::vector<int> repaintsAtShow;
     void ShowText(const std::string&) override { repaintsAtShow.push_back(host->repaints); }
+    void InsertAtTop(const std::string&) override { repaintsAtShow.push_back(host->repaints); }
 };
 
 class RefineFixture : public ViewFixture {

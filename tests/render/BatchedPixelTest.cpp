@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -56,6 +57,9 @@ class BatchedPixelTest : public ViewFixture {
 };
 std::unique_ptr<OffscreenGl> BatchedPixelTest::s_gl;
 std::string BatchedPixelTest::s_error;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
     struct Case {
@@ -125,6 +129,21 @@ TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
          36,
          true,
          true},
+        {"NaN and infinite coordinates",
+         {Pt(30, 30), Pt(kNaN, 20), Pt(20, kNaN), Pt(60, 30), Pt(kInf, 25), Pt(40, -kInf),
+          Pt(30, 30)},
+         {Pt(kNaN, 5), Pt(10, 10), Pt(-kInf, 40), Pt(50, 40)},
+         64,
+         48,
+         true,
+         true},
+        {"NaN and infinite coordinates, markers off",
+         {Pt(30, 30), Pt(kNaN, 20), Pt(60, 30), Pt(kInf, kInf), Pt(10, 40)},
+         {},
+         64,
+         48,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SetPoints(c.pts);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -88,6 +89,29 @@ TEST_F(OffscreenPixelTest, MarkersAndTheSegmentBetweenThemInOrder) {
     ExpectAt(17, 29, kYellow);
     ExpectAt(67, 29, kBlue);
     ExpectAt(5, 5, kBlack);
+}
+
+// Coordinates that overflowed to NaN or infinity: every segment to such a
+// point draws nothing, and so do its square and its dot; its circle is drawn
+// around its whole-pixel position, where NaN counts as 0 and an infinity as
+// the int limit (off the canvas). The other points draw as ever.
+TEST_F(OffscreenPixelTest, NonFiniteCoordinatesDrawOnlyTheCircleAtTheirPixel) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    SetPoints({Pt(30, 30), Pt(nan, 20), Pt(60, 30), Pt(inf, 25), Pt(80, -inf)});
+    Render(100, 80);
+    EXPECT_EQ(Count(kGreen), 0) << "a segment was drawn";
+    ExpectAt(29, 29, kYellow);
+    ExpectAt(59, 29, kRed);
+    // The NaN point's circle around (0, 20): its rightmost column, and
+    // nothing else of that point.
+    ExpectAt(2, 19, kRed);
+    ExpectAt(0, 19, kBlack);
+    EXPECT_EQ(Count(kBlue), 0) << "the last point, (80, -inf), is off the canvas";
+
+    view.m_bShowMarkers = false;
+    Render(100, 80);
+    EXPECT_EQ(Count(kBlue), 2) << "one dot for each finite point";
 }
 
 TEST_F(OffscreenPixelTest, StaticPointIsWhiteAndMiddlePointRed) {

@@ -1,0 +1,218 @@
+// quorv-script as a process: under the limits a user's shell may set (a file
+// size limit during a save, an address space too small for the editor), and
+// the system calls of a save as strace sees them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct ProcessRun {
+    int waitStatus = 0;
+    std::string out;
+    std::string err;
+};
+
+// A scratch folder where the script's files go, with the script and its
+// output kept in a folder of their own beside it.
+class ScriptProcess : public ::testing::Test {
+  protected:
+    fs::path dir;
+
+    void SetUp() override {
+        std::string pattern = fs::temp_directory_path() / "quorv-process-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "files");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir / "files"))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+
+    // Runs `script` in dir/files; `limit` runs in the child just before the
+    // runner starts. Signals start at their defaults, as from a shell.
+    ProcessRun Run(const std::string& script, const std::function<void()>& limit) {
+        WriteAll(dir / "script.qs", script);
+        const std::string out = dir / "out", err = dir / "err", scriptPath = dir / "script.qs";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_DFL);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+                ::_exit(120);
+            if (::chdir((dir / "files").c_str()) != 0)
+                ::_exit(121);
+            limit();
+            ::execl(QUORV_SCRIPT, QUORV_SCRIPT, scriptPath.c_str(), static_cast<char*>(nullptr));
+            ::_exit(122);
+        }
+        ProcessRun run;
+        EXPECT_GT(pid, 0);
+        EXPECT_EQ(::waitpid(pid, &run.waitStatus, 0), pid);
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+};
+
+void SetLimit(int resource, rlim_t bytes) {
+    rlimit r{};
+    ::getrlimit(resource, &r);
+    r.rlim_cur = bytes;
+    if (::setrlimit(resource, &r) != 0)
+        ::_exit(123);
+}
+
+// Past the file size limit the save fails with a message and the run goes
+// on: the old files keep their bytes and no temporary file stays behind.
+TEST_F(ScriptProcess, SaveBeyondTheFileSizeLimitFailsWithAMessage) {
+    const std::string oldPoints = "[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n1:2";
+    const std::string oldPs = "newpath\r\n1 2 moveto\r\nclosepath\r\nstroke\r\nshowpage";
+    WriteAll(dir / "files" / "curve.txt", oldPoints);
+    WriteAll(dir / "files" / "curve.txt.ps", oldPs);
+    std::string script = "rclick 100 100\nrclick 300 100\nrclick 300 300\nrclick 100 300\n";
+    for (int i = 0; i < 10; ++i) // 2,050 points, some 16 KB of point file
+        script += "command ID_SCHEME_SP3\n";
+    script += "answer curve.txt\ncommand ID_POINTS_SAVE\ntitle\n";
+
+    const ProcessRun run = Run(script, [] { SetLimit(RLIMIT_FSIZE, 4096); });
+
+    ASSERT_TRUE(WIFEXITED(run.waitStatus))
+        << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0);
+    EXPECT_EQ(WEXITSTATUS(run.waitStatus), 0) << run.err;
+    EXPECT_NE(run.out.find("dialog save\nmessage error: cannot write file: curve.txt\\nFile too "
+                           "large\\ncannot write file: curve.txt.ps\\nFile too large\ntitle: "
+                           "Untitled\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadAll(dir / "files" / "curve.txt"), oldPoints);
+    EXPECT_EQ(ReadAll(dir / "files" / "curve.txt.ps"), oldPs);
+    EXPECT_EQ(Files(), (std::set<std::string>{"curve.txt", "curve.txt.ps"}));
+}
+
+// Without the address space for its point arrays the runner says so and
+// ends with status 1 before it reads a line.
+TEST_F(ScriptProcess, StartWithoutMemoryForTheArraysSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any useful limit";
+#endif
+    // Less than the 120 MB the three arrays take, so that they can never fit.
+    const ProcessRun run =
+        Run("rclick 1 2\npoints\n", [] { SetLimit(RLIMIT_AS, rlim_t{100} << 20); });
+    ASSERT_TRUE(WIFEXITED(run.waitStatus))
+        << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0);
+    EXPECT_EQ(WEXITSTATUS(run.waitStatus), 1);
+    EXPECT_EQ(run.err, "not enough memory\n");
+    EXPECT_EQ(run.out, "");
+}
+
+// One traced system call: name, arguments as strace prints them, result.
+struct Call {
+    std::string name;
+    std::string args;
+    long result;
+};
+
+std::vector<Call> ParseTrace(const std::string& text) {
+    static const std::regex line(R"(^(?:\d+ +)?(\w+)\((.*)\)\s+=\s+(-?\d+))");
+    std::vector<Call> calls;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::string one = text.substr(pos, end - pos);
+        std::smatch m;
+        if (std::regex_search(one, m, line))
+            calls.push_back({m[1], m[2], std::stol(m[3])});
+        pos = end + 1;
+    }
+    return calls;
+}
+
+bool IsSync(const Call& c, long fd) {
+    return (c.name == "fsync" || c.name == "fdatasync") && c.args == std::to_string(fd);
+}
+
+// A save is durable once it returns: the new file's bytes reach the disk
+// before the rename makes them the file, and the folder's entry after it.
+TEST_F(ScriptProcess, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
+#if !defined(QUORV_STRACE)
+    GTEST_SKIP() << "strace is not installed";
+#else
+    WriteAll(dir / "files" / "curve.txt", "old");
+    const std::string trace = dir / "trace";
+    WriteAll(dir / "script.qs", "rclick 10 20\nrclick 30 40\nanswer curve.txt\n"
+                                "command ID_POINTS_SAVE\n");
+    const std::string command =
+        std::string("cd '") + (dir / "files").string() + "' && " + QUORV_STRACE + " -f -qq -o '" +
+        trace + "' -e trace=open,openat,fsync,fdatasync,rename,renameat,renameat2,linkat " +
+        QUORV_SCRIPT + " '" + (dir / "script.qs").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::vector<Call> calls = ParseTrace(ReadAll(trace));
+
+    for (const std::string target : {"curve.txt", "curve.txt.ps"}) {
+        SCOPED_TRACE(target);
+        const std::string quoted = ", \"" + target + "\"";
+        std::size_t rename = calls.size();
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].name.rfind("rename", 0) == 0 && calls[i].result == 0 &&
+                calls[i].args.size() >= quoted.size() &&
+                calls[i].args.compare(calls[i].args.size() - quoted.size(), quoted.size(),
+                                      quoted) == 0)
+                rename = i;
+        ASSERT_LT(rename, calls.size()) << "no rename onto the file";
+        // The file written: the last temporary opened before the rename.
+        std::size_t open = rename;
+        for (std::size_t i = 0; i < rename; ++i)
+            if (calls[i].name.rfind("open", 0) == 0 && calls[i].result >= 0 &&
+                (calls[i].args.find(".quorv-") != std::string::npos ||
+                 calls[i].args.find("O_TMPFILE") != std::string::npos))
+                open = i;
+        ASSERT_LT(open, rename) << "no temporary file opened";
+        bool fileSynced = false;
+        for (std::size_t i = open + 1; i < rename; ++i)
+            fileSynced |= IsSync(calls[i], calls[open].result);
+        EXPECT_TRUE(fileSynced) << "the file is not synced before the rename";
+        bool folderSynced = false;
+        for (std::size_t i = rename + 1; i < calls.size() && !folderSynced; ++i) {
+            if (calls[i].name.rfind("open", 0) != 0 ||
+                calls[i].args.find("O_DIRECTORY") == std::string::npos || calls[i].result < 0)
+                continue;
+            for (std::size_t j = i + 1; j < calls.size() && !folderSynced; ++j)
+                folderSynced = IsSync(calls[j], calls[i].result);
+        }
+        EXPECT_TRUE(folderSynced) << "the folder is not synced after the rename";
+    }
+#endif
+}
+
+} // namespace
