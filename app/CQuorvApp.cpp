@@ -31,10 +31,56 @@ void DescribeCommandLine(QCommandLineParser& parser) {
 
 CommandLineInfo ParseCommandLine(const QCommandLineParser& parser) {
     CommandLineInfo info;
-    const QStringList files = parser.positionalArguments();
+    QStringList files = parser.positionalArguments();
     if (!files.isEmpty())
-        info.fileName = files.front();
+        info.fileName = files.takeFirst();
+    info.ignored = files;
     return info;
+}
+
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    static const char* const kWithValue[] = {"platform",
+                                             "platformpluginpath",
+                                             "platformtheme",
+                                             "plugin",
+                                             "qwindowgeometry",
+                                             "qwindowicon",
+                                             "qwindowtitle",
+                                             "style",
+                                             "stylesheet",
+                                             "display",
+                                             "name",
+                                             "session"};
+    static const char* const kFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (i == 0 || !arg.startsWith(QLatin1Char('-'))) {
+            kept << arg;
+            continue;
+        }
+        if (arg == QStringLiteral("--")) {
+            kept << arguments.mid(i);
+            break;
+        }
+        // -name, --name and -name=value alike.
+        QString name = arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const bool inlineValue = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        bool toolkit = false;
+        for (const char* option : kFlags)
+            toolkit = toolkit || name == QLatin1String(option);
+        for (const char* option : kWithValue) {
+            if (name == QLatin1String(option)) {
+                toolkit = true;
+                if (!inlineValue)
+                    ++i; // the value
+            }
+        }
+        if (!toolkit)
+            kept << arg;
+    }
+    return kept;
 }
 
 CQuorvApp::CQuorvApp() {

@@ -17,6 +17,8 @@ class QCommandLineParser;
 // What the command line asks for; the file is empty for a new document.
 struct CommandLineInfo {
     QString fileName;
+    // Further names, which are not opened.
+    QStringList ignored;
 };
 
 // The options the program understands: help, version and a point file.
@@ -24,6 +26,9 @@ void DescribeCommandLine(QCommandLineParser& parser);
 // The request of a parsed command line: the first file it names, if any;
 // further names are ignored.
 CommandLineInfo ParseCommandLine(const QCommandLineParser& parser);
+// The arguments without the toolkit's own options (-platform NAME, -style
+// NAME, -reverse, ...), which the window's application object reads.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
 
 class CQuorvApp {
   public:

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/AppIds.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CQuorvDoc.h"
@@ -571,7 +572,7 @@ class MainWindowTest : public QObject {
                 menuItem->trigger();
             QVERIFY(answered);
             QCOMPARE(seen.title, QStringLiteral("About quorv"));
-            QVERIFY2(seen.labels.contains(QStringLiteral("quorv Version 1.5 release 2005.01.23")),
+            QVERIFY2(seen.labels.contains(QString::fromLatin1(kVersionText)),
                      qPrintable(seen.labels.join(QLatin1Char('|'))));
             QVERIFY(QApplication::activeModalWidget() == nullptr);
         }
