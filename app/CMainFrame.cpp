@@ -15,15 +15,20 @@
 #include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <array>
+#include <utility>
 
 #include "app/AppIds.h"
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
 #include "editor/Commands.h"
 #include "platform/KeyIndicators.h"
+#include "platform/OwnedDialog.h"
 #include "platform/QtLogDisplay.h"
+#include "platform/WindowFrame.h"
 
 namespace {
 
@@ -85,9 +90,8 @@ std::span<const ToolbarEntry> ToolbarLayout() {
 }
 
 CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
-    : m_doc(doc), m_appCommand(std::move(appCommand)) {
+    : m_doc(doc), m_appCommand(std::move(appCommand)), m_host(*this) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    m_host.SetDialogParent(this);
     m_host.SetTitleSink([this](const std::string& title) { m_doc.SetTitle(title); });
     m_doc.SetTitleListener([this] { UpdateCaption(); });
     UpdateCaption();
@@ -318,6 +322,7 @@ void CMainFrame::OnFilePrint() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(m_doc.GetTitle()));
     QPrintDialog dialog(&printer, this);
+    MakeOwnedDialog(dialog, *this);
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -346,7 +351,92 @@ void CMainFrame::UpdateCaption() {
     setWindowTitle(title + QStringLiteral(" - ") + QString::fromLatin1(kWindowTitle));
 }
 
+void CMainFrame::ShowPlaced(const QRect& outer) {
+    // The native window exists from here on, so the window manager can be
+    // asked about its frame before the window is mapped.
+    winId();
+    QWindow* window = windowHandle();
+    // Its expose events tell when the window is on screen.
+    window->installEventFilter(this);
+    m_frameWatcher =
+        std::make_unique<FrameExtentsWatcher>(*window, *this, [this] { KeepOuterGeometry(); });
+    m_outer = outer;
+    m_margins = RequestFrameExtents(*window, 200).value_or(QMargins());
+    m_requested = outer.marginsRemoved(m_margins);
+    setGeometry(*m_requested);
+    show();
+}
+
+void CMainFrame::RunWhenShown(std::function<void()> job) {
+    m_whenShown = std::move(job);
+    if (windowHandle() && windowHandle()->isExposed())
+        RunShownJob();
+}
+
+void CMainFrame::RunShownJob() {
+    QTimer::singleShot(0, this, [this] {
+        if (std::function<void()> job = std::exchange(m_whenShown, {}))
+            job();
+    });
+}
+
+QMargins CMainFrame::CurrentFrameMargins() const {
+    if (const QWindow* window = windowHandle())
+        if (std::optional<QMargins> extents = FrameExtents(*window))
+            return *extents;
+    // A window manager that does not publish its margins: what the toolkit
+    // found by walking up to the frame window.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+void CMainFrame::KeepOuterGeometry() {
+    if (!m_outer || !isVisible())
+        return;
+    const QMargins margins = CurrentFrameMargins();
+    if (margins != m_margins) {
+        // Same outer rectangle, new margins: the client area gives way.
+        m_margins = margins;
+        m_requested = m_outer->marginsRemoved(margins);
+        setGeometry(*m_requested);
+        return;
+    }
+    if (m_requested) {
+        // Until the asked-for geometry is reported back, reports are stale.
+        if (geometry() != *m_requested)
+            return;
+        m_requested.reset();
+    }
+    // The user's moves and resizes become the rectangle to keep.
+    m_outer = geometry().marginsAdded(m_margins);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        KeepOuterGeometry();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            KeepOuterGeometry();
+            if (m_whenShown)
+                RunShownJob();
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

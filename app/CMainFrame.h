@@ -5,7 +5,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include "editor/LogView.h"
@@ -21,6 +25,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QtLogDisplay;
+class FrameExtentsWatcher;
 
 // One toolbar entry: a command id, or ID_SEPARATOR (0) between groups.
 struct ToolbarEntry {
@@ -65,7 +70,17 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     // Caption: the document's title, a spaced hyphen and the window title.
     void UpdateCaption();
 
+    // Shows the window with its outer frame, the window manager's
+    // decoration included, covering `outer`; the frame's margins are asked
+    // for before the window is mapped where the window manager answers, and
+    // corrected whenever they become known or change.
+    void ShowPlaced(const QRect& outer);
+    // Runs `job` from the event loop once the window is on screen, so that
+    // any box it shows has a mapped owner to stay above.
+    void RunWhenShown(std::function<void()> job);
+
   protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // No context menu over the bars: the View menu shows and hides them.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -79,6 +94,9 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     void OnLogActivated();
     void OnNextPane();
     void UpdateIndicators();
+    QMargins CurrentFrameMargins() const;
+    void KeepOuterGeometry();
+    void RunShownJob();
 
     CQuorvDoc& m_doc;
     std::function<bool(int)> m_appCommand;
@@ -93,4 +111,13 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     CanvasWidget* m_canvas = nullptr;
     CQuorvView* m_pActiveView = nullptr;
     QLabel* m_indicators[3] = {};
+
+    // The outer rectangle the window keeps while the frame margins change,
+    // the margins it was placed with, and a client geometry asked for and not
+    // yet reported back.
+    std::optional<QRect> m_outer;
+    QMargins m_margins;
+    std::optional<QRect> m_requested;
+    std::unique_ptr<FrameExtentsWatcher> m_frameWatcher;
+    std::function<void()> m_whenShown;
 };

@@ -110,22 +110,17 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     if (!ProcessShellCommand(info))
         return false;
 
-    // Topmost at (50, 50) with an outer size of 500 x 550. The frame's
-    // decoration is known only once it is shown; without a window manager
-    // there is none and the outer size is the window's own.
+    // Topmost at (50, 50) with an outer size of 500 x 550, the window
+    // manager's decoration included; without a window manager there is none
+    // and the outer size is the window's own.
     CMainFrame& frame = *m_pMainWnd;
-    frame.move(50, 50);
-    frame.resize(500, 550);
-    frame.show();
-    const QSize decoration = frame.frameGeometry().size() - frame.size();
-    if (!decoration.isEmpty())
-        frame.resize(QSize(500, 550) - decoration);
-    frame.move(50, 50);
+    frame.ShowPlaced(QRect(50, 50, 500, 550));
 
     // A file on the command line goes through the toolbar's loader, with its
-    // dialogs and messages, once the window stands.
+    // dialogs and messages, once the window stands on screen: its boxes then
+    // have a mapped owner to stay above.
     if (!info.fileName.isEmpty())
-        OpenPointFile(info.fileName);
+        frame.RunWhenShown([this, path = info.fileName] { OpenPointFile(path); });
     return true;
 }
 
@@ -169,7 +164,7 @@ bool CQuorvApp::OnCommand(int id) {
 }
 
 void CQuorvApp::OnAppAbout() {
-    CAboutDialog about(m_pMainWnd.get());
+    CAboutDialog about(*m_pMainWnd);
     about.exec();
 }
 

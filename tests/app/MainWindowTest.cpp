@@ -55,7 +55,20 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList labels; // texts of the QLabels of a plain dialog
+    bool owned = false; // see OwnedByTheMainWindow
 };
+
+// A box or dialog owned by the main window: its transient, modal, and kept
+// on top as the main window is, so that it can never hide behind it.
+bool OwnedByTheMainWindow(const QWidget* modal) {
+    const QWidget* owner = modal->parentWidget();
+    return owner && owner->isWindow() && dynamic_cast<const CMainFrame*>(owner) &&
+           modal->windowHandle() &&
+           modal->windowHandle()->transientParent() == owner->windowHandle() &&
+           modal->windowModality() != Qt::NonModal &&
+           owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+           modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 // Answers the next modal window once it is up: records it, then accepts it
 // (OK of a message box, or the dialog's default button).
@@ -70,6 +83,7 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
         timer->stop();
         timer->deleteLater();
         seen.title = modal->windowTitle();
+        seen.owned = OwnedByTheMainWindow(modal);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen.text = box->text();
             seen.icon = box->icon();
@@ -89,7 +103,8 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
 }
 
 // Answers the next `count` modal windows: a file dialog with `file`, a
-// message box with OK; each message box's text is appended to `texts`.
+// message box with OK; each message box's text is appended to `texts`, and
+// a window not owned by the main window adds "not owned: TITLE".
 void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts, int& left) {
     left = count;
     auto* timer = new QTimer;
@@ -98,6 +113,8 @@ void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (!OwnedByTheMainWindow(modal))
+            texts << QStringLiteral("not owned: ") + modal->windowTitle();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             dialog->selectFile(file);
             static_cast<QDialog*>(dialog)->accept();
@@ -225,14 +242,44 @@ class MainWindowTest : public QObject {
         }
     }
 
-    void commandLineLoadsAPointFile() {
+    // A file named on the command line goes through the load button's path
+    // once the window is up: the same box (owned by the main window), the
+    // same title; only a file that loaded enters the recent list.
+    void commandLineLoadsThroughTheLoadButton_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no such file
+        QTest::addColumn<QString>("text");       // of the box; %1 is the path
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("recent");
+        QTest::newRow("point file")
+            << QByteArray("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n"
+                          "120:250\r\n")
+            << "loaded successfully" << int(QMessageBox::Information) << 3 << "start.txt - quorv"
+            << true;
+        QTest::newRow("missing file")
+            << QByteArray() << "cannot read file: %1\nNo such file or directory"
+            << int(QMessageBox::Critical) << 0 << "Untitled - quorv" << false;
+        QTest::newRow("not a point file")
+            << QByteArray("10:20\r\n") << "wrong file format" << int(QMessageBox::Critical) << 0
+            << "Untitled - quorv" << false;
+    }
+
+    void commandLineLoadsThroughTheLoadButton() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(int, points);
+        QFETCH(QString, title);
+        QFETCH(bool, recent);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("start.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n120:250\r\n");
-        file.close();
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
 
         SeenBox seen;
         bool answered = false;
@@ -240,35 +287,19 @@ class MainWindowTest : public QObject {
         CommandLineInfo info;
         info.fileName = path;
         Start(info);
-        QVERIFY(answered);
-        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
-        QCOMPARE(seen.icon, QMessageBox::Information);
-        QCOMPARE(View().m_nPoints, 3);
-        QCOMPARE(View().m_points[1].x, 300.0);
-        QCOMPARE(View().m_points[1].y, 40.0);
-        QCOMPARE(Frame().windowTitle(), QStringLiteral("start.txt - quorv"));
-        QCOMPARE(m_app->RecentFiles().Entries().value(0), QFileInfo(path).absoluteFilePath());
+        QTRY_VERIFY(answered);
+        QVERIFY(seen.owned);
+        QCOMPARE(seen.text, text.contains(QLatin1String("%1")) ? text.arg(path) : text);
+        QCOMPARE(int(seen.icon), icon);
+        QCOMPARE(View().m_nPoints, points);
+        if (points > 0) {
+            QCOMPARE(View().m_points[1].x, 300.0);
+            QCOMPARE(View().m_points[1].y, 40.0);
+        }
+        QCOMPARE(Frame().windowTitle(), title);
+        QCOMPARE(m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()),
+                 recent);
         QVERIFY(Frame().LogView().m_strLog.empty());
-    }
-
-    void commandLineReportsAFileThatCannotBeRead() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("missing.txt"));
-        SeenBox seen;
-        bool answered = false;
-        AnswerNextModal(seen, answered);
-        CommandLineInfo info;
-        info.fileName = path;
-        Start(info);
-        QVERIFY(answered);
-        QCOMPARE(seen.icon, QMessageBox::Critical);
-        QVERIFY2(seen.text.contains(path), qPrintable(seen.text));
-        QCOMPARE(View().m_nPoints, 0);
-        // No open happened: the caption keeps the new document's title, and
-        // the file does not enter the recent list.
-        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
-        QVERIFY(!m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()));
     }
 
     void startsPlacedOnTopWithCaptionAndSettings() {
@@ -546,6 +577,7 @@ class MainWindowTest : public QObject {
         AnswerNextModal(seen, answered);
         PressButton(ID_TOGGLE_RIGHT_MODE);
         QVERIFY(answered);
+        QVERIFY(seen.owned);
         QCOMPARE(seen.title, QStringLiteral("quorv"));
         QCOMPARE(seen.text,
                  QStringLiteral("RIGHT mouse button is configured for points DELETING now"));
@@ -571,6 +603,7 @@ class MainWindowTest : public QObject {
             else
                 menuItem->trigger();
             QVERIFY(answered);
+            QVERIFY(seen.owned);
             QCOMPARE(seen.title, QStringLiteral("About quorv"));
             QVERIFY2(seen.labels.contains(QString::fromLatin1(kVersionText)),
                      qPrintable(seen.labels.join(QLatin1Char('|'))));
@@ -746,6 +779,11 @@ class MainWindowTest : public QObject {
             timer->stop();
             timer->deleteLater();
             answered = true;
+            if (!OwnedByTheMainWindow(dialog)) {
+                problem = QStringLiteral("print dialog not owned by the main window");
+                dialog->reject();
+                return;
+            }
             // The dialog's own choice of "print to file", with our file name.
             auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
             auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
