@@ -13,11 +13,13 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -203,6 +205,8 @@ bool CMainFrame::CreateToolBar() {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    // Floating, it is kept on screen (see KeepToolBarOnScreen).
+    m_wndToolBar->installEventFilter(this);
     return true;
 }
 
@@ -428,7 +432,37 @@ bool CMainFrame::event(QEvent* event) {
     return handled;
 }
 
+void CMainFrame::KeepToolBarOnScreen() {
+    if (!m_wndToolBar->isFloating() || !m_wndToolBar->isVisible())
+        return;
+    const QScreen* screen = m_wndToolBar->screen();
+    if (!screen)
+        return;
+    // All of it, its last button included, on the screen it was dropped on.
+    const QRect area = screen->availableGeometry();
+    const QRect bar = m_wndToolBar->frameGeometry();
+    const int x =
+        std::clamp(bar.left(), area.left(), std::max(area.left(), area.right() - bar.width() + 1));
+    const int y =
+        std::clamp(bar.top(), area.top(), std::max(area.top(), area.bottom() - bar.height() + 1));
+    if (QPoint(x, y) != bar.topLeft())
+        m_wndToolBar->move(x, y);
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_wndToolBar) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            // After the toolbar has finished its own handling of the drag.
+            QTimer::singleShot(0, this, [this] { KeepToolBarOnScreen(); });
+            break;
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched == windowHandle()) {
         if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
             KeepOuterGeometry();

@@ -97,6 +97,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     QMargins CurrentFrameMargins() const;
     void KeepOuterGeometry();
     void RunShownJob();
+    // Moves a floating toolbar fully onto its screen's available area.
+    void KeepToolBarOnScreen();
 
     CQuorvDoc& m_doc;
     std::function<bool(int)> m_appCommand;

@@ -17,7 +17,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -300,6 +303,119 @@ class MainWindowTest : public QObject {
         QCOMPARE(m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()),
                  recent);
         QVERIFY(Frame().LogView().m_strLog.empty());
+    }
+
+    // The editor's pixel is one logical pixel at every screen scale: the same
+    // clicks save the same bytes at scale factors 1 and 2, and the grid and
+    // the markers keep their logical size (twice as many device pixels).
+    // Each scale needs a process of its own: this test runs
+    // scaledClicksAndMeasures in this executable, once per factor.
+    void sameClicksSaveTheSameFilesAtEveryScale() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QMap<QString, QStringList> measures;
+        const QStringList factors{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
+        for (const QString& factor : factors) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
+            env.insert(QStringLiteral("QUORV_SCALED_OUT"), dir.filePath(factor + ".qpts"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("scaledClicksAndMeasures")});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     output.constData());
+            QFile m(dir.filePath(factor + ".qpts.measures"));
+            QVERIFY(m.open(QIODevice::ReadOnly));
+            measures[factor] = QString::fromLatin1(m.readAll()).split(QLatin1Char(' '));
+        }
+        for (const char* suffix : {".qpts", ".qpts.ps"}) {
+            QFile one(dir.filePath(QStringLiteral("1") + QLatin1String(suffix)));
+            QVERIFY(one.open(QIODevice::ReadOnly));
+            const QByteArray a = one.readAll();
+            QVERIFY(a.size() > 40);
+            for (const QString& factor : factors) {
+                QFile other(dir.filePath(factor + QLatin1String(suffix)));
+                QVERIFY(other.open(QIODevice::ReadOnly));
+                QVERIFY2(other.readAll() == a, qPrintable(factor + QLatin1String(suffix)));
+            }
+        }
+        // "ratio grid-pitch marker-width", the last two in device pixels: the
+        // pitch is 10 logical pixels; the marker's outline is one device
+        // pixel wide at every scale, so its width grows by the ratio give or
+        // take that pixel.
+        const int w1 = measures[QStringLiteral("1")].value(2).toInt();
+        QVERIFY2(w1 >= 6 && w1 <= 9, qPrintable(measures[QStringLiteral("1")].join(' ')));
+        for (const QString& factor : factors) {
+            const QStringList m = measures[factor];
+            const double ratio = factor.toDouble();
+            QCOMPARE(m.value(0).toDouble(), ratio);
+            QCOMPARE(m.value(1).toInt(), qRound(10 * ratio));
+            QVERIFY2(std::abs(m.value(2).toInt() - ratio * w1) <= ratio,
+                     qPrintable(factor + QLatin1Char(':') + m.join(' ')));
+        }
+    }
+
+    void scaledClicksAndMeasures() {
+        const QString out = qEnvironmentVariable("QUORV_SCALED_OUT");
+        if (out.isEmpty())
+            QSKIP("run by sameClicksSaveTheSameFilesAtEveryScale with a scale factor");
+        CanvasWidget& canvas = Canvas();
+        const qreal ratio = canvas.devicePixelRatioF();
+        QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+        QCOMPARE(canvas.size(), QSize(500, 400));
+        // Device pixel of a logical coordinate.
+        const auto device = [ratio](int logical) { return qRound(logical * ratio); };
+        AddPoints({QPoint(31, 47), QPoint(250, 60), QPoint(333, 301), QPoint(120, 287)});
+        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPoint(251, 61));
+        SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(270, 85));
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                  QPoint(271, 86));
+        // Measured in the canvas's frame buffer, in device pixels: the
+        // distance between grid columns along a row between two grid rows,
+        // and the width of the first point's yellow marker.
+        const QImage shown = canvas.grabFramebuffer();
+        QCOMPARE(shown.size(), QSize(device(500), device(400)));
+        const auto grid = [](QColor c) {
+            return c.red() >= 24 && c.red() <= 27 && c.green() == c.red() && c.blue() == c.red();
+        };
+        QList<int> columns;
+        for (int x = 0; x < shown.width(); ++x)
+            if (grid(shown.pixelColor(x, device(5))))
+                columns << x;
+        QVERIFY(columns.size() > 10);
+        QSet<int> pitches;
+        for (qsizetype i = 1; i < columns.size(); ++i)
+            pitches << columns[i] - columns[i - 1];
+        QCOMPARE(pitches.size(), 1);
+        // The width of the first point's yellow marker (circle and square).
+        int left = shown.width();
+        int right = -1;
+        for (int y = device(37); y < device(58); ++y)
+            for (int x = device(21); x < device(42); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        const int marker = right - left + 1;
+        PressButton(ID_SCHEME_SP4);
+        QStringList texts;
+        int boxesLeft = 0;
+        AnswerFileDialogAndBoxes(2, out, texts, boxesLeft);
+        PressButton(ID_POINTS_SAVE);
+        QCOMPARE(boxesLeft, 0);
+        QCOMPARE(texts.size(), 1);
+
+        QFile measures(out + QStringLiteral(".measures"));
+        QVERIFY(measures.open(QIODevice::WriteOnly));
+        measures.write(
+            QStringLiteral("%1 %2 %3").arg(ratio).arg(*pitches.begin()).arg(marker).toLatin1());
     }
 
     void startsPlacedOnTopWithCaptionAndSettings() {
@@ -668,6 +784,34 @@ class MainWindowTest : public QObject {
                 popup->close();
             QVERIFY2(!popup, qPrintable(target->objectName()));
         }
+    }
+
+    // A floating toolbar dropped partly off screen comes back onto it, its
+    // last button included. It floats here as the toolbar floats itself: a
+    // frameless tool window.
+    void floatingToolbarStaysOnScreen() {
+        QToolBar* bar = Frame().ToolBar();
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        bar->show();
+        QVERIFY(bar->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        const QRect screen = bar->screen()->availableGeometry();
+        const QPoint drops[] = {{screen.right() - 20, 100},
+                                {-200, screen.bottom() - 5},
+                                {screen.left() + 30, screen.top() + 40}};
+        for (QPoint drop : drops) {
+            bar->move(drop);
+            QTRY_VERIFY2(screen.contains(bar->frameGeometry()),
+                         qPrintable(QStringLiteral("dropped at %1,%2, now at %3,%4")
+                                        .arg(drop.x())
+                                        .arg(drop.y())
+                                        .arg(bar->frameGeometry().x())
+                                        .arg(bar->frameGeometry().y())));
+        }
+        // Dropped where it fits, it stays where it was dropped.
+        QCOMPARE(bar->frameGeometry().topLeft(), drops[2]);
+        QWidget* last = bar->widgetForAction(bar->actions().constLast());
+        QVERIFY(screen.contains(last->mapToGlobal(last->rect().bottomRight())));
     }
 
     void viewMenuHidesAndRestoresTheBars() {
