@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QBitmap>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -18,6 +21,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -94,6 +98,8 @@ std::span<const ToolbarEntry> ToolbarLayout() {
 CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
     : m_doc(doc), m_appCommand(std::move(appCommand)), m_host(*this) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Files dropped anywhere on the window are loaded.
+    setAcceptDrops(true);
     m_host.SetTitleSink([this](const std::string& title) { m_doc.SetTitle(title); });
     m_doc.SetTitleListener([this] { UpdateCaption(); });
     UpdateCaption();
@@ -430,6 +436,43 @@ bool CMainFrame::event(QEvent* event) {
         break;
     }
     return handled;
+}
+
+namespace {
+
+// The first local file a drag carries, or an empty string.
+QString FirstDroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = FirstDroppedFile(event->mimeData());
+    if (path.isEmpty() || !m_onFileDrop)
+        return;
+    event->acceptProposedAction();
+    // The drop is finished before the loader's boxes open: the program the
+    // file came from is not kept waiting.
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_onFileDrop)
+            m_onFileDrop(path);
+    });
 }
 
 void CMainFrame::KeepToolBarOnScreen() {

@@ -75,12 +75,20 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     // for before the window is mapped where the window manager answers, and
     // corrected whenever they become known or change.
     void ShowPlaced(const QRect& outer);
+    // Receives the file dropped onto the window (the first local one).
+    void SetFileDropHandler(std::function<void(const QString&)> handler) {
+        m_onFileDrop = std::move(handler);
+    }
+
     // Runs `job` from the event loop once the window is on screen, so that
     // any box it shows has a mapped owner to stay above.
     void RunWhenShown(std::function<void()> job);
 
   protected:
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // No context menu over the bars: the View menu shows and hides them.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -122,4 +130,5 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     std::optional<QRect> m_requested;
     std::unique_ptr<FrameExtentsWatcher> m_frameWatcher;
     std::function<void()> m_whenShown;
+    std::function<void(const QString&)> m_onFileDrop;
 };

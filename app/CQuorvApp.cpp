@@ -130,6 +130,8 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
         return false;
     m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
     m_pMainWnd->resize(500, 550);
+    // A dropped file is opened as one named on the command line.
+    m_pMainWnd->SetFileDropHandler([this](const QString& path) { OpenPointFile(path); });
     if (m_pMainWnd->OnCreate() != 0) {
         m_pMainWnd.reset();
         return false;

@@ -8,11 +8,14 @@
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 #include <dlfcn.h>
 
@@ -105,6 +109,9 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
     timer->start();
 }
 
+// The filter list of the last save dialog AnswerFileDialogAndBoxes answered.
+QStringList lastSaveFilters;
+
 // Answers the next `count` modal windows: a file dialog with `file`, a
 // message box with OK; each message box's text is appended to `texts`, and
 // a window not owned by the main window adds "not owned: TITLE".
@@ -119,6 +126,8 @@ void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts
         if (!OwnedByTheMainWindow(modal))
             texts << QStringLiteral("not owned: ") + modal->windowTitle();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (dialog->acceptMode() == QFileDialog::AcceptSave)
+                lastSaveFilters = dialog->nameFilters();
             dialog->selectFile(file);
             static_cast<QDialog*>(dialog)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -840,6 +849,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith(QStringLiteral("saved successfully (2 files)")),
                  qPrintable(texts[0]));
+        // The point files' extension is suggested, and the name typed is
+        // saved as it is.
+        QCOMPARE(lastSaveFilters, QStringList({QStringLiteral("Point files (*.qpts)"),
+                                               QStringLiteral("All Files (*)")}));
         QVERIFY(QFile::exists(path));
         QVERIFY(QFile::exists(path + QStringLiteral(".ps")));
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
@@ -857,6 +870,61 @@ class MainWindowTest : public QObject {
         QCOMPARE(View().m_points[2].x, 200.0);
         QCOMPARE(View().m_points[2].y, 300.0);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
+    }
+
+    // A file dropped onto the window goes through the load button's path:
+    // the same box, title and checks. Of several, the first is loaded;
+    // what is not a local file is not taken.
+    void droppedFilesLoadTheFirst() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString first = dir.filePath(QStringLiteral("first.qpts"));
+        const QString bad = dir.filePath(QStringLiteral("bad.txt"));
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n5:6\r\n70:80");
+        file.close();
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write("not a point file\r\n");
+        badFile.close();
+
+        const auto drop = [this](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at = Canvas().mapTo(&Frame(), QPoint(100, 100));
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &dropped);
+            return dropped.isAccepted();
+        };
+
+        // Nothing to load: refused, nothing shown.
+        QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/a.qpts"))}));
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        QVERIFY(drop({QUrl(QStringLiteral("https://example.org/a.qpts")),
+                      QUrl::fromLocalFile(first), QUrl::fromLocalFile(bad)}));
+        QTRY_VERIFY(answered);
+        QVERIFY(seen.owned);
+        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(View().m_points[1].x, 70.0);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("first.qpts - quorv"));
+
+        // A file the loader refuses leaves polygon and title as they are.
+        AnswerNextModal(seen, answered);
+        QVERIFY(drop({QUrl::fromLocalFile(bad), QUrl::fromLocalFile(first)}));
+        QTRY_VERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("wrong file format"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("first.qpts - quorv"));
     }
 
     void loadDialogAcceptsANameThatDoesNotExist() {
