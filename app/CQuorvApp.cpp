@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
 
@@ -85,7 +86,15 @@ QStringList WithoutToolkitOptions(const QStringList& arguments) {
 
 CQuorvApp::CQuorvApp() {
     InitResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorv/quorv.png")));
+    // The desktop matches the windows to their entry by the application id:
+    // as the desktop file name, and as the window class (which the toolkit
+    // takes from the application name). Settings are named explicitly and
+    // do not follow it.
+    const QString appId = QString::fromLatin1(kAppId);
+    QGuiApplication::setDesktopFileName(appId);
+    QCoreApplication::setApplicationName(appId);
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(appId, QIcon(QStringLiteral(":/quorv/quorv.png"))));
 }
 
 CQuorvApp::~CQuorvApp() {

@@ -57,6 +57,9 @@ outer() {
 }
 [ "$(outer "$main")" = "50,50 500x550" ] || fail "outer frame at $(outer "$main")"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main window not kept on top"
+# The window class is the application id, as the desktop entry's
+# StartupWMClass says.
+xprop -id "$main" WM_CLASS | grep -q '"org.quorv.quorv"$' || fail "window class $(xprop -id "$main" WM_CLASS)"
 
 xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" || fail "box not owned by the main window"
 xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "box not kept on top"
