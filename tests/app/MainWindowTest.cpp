@@ -454,14 +454,14 @@ class MainWindowTest : public QObject {
         qInfo("canvas client size at start-up: %d x %d", canvas.width(), canvas.height());
         QCOMPARE(canvas.width(), 500);
         // The half-sizes follow the canvas's client size.
-        QCOMPARE(View().m_halfWidth, canvas.width() * 0.5f);
-        QCOMPARE(View().m_halfHeight, canvas.height() * 0.5f);
+        QCOMPARE(View().m_halfWidth, static_cast<float>(canvas.width()) * 0.5f);
+        QCOMPARE(View().m_halfHeight, static_cast<float>(canvas.height()) * 0.5f);
 
         frame.resize(frame.width() + 40, frame.height() + 100);
         QTRY_COMPARE(Canvas().height(), canvas.height() + 100);
         QCOMPARE(log->height(), 75);
         QCOMPARE(Canvas().width(), canvas.width() + 40);
-        QTRY_COMPARE(View().m_halfHeight, (canvas.height() + 100) * 0.5f);
+        QTRY_COMPARE(View().m_halfHeight, static_cast<float>(canvas.height() + 100) * 0.5f);
     }
 
     void menusHoldTheirItems() {
@@ -663,7 +663,14 @@ class MainWindowTest : public QObject {
 
     // The copy keys copy the selected log text while the log has the focus;
     // elsewhere they do nothing.
+    void copyKeysCopyTheLogSelection_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C);
+        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert);
+    }
+
     void copyKeysCopyTheLogSelection() {
+        QFETCH(int, key);
         AddPoints({QPoint(50, 50), QPoint(200, 60), QPoint(220, 250)});
         PressButton(ID_SCHEME_SP3);
         QtLogDisplay* log = Frame().LogDisplayWidget();
@@ -674,15 +681,12 @@ class MainWindowTest : public QObject {
             log->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         QVERIFY(selected.startsWith(QStringLiteral("--->sp3\n")));
         QClipboard* clipboard = QApplication::clipboard();
-        const Qt::Key keys[] = {Qt::Key_C, Qt::Key_Insert};
-        for (Qt::Key key : keys) {
-            clipboard->setText(QStringLiteral("before"));
-            QTest::keyClick(log, key, Qt::ControlModifier);
-            QCOMPARE(clipboard->text(), selected);
-            clipboard->setText(QStringLiteral("before"));
-            QTest::keyClick(&Canvas(), key, Qt::ControlModifier);
-            QCOMPARE(clipboard->text(), QStringLiteral("before"));
-        }
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(log, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), selected);
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(&Canvas(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
     }
 
     void nextPaneKeyKeepsTheCanvasActive() {
@@ -717,34 +721,41 @@ class MainWindowTest : public QObject {
         QCOMPARE(seen.title, QStringLiteral("quorv"));
     }
 
+    void aboutBoxFromButtonAndMenu_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("toolbar button") << false;
+        QTest::newRow("Help menu") << true;
+    }
+
     void aboutBoxFromButtonAndMenu() {
-        QAction* menuItem = Frame().menuBar()->actions()[2]->menu()->actions()[0];
-        for (int way = 0; way < 2; ++way) {
-            SeenBox seen;
-            bool answered = false;
-            AnswerNextModal(seen, answered);
-            if (way == 0)
-                PressButton(57664);
-            else
-                menuItem->trigger();
-            QVERIFY(answered);
-            QVERIFY(seen.owned);
-            QCOMPARE(seen.title, QStringLiteral("About quorv"));
-            QVERIFY2(seen.labels.contains(QString::fromLatin1(kVersionText)),
-                     qPrintable(seen.labels.join(QLatin1Char('|'))));
-            QVERIFY(QApplication::activeModalWidget() == nullptr);
-        }
+        QFETCH(bool, fromMenu);
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        if (fromMenu)
+            Frame().menuBar()->actions()[2]->menu()->actions()[0]->trigger();
+        else
+            PressButton(57664);
+        QVERIFY(answered);
+        QVERIFY(seen.owned);
+        QCOMPARE(seen.title, QStringLiteral("About quorv"));
+        QVERIFY2(seen.labels.contains(QString::fromLatin1(kVersionText)),
+                 qPrintable(seen.labels.join(QLatin1Char('|'))));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     // The caption shows the document's title as it is, whatever characters
     // the file name holds.
+    void captionShowsTheTitleVerbatim_data() {
+        QTest::addColumn<QString>("title");
+        for (const char* title : {"curve.txt", "a[*]b.txt", "[*]", "[*][*].txt", "x [*] y"})
+            QTest::newRow(title) << QString::fromLatin1(title);
+    }
+
     void captionShowsTheTitleVerbatim() {
-        const char* const titles[] = {"curve.txt", "a[*]b.txt", "[*]", "[*][*].txt", "x [*] y"};
-        for (const char* title : titles) {
-            Frame().Host().SetDocumentTitle(title);
-            QCOMPARE(Frame().windowHandle()->title(),
-                     QString::fromLatin1(title) + QStringLiteral(" - quorv"));
-        }
+        QFETCH(QString, title);
+        Frame().Host().SetDocumentTitle(title.toStdString());
+        QCOMPARE(Frame().windowHandle()->title(), title + QStringLiteral(" - quorv"));
     }
 
     void newDocumentKeepsWorkspaceAndLog() {
@@ -782,17 +793,27 @@ class MainWindowTest : public QObject {
 
     // A right click on the bars opens nothing: the toolbar and the status
     // bar are shown and hidden through the View menu only.
+    void barsHaveNoContextMenu_data() {
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("menu bar") << "menubar";
+        QTest::newRow("status bar") << "statusbar";
+    }
+
     void barsHaveNoContextMenu() {
-        QWidget* const targets[] = {Frame().ToolBar(), Frame().menuBar(), Frame().statusBar()};
-        for (QWidget* target : targets) {
-            const QPoint at(3, 3);
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-            QApplication::sendEvent(target, &event);
-            QWidget* popup = QApplication::activePopupWidget();
-            if (popup)
-                popup->close();
-            QVERIFY2(!popup, qPrintable(target->objectName()));
-        }
+        QFETCH(QString, bar);
+        QWidget* target = Frame().statusBar();
+        if (bar == QLatin1String("toolbar"))
+            target = Frame().ToolBar();
+        else if (bar == QLatin1String("menubar"))
+            target = Frame().menuBar();
+        const QPoint at(3, 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        QVERIFY(!popup);
     }
 
     // A floating toolbar dropped partly off screen comes back onto it, its
@@ -823,17 +844,25 @@ class MainWindowTest : public QObject {
         QVERIFY(screen.contains(last->mapToGlobal(last->rect().bottomRight())));
     }
 
+    // Hidden and shown again through the View menu's command, a bar is back
+    // at its place.
+    void viewMenuHidesAndRestoresTheBars_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("toolbar") << 59392;
+        QTest::newRow("status bar") << 59393;
+    }
+
     void viewMenuHidesAndRestoresTheBars() {
-        QToolBar* bar = Frame().ToolBar();
-        QVERIFY(Frame().OnCommand(59392));
+        QFETCH(int, command);
+        QWidget* bar = command == 59392 ? static_cast<QWidget*>(Frame().ToolBar())
+                                        : static_cast<QWidget*>(Frame().statusBar());
+        const QRect place = bar->geometry();
+        QVERIFY(Frame().OnCommand(command));
         QVERIFY(!bar->isVisible());
-        QVERIFY(Frame().OnCommand(59392));
+        QVERIFY(Frame().OnCommand(command));
         QVERIFY(bar->isVisible());
-        QCOMPARE(Frame().toolBarArea(bar), Qt::TopToolBarArea);
-        QVERIFY(Frame().OnCommand(59393));
-        QVERIFY(!Frame().statusBar()->isVisible());
-        QVERIFY(Frame().OnCommand(59393));
-        QVERIFY(Frame().statusBar()->isVisible());
+        QTRY_COMPARE(bar->geometry(), place);
+        QCOMPARE(Frame().toolBarArea(Frame().ToolBar()), Qt::TopToolBarArea);
     }
 
     void saveAndLoadButtonsRoundTripAPointFile() {
@@ -975,56 +1004,6 @@ class MainWindowTest : public QObject {
         QVERIFY(status->findChild<QLabel*>(QStringLiteral("messagePane"))->isVisible());
     }
 
-    void ctrlPPrintsToAPdfFileWithoutAPrinter() {
-        AddPoints({QPoint(40, 40), QPoint(300, 200)});
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("keys.pdf"));
-        bool answered = false;
-        QString problem;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            answered = true;
-            if (!OwnedByTheMainWindow(dialog)) {
-                problem = QStringLiteral("print dialog not owned by the main window");
-                dialog->reject();
-                return;
-            }
-            // The dialog's own choice of "print to file", with our file name.
-            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-            if (!printers || !fileName) {
-                problem = QStringLiteral("print dialog without printer list or file name");
-                dialog->reject();
-                return;
-            }
-            const int pdfEntry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-            if (pdfEntry < 0) {
-                problem = QStringLiteral("no print-to-PDF entry");
-                dialog->reject();
-                return;
-            }
-            printers->setCurrentIndex(pdfEntry);
-            fileName->setText(path);
-            dialog->accept();
-        });
-        timer->start();
-        QTest::keyClick(&Frame(), Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(answered);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QFile pdf(path);
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pdf.readAll();
-        QVERIFY(bytes.startsWith("%PDF-"));
-        QVERIFY2(bytes.contains("/Image"), "no image on the page");
-    }
-
     void lockIndicatorsFollowTheKeyboard() {
         // Caps Lock pressed on the X server itself, as a user would.
         auto* cap = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("CAP"));
@@ -1040,15 +1019,66 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(cap->text(), QString());
     }
 
+    // The canvas goes onto a PDF page as an image: through Ctrl+P and the
+    // print dialog's own print-to-file choice (no printer is needed), and
+    // straight onto a PDF printer.
+    void printsTheCanvasToPdf_data() {
+        QTest::addColumn<bool>("throughTheDialog");
+        QTest::newRow("Ctrl+P and the print dialog") << true;
+        QTest::newRow("PDF printer") << false;
+    }
+
     void printsTheCanvasToPdf() {
+        QFETCH(bool, throughTheDialog);
         AddPoints({QPoint(40, 40), QPoint(300, 200)});
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("canvas.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        QVERIFY(Frame().PrintCanvas(printer));
+        if (throughTheDialog) {
+            bool answered = false;
+            QString problem;
+            auto* timer = new QTimer;
+            timer->setInterval(10);
+            QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                answered = true;
+                if (!OwnedByTheMainWindow(dialog)) {
+                    problem = QStringLiteral("print dialog not owned by the main window");
+                    dialog->reject();
+                    return;
+                }
+                // The dialog's own choice of "print to file", with our file name.
+                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                if (!printers || !fileName) {
+                    problem = QStringLiteral("print dialog without printer list or file name");
+                    dialog->reject();
+                    return;
+                }
+                const int pdfEntry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                if (pdfEntry < 0) {
+                    problem = QStringLiteral("no print-to-PDF entry");
+                    dialog->reject();
+                    return;
+                }
+                printers->setCurrentIndex(pdfEntry);
+                fileName->setText(path);
+                dialog->accept();
+            });
+            timer->start();
+            QTest::keyClick(&Frame(), Qt::Key_P, Qt::ControlModifier);
+            QVERIFY(answered);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QVERIFY(Frame().PrintCanvas(printer));
+        }
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();
