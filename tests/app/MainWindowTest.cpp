@@ -239,19 +239,31 @@ class MainWindowTest : public QObject {
         const struct {
             QStringList args;
             QString file;
+            QStringList ignored;
         } cases[] = {
-            {{}, {}},
-            {{"a.txt"}, "a.txt"},
-            {{"a.txt", "b.txt"}, "a.txt"},
-            {{"/tmp/x y.txt", "b.txt", "c.txt"}, "/tmp/x y.txt"},
-            {{"--", "-p.txt"}, "-p.txt"},
+            {{}, {}, {}},
+            {{"a.txt"}, "a.txt", {}},
+            {{"a.txt", "b.txt"}, "a.txt", {"b.txt"}},
+            {{"/tmp/x y.txt", "b.txt", "c.txt"}, "/tmp/x y.txt", {"b.txt", "c.txt"}},
+            {{"--", "-p.txt"}, "-p.txt", {}},
+            // The toolkit's options are the window's to read, not files.
+            {{"-platform", "xcb", "a.txt", "-reverse", "--style=fusion"}, "a.txt", {}},
+            {{"-style", "fusion", "--", "-style"}, "-style", {}},
         };
         for (const auto& c : cases) {
             QCommandLineParser parser;
             DescribeCommandLine(parser);
-            QVERIFY2(parser.parse(QStringList{"quorv"} + c.args), qPrintable(parser.errorText()));
-            QCOMPARE(ParseCommandLine(parser).fileName, c.file);
+            QVERIFY2(parser.parse(WithoutToolkitOptions(QStringList{"quorv"} + c.args)),
+                     qPrintable(parser.errorText()));
+            const CommandLineInfo info = ParseCommandLine(parser);
+            QCOMPARE(info.fileName, c.file);
+            QCOMPARE(info.ignored, c.ignored);
         }
+        // Anything else that looks like an option is refused.
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(!parser.parse(WithoutToolkitOptions({"quorv", "--bogus", "a.txt"})));
+        QCOMPARE(parser.errorText(), QStringLiteral("Unknown option 'bogus'."));
     }
 
     // A file named on the command line goes through the load button's path
