@@ -46,6 +46,9 @@ std::optional<std::string> QtViewHost::AskOpenFileName() {
     // Any name is accepted, an existing file or not: the loader says what
     // it could not read.
     QFileDialog dialog(&m_dialogOwner, QStringLiteral("Open"));
+    // The toolkit's own dialog: a desktop's native one would not take the
+    // owner's on-top flag.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     MakeOwnedDialog(dialog, m_dialogOwner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -59,6 +62,7 @@ std::optional<std::string> QtViewHost::AskSaveFileName() {
     // it is typed (no suffix is added). It asks before it accepts an
     // existing file.
     QFileDialog dialog(&m_dialogOwner, QStringLiteral("Save As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     MakeOwnedDialog(dialog, m_dialogOwner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
