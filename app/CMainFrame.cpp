@@ -362,6 +362,13 @@ void CMainFrame::UpdateCaption() {
 }
 
 void CMainFrame::ShowPlaced(const QRect& outer) {
+    // A window manager that changes its frame moves or resizes the window
+    // and sets the new margins in separate steps; the geometry is looked at
+    // once they have settled, so that a move it made is not taken for one
+    // of the user's.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(50);
+    connect(&m_settle, &QTimer::timeout, this, [this] { KeepOuterGeometry(); });
     // The native window exists from here on, so the window manager can be
     // asked about its frame before the window is mapped.
     winId();
@@ -369,7 +376,7 @@ void CMainFrame::ShowPlaced(const QRect& outer) {
     // Its expose events tell when the window is on screen.
     window->installEventFilter(this);
     m_frameWatcher =
-        std::make_unique<FrameExtentsWatcher>(*window, *this, [this] { KeepOuterGeometry(); });
+        std::make_unique<FrameExtentsWatcher>(*window, *this, [this] { m_settle.start(); });
     m_outer = outer;
     m_margins = RequestFrameExtents(*window, 200).value_or(QMargins());
     m_requested = outer.marginsRemoved(m_margins);
@@ -430,7 +437,7 @@ bool CMainFrame::event(QEvent* event) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::WindowActivate:
-        KeepOuterGeometry();
+        m_settle.start();
         break;
     default:
         break;
@@ -508,7 +515,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == windowHandle()) {
         if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-            KeepOuterGeometry();
+            m_settle.start();
             if (m_whenShown)
                 RunShownJob();
         }

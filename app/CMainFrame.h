@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -129,6 +130,7 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     QMargins m_margins;
     std::optional<QRect> m_requested;
     std::unique_ptr<FrameExtentsWatcher> m_frameWatcher;
+    QTimer m_settle;
     std::function<void()> m_whenShown;
     std::function<void(const QString&)> m_onFileDrop;
 };

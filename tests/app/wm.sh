@@ -2,8 +2,9 @@
 # The window under a real window manager (openbox) on an X server of its
 # own: started with a point file, the main window's outer frame covers
 # (50, 50, 500 x 550); the "loaded successfully" box is owned by it, kept on
-# top and stacked above it; once the box is answered the window closes
-# through the window manager and the process ends.
+# top and stacked above it; the outer frame stays put when the window
+# manager's theme changes the frame's margins; once the box is answered the
+# window closes through the window manager and the process ends.
 # Usage: wm.sh QUORV_BINARY OUT_DIR
 set -euo pipefail
 bin=$1
@@ -17,7 +18,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$out"
 mkdir -p "$out/config"
 
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
+# A configuration of our own, so that the theme can be changed under the
+# running window.
+sed '0,/<name>[^<]*<\/name>/s//<name>Clearlooks<\/name>/' /etc/xdg/openbox/rc.xml >"$out/rc.xml"
+openbox --sm-disable --config-file "$out/rc.xml" >"$out/openbox.log" 2>&1 &
 wm=$!
 pid=
 trap 'kill $wm 2>/dev/null || true; [ -z "$pid" ] || kill $pid 2>/dev/null || true' EXIT
@@ -75,6 +79,42 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still up after Return"
+# Themes with other margins: the outer frame keeps its place and size, also
+# after a move.
+extents() { xprop -id "$main" _NET_FRAME_EXTENTS; }
+theme() {
+  local before
+  before=$(extents)
+  sed -i "0,/<name>[^<]*<\/name>/s//<name>$1<\/name>/" "$out/rc.xml"
+  openbox --reconfigure
+  for _ in $(seq 50); do
+    [ "$(extents)" != "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(extents)" != "$before" ] || fail "theme $1 did not change the frame's margins"
+}
+settled() {
+  for _ in $(seq 30); do
+    [ "$(outer "$main")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2: outer frame at $(outer "$main"), expected $1"
+}
+theme Nightmare
+settled "50,50 500x550" "theme Nightmare"
+theme Artwiz-boxed
+settled "50,50 500x550" "theme Artwiz-boxed"
+wmctrl -i -r "$main" -e 0,200,120,-1,-1
+for _ in $(seq 30); do
+  [ "$(outer "$main" | cut -d' ' -f1)" != "50,50" ] && break
+  sleep 0.1
+done
+moved=$(outer "$main")
+[ "${moved%% *}" != "50,50" ] || fail "the window did not move"
+sleep 0.3
+theme Clearlooks
+settled "$moved" "theme Clearlooks after a move"
+
 wmctrl -i -c "$main"
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
