@@ -341,6 +341,12 @@ class MainWindowTest : public QObject {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
             env.insert(QStringLiteral("QUORV_SCALED_OUT"), dir.filePath(factor + ".qpts"));
+            // In a sanitizer build only this process checks for leaks at
+            // exit: the leak checker's tracer has been seen to crash in the
+            // children, whose windows are the same as this one's.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(),
