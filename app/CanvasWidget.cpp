@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <cmath>
 
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
@@ -19,10 +20,11 @@ constexpr unsigned kMkShift = 0x0004;
 constexpr unsigned kMkControl = 0x0008;
 constexpr unsigned kMkMButton = 0x0010;
 
-// The position in the canvas's device pixels, the unit of its viewport and
-// half-sizes (the same as widget pixels at a device ratio of 1).
-CPoint ClientPoint(const QMouseEvent* event, qreal ratio) {
-    const QPointF p = event->position() * ratio;
+// The position in the canvas's logical pixels: the editor's pixel is one
+// logical pixel on every screen, so clicks, markers, the grid and saved
+// coordinates do not depend on the screen's scale. Fractions truncate.
+CPoint ClientPoint(const QMouseEvent* event) {
+    const QPointF p = event->position();
     return {static_cast<int>(p.x()), static_cast<int>(p.y())};
 }
 
@@ -81,9 +83,12 @@ unsigned CanvasWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifier
 void CanvasWidget::initializeGL() {}
 
 void CanvasWidget::resizeGL(int w, int h) {
-    // Viewport, half-sizes and mouse positions are all in device pixels.
+    // The scene's mapping (the half-sizes) is in logical pixels, w x h; the
+    // GL viewport covers the frame buffer, in device pixels.
+    m_view.OnSize(*m_gl, w, h);
     const qreal ratio = devicePixelRatioF();
-    m_view.OnSize(*m_gl, static_cast<int>(w * ratio), static_cast<int>(h * ratio));
+    m_gl->Viewport(0, 0, static_cast<int>(std::lround(w * ratio)),
+                   static_cast<int>(std::lround(h * ratio)));
 }
 
 void CanvasWidget::paintGL() {
@@ -100,8 +105,7 @@ void CanvasWidget::paintGL() {
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()),
-                             ClientPoint(event, devicePixelRatioF()));
+        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
     event->accept();
 }
 
@@ -111,9 +115,9 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
         return;
     const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
+        m_view.OnLButtonUp(flags, ClientPoint(event));
     else if (event->button() == Qt::RightButton)
-        m_view.OnRButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
+        m_view.OnRButtonUp(flags, ClientPoint(event));
     event->accept();
 }
 
@@ -121,8 +125,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (!InsideClient(event, this))
         return;
-    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()),
-                       ClientPoint(event, devicePixelRatioF()));
+    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
     event->accept();
 }
 

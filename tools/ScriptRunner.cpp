@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     R"(usage: quorv-script [SCRIPT]
+       quorv-script --help | --version
 
 Runs the canvas view without a window. Commands are read from SCRIPT, or from
 standard input when SCRIPT is "-" or absent, one per line. Blank lines and
@@ -28,7 +29,9 @@ lines whose first non-blank character is '#' are skipped.
   lmove X Y          mouse moved to (X, Y)
   lrelease X Y       left button released at (X, Y)
   command ID         a canvas command, by name (ID_SCHEME_SP3) or value (32788)
-  answer PATH        queue PATH as the result of the next file dialog
+  answer PATH        queue PATH as the result of the next file dialog; PATH is
+                     the rest of the line, spaces included (only the blanks
+                     before it and at the end of the line are dropped)
   answer cancel      queue a cancelled file dialog (with nothing queued, a
                      dialog is cancelled; replacing a file counts as yes)
   points             print "points N", then one "x y s" line per point
@@ -63,6 +66,14 @@ std::vector<std::string_view> SplitTokens(std::string_view line) {
         pos = end;
     }
     return tokens;
+}
+
+// The line from the token `from` (a view into it) to its end, without the
+// trailing blanks and line-end characters.
+std::string_view RestOfLine(std::string_view line, std::string_view from) {
+    std::string_view rest = line.substr(static_cast<std::size_t>(from.data() - line.data()));
+    const std::size_t end = rest.find_last_not_of(" \t\r\n\v\f");
+    return rest.substr(0, end + 1);
 }
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -183,12 +194,14 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
             return false;
         }
     } else if (verb == "answer") {
-        if (args != 1)
+        // The path is the rest of the line, so that names with spaces work.
+        if (args == 0)
             return wrongArgs("a path or cancel");
-        if (tok[1] == "cancel")
+        const std::string_view path = RestOfLine(line, tok[1]);
+        if (path == "cancel")
             m_host.QueueAnswer(std::nullopt);
         else
-            m_host.QueueAnswer(std::string(tok[1]));
+            m_host.QueueAnswer(std::string(path));
     } else if (verb == "points") {
         if (!noArgs())
             return false;

@@ -60,7 +60,7 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
         {"command 57664", "command: unknown command '57664'"},
         {"command id_toggle_grid", "command: unknown command 'id_toggle_grid'"},
         {"answer", "answer: expected a path or cancel"},
-        {"answer a b", "answer: expected a path or cancel"},
+        {"answer \t ", "answer: expected a path or cancel"},
         {"points all", "points: expected no arguments"},
         {"render", "render: expected one output file"},
         {"preview", "preview: expected none, sp3, sp4 or butterfly, and optionally the levels"},
@@ -133,14 +133,20 @@ TEST(ScriptRunner, DialogsTakeTheOldestAnswerAndCancelWithoutOne) {
     std::ostringstream out, err;
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
     std::string error;
-    for (const char* line : {"answer /tmp/a.txt", "answer cancel", "answer b"})
+    // The path is the rest of the line: inner blanks stay, the blanks around
+    // it go, and only a lone "cancel" cancels.
+    for (const char* line : {"answer /tmp/a.txt", "answer cancel", "answer  my  curve.txt \r",
+                             "answer cancel.txt", "answer\tcancel later"})
         ASSERT_TRUE(runner->RunLine(line, error)) << line;
     ScriptHost& host = runner->Host();
     EXPECT_EQ(host.AskSaveFileName(), std::optional<std::string>("/tmp/a.txt"));
     EXPECT_EQ(host.AskOpenFileName(), std::nullopt);
-    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("b"));
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("my  curve.txt"));
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("cancel.txt"));
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("cancel later"));
     EXPECT_EQ(host.AskSaveFileName(), std::nullopt);
-    EXPECT_EQ(out.str(), "dialog save\ndialog open\ndialog open\ndialog save\n");
+    EXPECT_EQ(out.str(), "dialog save\ndialog open\ndialog open\ndialog open\ndialog open\n"
+                         "dialog save\n");
 }
 
 TEST(ScriptRunner, CanvasSizeAndTitleAtStartAndAfterResize) {
