@@ -127,7 +127,6 @@ int CMainFrame::OnCreate() {
 }
 
 bool CMainFrame::OnCreateClient() {
-    const int clientWidth = width();
     const int clientHeight = height();
 
     m_wndSplitter = new QSplitter(Qt::Vertical, this);
@@ -144,7 +143,6 @@ bool CMainFrame::OnCreateClient() {
     m_wndSplitter->setStretchFactor(0, 0);
     m_wndSplitter->setStretchFactor(1, 1);
     m_wndSplitter->setSizes({kLogPaneHeight, std::max(0, clientHeight - kLogPaneHeight)});
-    (void)clientWidth;
     setCentralWidget(m_wndSplitter);
 
     m_host.SetCanvas(m_canvas);

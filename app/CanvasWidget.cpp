@@ -13,12 +13,9 @@
 
 namespace {
 
-// The bits of a Windows mouse message's key-state word.
-constexpr unsigned kMkLButton = 0x0001;
-constexpr unsigned kMkRButton = 0x0002;
-constexpr unsigned kMkShift = 0x0004;
-constexpr unsigned kMkControl = 0x0008;
-constexpr unsigned kMkMButton = 0x0010;
+// The mouse handlers read no key state: what a click does depends on the
+// button and the modes alone.
+constexpr unsigned kNoKeyState = 0;
 
 // The position in the canvas's logical pixels: the editor's pixel is one
 // logical pixel on every screen, so clicks, markers, the grid and saved
@@ -65,21 +62,6 @@ CanvasWidget::~CanvasWidget() {
     doneCurrent();
 }
 
-unsigned CanvasWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    unsigned flags = 0;
-    if (buttons & Qt::LeftButton)
-        flags |= kMkLButton;
-    if (buttons & Qt::RightButton)
-        flags |= kMkRButton;
-    if (buttons & Qt::MiddleButton)
-        flags |= kMkMButton;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= kMkShift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= kMkControl;
-    return flags;
-}
-
 void CanvasWidget::initializeGL() {}
 
 void CanvasWidget::resizeGL(int w, int h) {
@@ -105,7 +87,7 @@ void CanvasWidget::paintGL() {
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+        m_view.OnLButtonDown(kNoKeyState, ClientPoint(event));
     event->accept();
 }
 
@@ -113,11 +95,10 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!InsideClient(event, this))
         return;
-    const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonUp(flags, ClientPoint(event));
+        m_view.OnLButtonUp(kNoKeyState, ClientPoint(event));
     else if (event->button() == Qt::RightButton)
-        m_view.OnRButtonUp(flags, ClientPoint(event));
+        m_view.OnRButtonUp(kNoKeyState, ClientPoint(event));
     event->accept();
 }
 
@@ -125,7 +106,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (!InsideClient(event, this))
         return;
-    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()), ClientPoint(event));
+    m_view.OnMouseMove(kNoKeyState, ClientPoint(event));
     event->accept();
 }
 

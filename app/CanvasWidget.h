@@ -24,9 +24,6 @@ class CanvasWidget : public QOpenGLWidget {
     // preview with it).
     void SetPaintedListener(std::function<void()> listener) { m_painted = std::move(listener); }
 
-    // Mouse-message flags as the view's handlers receive them.
-    static unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
-
   protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
