@@ -34,8 +34,9 @@ bool InsideClient(const QMouseEvent* event, const QWidget* widget) {
 
 } // namespace
 
-CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent)
-    : QOpenGLWidget(parent), m_view(host), m_gl(MakeRendererFromEnv()) {
+CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent) : QOpenGLWidget(parent), m_view(host) {
+    // An unknown QUORV_RENDERER is reported on standard error.
+    MakeRendererFromEnv(m_gl);
     // Double-buffered RGBA with 24 colour bits and a depth buffer; no alpha,
     // stencil or multisampling.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();

@@ -216,7 +216,7 @@ bool IsForeignLinkInSharedFolder(const std::string& link, const struct stat& st)
 // Follows the symbolic link `path` (whose lstat is `st`) and the links it
 // leads to, up to the file at the end: `path` becomes that file's path and
 // `st` its status.
-FileResult FollowLinks(std::string& path, struct stat& st) {
+Outcome FollowLinks(std::string& path, struct stat& st) {
     constexpr int kMaxLinks = 40; // as the kernel allows in one path
     for (int links = 0; S_ISLNK(st.st_mode); ++links) {
         if (links == kMaxLinks)
@@ -256,14 +256,14 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
 
 } // namespace
 
-FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
+Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
     std::string target = path;
     struct stat st {};
     bool exists = false;
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // Replace what the link points at, so that the link stays.
-            const FileResult followed = FollowLinks(target, st);
+            const Outcome followed = FollowLinks(target, st);
             if (!followed.ok)
                 return followed;
         }

@@ -7,13 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "editor/Outcome.h"
 #include "io/PointFile.h"
-
-// Outcome of a file operation: ok, or what went wrong in words.
-struct FileResult {
-    bool ok = true;
-    std::string reason; // e.g. "No space left on device"
-};
 
 // Writes `path` through a temporary file in the same folder: `produce` writes
 // the content, then the file is closed and renamed over `path`. On any
@@ -21,10 +16,10 @@ struct FileResult {
 // was. Only a regular file (or a symbolic link to one, which keeps pointing
 // at the new file) that the user may write, or a name that does not exist
 // yet, is ever replaced.
-FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
+Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 struct LoadResult {
-    FileResult file;                           // opening or reading failed
+    Outcome file;                              // opening or reading failed
     ParseStatus status = ParseStatus::Reading; // the parser's verdict when the file was read
     int count = 0;
 };

@@ -24,7 +24,7 @@ void CQuorvView::OnPointsSave() {
 
     const CurvePoint* points = m_points.get();
     const int count = m_nPoints;
-    const FileResult pointFile =
+    const Outcome pointFile =
         SaveFileSafely(*path, [&](ByteSink& sink) { return WritePointFile(points, count, sink); });
     std::string failures;
     if (pointFile.ok)
@@ -35,7 +35,7 @@ void CQuorvView::OnPointsSave() {
     // The drawing is written even when the point file was not.
     const std::string psPath = *path + ".ps";
     const float halfHeight = m_halfHeight;
-    const FileResult psFile = SaveFileSafely(
+    const Outcome psFile = SaveFileSafely(
         psPath, [&](ByteSink& sink) { return WritePostScript(points, count, halfHeight, sink); });
     if (!psFile.ok)
         failures += (failures.empty() ? "" : "\n") +

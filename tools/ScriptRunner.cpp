@@ -137,45 +137,43 @@ void ScriptRunner::PrintPolygon(const char* label, const CurvePoint* points, int
     }
 }
 
-bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
+Outcome ScriptRunner::RunLine(std::string_view line) {
     const std::vector<std::string_view> tok = SplitTokens(line);
     if (tok.empty() || tok[0].front() == '#')
-        return true;
+        return {};
     const std::string_view verb = tok[0];
     const std::size_t args = tok.size() - 1;
 
-    auto wrongArgs = [&](const char* usage) {
-        error = std::string(verb) + ": expected " + usage;
-        return false;
+    auto wrongArgs = [&](const char* usage) -> Outcome {
+        return Outcome::Failure(std::string(verb) + ": expected " + usage);
     };
-    auto twoInts = [&](const char* usage, int& a, int& b) {
+    auto twoInts = [&](const char* usage, int& a, int& b) -> Outcome {
         if (args != 2)
             return wrongArgs(usage);
         const std::optional<int> pa = ParseInt(tok[1]);
         const std::optional<int> pb = ParseInt(tok[2]);
         if (!pa || !pb) {
-            error = std::string(verb) + ": not a whole number: " + Quoted(!pa ? tok[1] : tok[2]);
-            return false;
+            return Outcome::Failure(std::string(verb) +
+                                    ": not a whole number: " + Quoted(!pa ? tok[1] : tok[2]));
         }
         a = *pa;
         b = *pb;
-        return true;
+        return {};
     };
-    auto noArgs = [&]() { return args == 0 || wrongArgs("no arguments"); };
+    auto noArgs = [&]() -> Outcome { return args == 0 ? Outcome{} : wrongArgs("no arguments"); };
 
     if (verb == "size") {
         int w = 0, h = 0;
-        if (!twoInts("W H", w, h))
-            return false;
+        if (Outcome failed = twoInts("W H", w, h); !failed.ok)
+            return failed;
         if (w < 0 || h < 0) {
-            error = "size: width and height must not be negative";
-            return false;
+            return Outcome::Failure("size: width and height must not be negative");
         }
         Resize(w, h);
     } else if (verb == "rclick" || verb == "lpress" || verb == "lmove" || verb == "lrelease") {
         int x = 0, y = 0;
-        if (!twoInts("X Y", x, y))
-            return false;
+        if (Outcome failed = twoInts("X Y", x, y); !failed.ok)
+            return failed;
         const CPoint p{x, y};
         if (verb == "rclick")
             m_view.OnRButtonUp(0, p);
@@ -190,8 +188,7 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
             return wrongArgs("one command identifier or value");
         const std::optional<int> id = ParseCommand(tok[1]);
         if (!id || !m_view.OnCommand(*id)) {
-            error = "command: unknown command " + Quoted(tok[1]);
-            return false;
+            return Outcome::Failure("command: unknown command " + Quoted(tok[1]));
         }
     } else if (verb == "answer") {
         // The path is the rest of the line, so that names with spaces work.
@@ -203,12 +200,12 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
         else
             m_host.QueueAnswer(std::string(path));
     } else if (verb == "points") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         PrintPolygon("points", m_view.m_points.get(), m_view.m_nPoints);
     } else if (verb == "previous") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         PrintPolygon("previous", m_view.m_prevPoints.get(), m_view.m_nPrevPoints);
     } else if (verb == "preview") {
         if (args != 1 && args != 2)
@@ -222,15 +219,14 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
         else if (name == "butterfly")
             scheme = SCHEME_BUTTERFLY;
         else if (name != "none") {
-            error = "preview: unknown scheme " + Quoted(name);
-            return false;
+            return Outcome::Failure("preview: unknown scheme " + Quoted(name));
         }
         int levels = m_view.m_nPreviewLevels;
         if (args == 2) {
             const std::optional<int> l = ParseInt(tok[2]);
             if (!l || *l < kMinPreviewLevels || *l > kMaxPreviewLevels) {
-                error = "preview: levels must be a whole number from 1 to 8: " + Quoted(tok[2]);
-                return false;
+                return Outcome::Failure("preview: levels must be a whole number from 1 to 8: " +
+                                        Quoted(tok[2]));
             }
             levels = *l;
         }
@@ -240,50 +236,46 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
             return wrongArgs("on or off");
         m_view.SetComb(tok[1] == "on");
     } else if (verb == "preview-points") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         const PreviewResult r = ComputePreview(m_view);
         PrintPolygon("preview", r.points, r.points ? r.count : 0);
     } else if (verb == "log") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         m_out << "log: " << EscapeText(m_log.m_strLog.str()) << '\n';
     } else if (verb == "title") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         m_out << "title: " << m_host.Title() << '\n';
     } else if (verb == "repaints") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         m_out << "repaints: " << m_host.Repaints() << '\n';
     } else if (verb == "render") {
         if (args != 1)
             return wrongArgs("one output file");
         if (m_width < 1 || m_height < 1) {
-            error = "render: the canvas is " + std::to_string(m_width) + " x " +
-                    std::to_string(m_height) + " pixels, nothing to draw";
-            return false;
+            return Outcome::Failure("render: the canvas is " + std::to_string(m_width) + " x " +
+                                    std::to_string(m_height) + " pixels, nothing to draw");
         }
         if (!m_renderer) {
-            error = "render: no renderer";
-            return false;
+            return Outcome::Failure("render: no renderer");
         }
         m_out.flush();
-        return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]), error);
+        return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]));
     } else {
-        error = "unknown line: " + Quoted(verb);
-        return false;
+        return Outcome::Failure("unknown line: " + Quoted(verb));
     }
-    return true;
+    return {};
 }
 
 int ScriptRunner::Run(std::istream& in) {
     std::string line;
-    std::string error;
     for (long long number = 1; std::getline(in, line); ++number) {
-        if (!RunLine(line, error)) {
+        if (const Outcome done = RunLine(line); !done.ok) {
             m_out.flush();
-            m_err << "line " << number << ": " << error << '\n';
+            m_err << "line " << number << ": " << done.reason << '\n';
             return kScriptError;
         }
     }

@@ -33,10 +33,9 @@ class OffscreenCanvas : public ViewHost {
   public:
     static OffscreenCanvas* Get() {
         static std::unique_ptr<OffscreenCanvas> canvas = [] {
-            std::string error;
-            std::unique_ptr<OffscreenGl> context = OffscreenGl::Create(&error);
-            if (!context) {
-                std::fprintf(stderr, "no offscreen GL: %s\n", error.c_str());
+            std::unique_ptr<OffscreenGl> context;
+            if (const Outcome made = OffscreenGl::Create(context); !made.ok) {
+                std::fprintf(stderr, "no offscreen GL: %s\n", made.reason.c_str());
                 return std::unique_ptr<OffscreenCanvas>();
             }
             // Asked before binding: the query releases the context.

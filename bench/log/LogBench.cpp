@@ -69,7 +69,6 @@ void RunnerStep(benchmark::State& state) {
     auto longRun = std::make_unique<ScriptRunner>(out, err, nullptr);
     shortRun->Log().m_strLog = LogBefore(kShortLog);
     longRun->Log().m_strLog = LogBefore(kLongLog);
-    std::string error;
     double shortSeconds = 0, longSeconds = 0;
     bool first = false;
     for (auto _ : state) {
@@ -83,7 +82,7 @@ void RunnerStep(benchmark::State& state) {
 
             SetTriangle(run->View());
             const auto t0 = Clock::now();
-            const bool ran = run->RunLine("command ID_SCHEME_SP3", error);
+            const bool ran = run->RunLine("command ID_SCHEME_SP3").ok;
             const auto t1 = Clock::now();
             benchmark::DoNotOptimize(ran);
             *total += Seconds(t0, t1);

@@ -33,10 +33,9 @@ constexpr int kHeight = 475;
 
 OffscreenGl* Context() {
     static std::unique_ptr<OffscreenGl> gl = [] {
-        std::string error;
-        auto g = OffscreenGl::Create(&error);
-        if (!g)
-            std::fprintf(stderr, "no offscreen GL: %s\n", error.c_str());
+        std::unique_ptr<OffscreenGl> g;
+        if (const Outcome made = OffscreenGl::Create(g); !made.ok)
+            std::fprintf(stderr, "no offscreen GL: %s\n", made.reason.c_str());
         return g;
     }();
     return gl.get();

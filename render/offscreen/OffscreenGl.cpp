@@ -16,13 +16,10 @@
 
 namespace {
 
-void SetError(std::string* error, const char* what) {
-    if (error)
-        *error = std::string(what) + " (EGL error 0x" + [] {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(eglGetError()));
-            return std::string(buf);
-        }() + ")";
+Outcome EglFailure(const char* what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(eglGetError()));
+    return Outcome::Failure(std::string(what) + " (EGL error 0x" + code + ")");
 }
 
 EGLDisplay SurfacelessDisplay() {
@@ -35,20 +32,17 @@ EGLDisplay SurfacelessDisplay() {
 
 } // namespace
 
-std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string* error) {
+Outcome OffscreenGl::Create(std::unique_ptr<OffscreenGl>& context) {
+    context.reset();
     EGLDisplay dpy = SurfacelessDisplay();
-    if (dpy == EGL_NO_DISPLAY) {
-        SetError(error, "no surfaceless EGL display");
-        return nullptr;
-    }
-    if (!eglInitialize(dpy, nullptr, nullptr)) {
-        SetError(error, "eglInitialize failed");
-        return nullptr;
-    }
+    if (dpy == EGL_NO_DISPLAY)
+        return EglFailure("no surfaceless EGL display");
+    if (!eglInitialize(dpy, nullptr, nullptr))
+        return EglFailure("eglInitialize failed");
     if (!eglBindAPI(EGL_OPENGL_API)) {
-        SetError(error, "desktop OpenGL not available through EGL");
+        Outcome failed = EglFailure("desktop OpenGL not available through EGL");
         eglTerminate(dpy);
-        return nullptr;
+        return failed;
     }
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
@@ -59,19 +53,18 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string* error) {
     // No version asked for: a compatibility context with the GL 1.1 calls.
     EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, nullptr);
     if (ctx == EGL_NO_CONTEXT) {
-        SetError(error, "eglCreateContext failed");
+        Outcome failed = EglFailure("eglCreateContext failed");
         eglTerminate(dpy);
-        return nullptr;
+        return failed;
     }
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl);
     gl->m_display = dpy;
     gl->m_context = ctx;
-    if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
-        SetError(error, "eglMakeCurrent without a surface failed");
-        return nullptr;
-    }
+    if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx))
+        return EglFailure("eglMakeCurrent without a surface failed");
     eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    return gl;
+    context = std::move(gl);
+    return {};
 }
 
 OffscreenGl::~OffscreenGl() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/Outcome.h"
 #include "render/offscreen/RgbaImage.h"
 
 class CQuorvView;
@@ -14,8 +15,9 @@ class GlApi;
 
 class OffscreenGl {
   public:
-    // A new context, or nullptr with the reason in `error`.
-    static std::unique_ptr<OffscreenGl> Create(std::string* error = nullptr);
+    // Makes a new context into `context`; not ok, with the reason, when it
+    // cannot be had.
+    static Outcome Create(std::unique_ptr<OffscreenGl>& context);
     ~OffscreenGl();
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;

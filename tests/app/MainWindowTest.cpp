@@ -807,10 +807,11 @@ class MainWindowTest : public QObject {
         // One thread may have only one API's context current: let go of the
         // window's GLX context before binding the EGL one.
         Canvas().doneCurrent();
-        std::string error;
-        auto offscreen = OffscreenGl::Create(&error);
-        QVERIFY2(offscreen, error.c_str());
-        auto gl = MakeRendererFromEnv();
+        std::unique_ptr<OffscreenGl> offscreen;
+        const Outcome made = OffscreenGl::Create(offscreen);
+        QVERIFY2(made.ok, made.reason.c_str());
+        std::unique_ptr<GlApi> gl;
+        MakeRendererFromEnv(gl);
         const auto image = offscreen->Render(View(), shown.width(), shown.height(), *gl);
         offscreen->Release();
         QVERIFY(image);

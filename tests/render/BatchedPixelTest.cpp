@@ -21,7 +21,7 @@ class BatchedPixelTest : public ViewFixture {
   protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
-    static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }
+    static void SetUpTestSuite() { s_error = OffscreenGl::Create(s_gl).reason; }
     static void TearDownTestSuite() { s_gl.reset(); }
 
     ImmediateGl immediate;
@@ -409,13 +409,14 @@ TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
             setenv("QUORV_RENDERER", c.value, 1);
         else
             unsetenv("QUORV_RENDERER");
-        std::string warning = "stale";
-        auto gl = MakeRendererFromEnv(&warning);
+        std::unique_ptr<GlApi> gl;
+        const Outcome made = MakeRendererFromEnv(gl);
         ASSERT_NE(gl, nullptr);
         EXPECT_EQ(dynamic_cast<BatchedGl*>(gl.get()) != nullptr, c.batched)
             << (c.value ? c.value : "unset");
         EXPECT_EQ(dynamic_cast<ImmediateGl*>(gl.get()) != nullptr, !c.batched);
-        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+        EXPECT_EQ(!made.ok, c.warns) << made.reason;
+        EXPECT_EQ(made.reason.empty(), made.ok);
     }
     unsetenv("QUORV_RENDERER");
 }

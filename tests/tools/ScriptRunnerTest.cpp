@@ -30,12 +30,12 @@ class FakeRenderer : public SceneRenderer {
   public:
     int width = 0, height = 0, points = -1;
     std::string path;
-    bool RenderPng(CQuorvView& view, int w, int h, const std::string& p, std::string&) override {
+    Outcome RenderPng(CQuorvView& view, int w, int h, const std::string& p) override {
         width = w;
         height = h;
         points = view.m_nPoints;
         path = p;
-        return true;
+        return {};
     }
 };
 
@@ -104,9 +104,8 @@ TEST(ScriptRunner, PrintsPolygonsWithFullPrecision) {
     v.m_nPoints = 2;
     v.m_prevPoints[0] = {1.0 / 3.0, 0, false};
     v.m_nPrevPoints = 1;
-    std::string error;
-    ASSERT_TRUE(runner->RunLine("points", error));
-    ASSERT_TRUE(runner->RunLine("previous", error));
+    ASSERT_TRUE(runner->RunLine("points").ok);
+    ASSERT_TRUE(runner->RunLine("previous").ok);
     EXPECT_EQ(out.str(), "points 2\n0.10000000000000001 -2.5e-300 1\n1e+21 3 0\n"
                          "previous 1\n0.33333333333333331 0 0\n");
 }
@@ -123,8 +122,7 @@ TEST(ScriptRunner, LogAndMessagesAreEscapedOnOneLine) {
     runner->Log().AddToLog("second");
     runner->Host().MessageBox("two\nlines", MessageIcon::Information);
     runner->Host().MessageBox("bad \\ news", MessageIcon::Error);
-    std::string error;
-    ASSERT_TRUE(runner->RunLine("log", error));
+    ASSERT_TRUE(runner->RunLine("log").ok);
     EXPECT_EQ(out.str(), "message info: two\\nlines\nmessage error: bad \\\\ news\n"
                          "log: second\\r\\nfirst\\tentry\\r\\n\n");
 }
@@ -132,12 +130,11 @@ TEST(ScriptRunner, LogAndMessagesAreEscapedOnOneLine) {
 TEST(ScriptRunner, DialogsTakeTheOldestAnswerAndCancelWithoutOne) {
     std::ostringstream out, err;
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
-    std::string error;
     // The path is the rest of the line: inner blanks stay, the blanks around
     // it go, and only a lone "cancel" cancels.
     for (const char* line : {"answer /tmp/a.txt", "answer cancel", "answer  my  curve.txt \r",
                              "answer cancel.txt", "answer\tcancel later"})
-        ASSERT_TRUE(runner->RunLine(line, error)) << line;
+        ASSERT_TRUE(runner->RunLine(line).ok) << line;
     ScriptHost& host = runner->Host();
     EXPECT_EQ(host.AskSaveFileName(), std::optional<std::string>("/tmp/a.txt"));
     EXPECT_EQ(host.AskOpenFileName(), std::nullopt);
@@ -154,12 +151,11 @@ TEST(ScriptRunner, CanvasSizeAndTitleAtStartAndAfterResize) {
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
     EXPECT_EQ(runner->View().m_halfWidth, kDefaultCanvasWidth * 0.5f);
     EXPECT_EQ(runner->View().m_halfHeight, kDefaultCanvasHeight * 0.5f);
-    std::string error;
-    ASSERT_TRUE(runner->RunLine("size 401 0", error));
+    ASSERT_TRUE(runner->RunLine("size 401 0").ok);
     EXPECT_EQ(runner->View().m_halfWidth, 200.5f);
     EXPECT_EQ(runner->View().m_halfHeight, 0.0f);
-    ASSERT_TRUE(runner->RunLine("title", error));
-    ASSERT_TRUE(runner->RunLine("repaints", error));
+    ASSERT_TRUE(runner->RunLine("title").ok);
+    ASSERT_TRUE(runner->RunLine("repaints").ok);
     EXPECT_EQ(out.str(), "title: Untitled\nrepaints: 0\n");
 }
 
