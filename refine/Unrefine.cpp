@@ -22,10 +22,6 @@ namespace {
 constexpr const char* kReverseFirstLine[] = {"--->sp3 Reverse\r\n", "--->sp4 Reverse\r\n",
                                              "--->Butterfly Reverse\r\n"};
 
-} // namespace
-
-namespace {
-
 // ClearStaticFlags and BackupPoints in one pass: the backup receives the
 // polygon with its flags cleared. The polygon's own flags are left alone: its
 // records become scratch when the step's result takes their place.
