@@ -68,14 +68,14 @@ int RefineSp4(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcep
     if (in[0].bStatic)
         out[o++] = in[0];
     for (int j = 0; j + 1 < n; ++j) {
-        const CurvePoint far = CutFar(in[j], in[j + 1]);
-        out[o++] = Average(CutNear(in[j], in[j + 1]), far);
+        const CurvePoint farCut = CutFar(in[j], in[j + 1]);
+        out[o++] = Average(CutNear(in[j], in[j + 1]), farCut);
         if (in[j + 1].bStatic)
             out[o++] = in[j + 1];
         else if (j + 2 < n)
-            out[o++] = Average(far, CutNear(in[j + 1], in[j + 2]));
+            out[o++] = Average(farCut, CutNear(in[j + 1], in[j + 2]));
         else if (closed)
-            out[o++] = Average(far, CutNear(in[0], in[1]));
+            out[o++] = Average(farCut, CutNear(in[0], in[1]));
     }
     return o;
 }

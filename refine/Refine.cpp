@@ -36,9 +36,9 @@ std::string RefineLogEntry(const char* firstLine, int count, bool closed) {
     return entry;
 }
 
-// The backup is an exact copy of the polygon, so the step reads it from there
-// and writes the result straight into m_points: the same records as building
-// them in m_work and copying them back, written once.
+// The result is built in m_work, which then changes places with m_points
+// (both have the same capacity): it ends up where copying it back would put
+// it, without the copy.
 void CQuorvView::Refine(int scheme) {
     if (scheme != SCHEME_SP3 && scheme != SCHEME_SP4 && scheme != SCHEME_BUTTERFLY)
         return;
@@ -49,7 +49,8 @@ void CQuorvView::Refine(int scheme) {
     const int n = m_nPoints;
     const bool closed = IsClosed();
     BackupPoints();
-    m_nPoints = RefineRule(m_prevPoints.get(), n, scheme, m_points.get());
+    m_nPoints = RefineRule(m_points.get(), n, scheme, m_work.get());
+    m_points.swap(m_work);
     Repaint();
     if (CLogView* log = GetLogView())
         log->AddToLog(RefineLogEntry(kForwardFirstLine[scheme], m_nPoints, closed));

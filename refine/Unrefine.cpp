@@ -22,18 +22,32 @@ namespace {
 constexpr const char* kReverseFirstLine[] = {"--->sp3 Reverse\r\n", "--->sp4 Reverse\r\n",
                                              "--->Butterfly Reverse\r\n"};
 
+// ClearStaticFlags and BackupPoints in one pass: the backup receives the
+// polygon with its flags cleared. The polygon's own flags are left alone: its
+// records become scratch when the step's result takes their place.
+void BackUpUnflagged(CQuorvView& view) {
+    const int n = view.m_nPoints;
+    if (n <= 0)
+        return;
+    const CurvePoint* p = view.m_points.get();
+    CurvePoint* prev = view.m_prevPoints.get();
+    for (int i = 0; i < n; ++i)
+        prev[i] = Unflagged(p[i]);
+    view.m_nPrevPoints = n;
+}
+
 } // namespace
 
-// As in Refine, the coarse points are computed from the backup straight into
-// m_points.
+// As in Refine, the coarse points are built in m_work, which then changes
+// places with m_points.
 void CQuorvView::Unrefine(int scheme) {
     if (scheme != SCHEME_SP3 && scheme != SCHEME_SP4 && scheme != SCHEME_BUTTERFLY)
         return;
-    ClearStaticFlags();
-    BackupPoints();
+    BackUpUnflagged(*this);
     const int n = m_nPoints;
     const bool closed = IsClosed();
-    m_nPoints = UnrefineRule(m_prevPoints.get(), n, scheme, m_points.get());
+    m_nPoints = UnrefineRule(m_points.get(), n, scheme, m_work.get());
+    m_points.swap(m_work);
     if (CLogView* log = GetLogView())
         log->AddToLog(RefineLogEntry(kReverseFirstLine[scheme], m_nPoints, closed));
     Repaint();
