@@ -29,9 +29,9 @@ enum : int {
 
 inline constexpr int kMaxPoints = 1'000'000; // points a polygon may hold
 inline constexpr int kWorkCapacity =
-    2'000'000;                              // capacity of m_points and m_work, which a load swaps
-inline constexpr int kAddLimit = 999'999;   // mouse editing adds no point beyond this count
-inline constexpr double kPickRadius = 15.0; // a click hits a point strictly closer than this
+    2'000'000; // capacity of m_points and m_work, which loads and steps swap
+inline constexpr int kAddLimit = 999'999;       // mouse editing adds no point beyond this count
+inline constexpr double kPickRadius = 15.0;     // a click hits a point strictly closer than this
 inline constexpr double kSegmentMargin = 10.0;  // a segment's box is widened by this on every side
 inline constexpr long long kLineTolerance = 10; // truncated difference strictly below this
 

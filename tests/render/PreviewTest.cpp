@@ -53,9 +53,11 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
     std::mt19937 rng(23);
     std::uniform_real_distribution<double> coord(-3000, 3000);
     std::uniform_int_distribution<int> length(1, 30), levelCount(1, 5);
-    for (int i = 0; i < 4096; ++i)
-        view.m_work[i] = {-7.0, -7.0, true};
     for (int round = 0; round < 300; ++round) {
+        // The presses of the round before use the scratch array; the
+        // preview must not.
+        for (int i = 0; i < 4096; ++i)
+            view.m_work[i] = {-7.0, -7.0, true};
         const int scheme = round % 3;
         const bool closed = (round / 3) % 4 != 3; // Butterfly's open ones are refused
         const int levels = levelCount(rng);
