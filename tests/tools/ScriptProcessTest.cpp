@@ -175,7 +175,9 @@ TEST_F(ScriptProcess, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     const std::string command =
         std::string("cd '") + (dir / "files").string() + "' && " + QUORV_STRACE + " -f -qq -o '" +
         trace + "' -e trace=open,openat,fsync,fdatasync,rename,renameat,renameat2,linkat " +
-        QUORV_SCRIPT + " '" + (dir / "script.qs").string() + "' > /dev/null";
+        // The leak checker cannot run under a tracer; sanitizer builds leave it out here.
+        "-E ASAN_OPTIONS=detect_leaks=0 " + QUORV_SCRIPT + " '" + (dir / "script.qs").string() +
+        "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<Call> calls = ParseTrace(ReadAll(trace));
 
