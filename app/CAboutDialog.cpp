@@ -8,10 +8,11 @@
 #include <QPushButton>
 
 #include "app/AppIds.h"
+#include "platform/OwnedDialog.h"
 
-CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent) {
+CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
+    MakeOwnedDialog(*this, owner);
     setWindowTitle(QStringLiteral("About quorv"));
-    setModal(true);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));

@@ -5,5 +5,6 @@
 
 class CAboutDialog : public QDialog {
   public:
-    explicit CAboutDialog(QWidget* parent = nullptr);
+    // Owned by `owner` (see MakeOwnedDialog).
+    explicit CAboutDialog(QWidget& owner);
 };

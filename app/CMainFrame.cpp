@@ -2,28 +2,41 @@
 #include "app/CMainFrame.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBitmap>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+#include <QWindow>
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/AppIds.h"
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
 #include "editor/Commands.h"
 #include "platform/KeyIndicators.h"
+#include "platform/OwnedDialog.h"
 #include "platform/QtLogDisplay.h"
+#include "platform/WindowFrame.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -85,9 +98,10 @@ std::span<const ToolbarEntry> ToolbarLayout() {
 }
 
 CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
-    : m_doc(doc), m_appCommand(std::move(appCommand)) {
+    : m_doc(doc), m_appCommand(std::move(appCommand)), m_host(*this) {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    m_host.SetDialogParent(this);
+    // Files dropped anywhere on the window are loaded.
+    setAcceptDrops(true);
     m_host.SetTitleSink([this](const std::string& title) { m_doc.SetTitle(title); });
     m_doc.SetTitleListener([this] { UpdateCaption(); });
     UpdateCaption();
@@ -113,7 +127,6 @@ int CMainFrame::OnCreate() {
 }
 
 bool CMainFrame::OnCreateClient() {
-    const int clientWidth = width();
     const int clientHeight = height();
 
     m_wndSplitter = new QSplitter(Qt::Vertical, this);
@@ -130,7 +143,6 @@ bool CMainFrame::OnCreateClient() {
     m_wndSplitter->setStretchFactor(0, 0);
     m_wndSplitter->setStretchFactor(1, 1);
     m_wndSplitter->setSizes({kLogPaneHeight, std::max(0, clientHeight - kLogPaneHeight)});
-    (void)clientWidth;
     setCentralWidget(m_wndSplitter);
 
     m_host.SetCanvas(m_canvas);
@@ -168,11 +180,84 @@ void CMainFrame::CreateMenus() {
         toolbar->setChecked(m_wndToolBar && m_wndToolBar->isVisible());
         status->setChecked(m_wndStatusBar && m_wndStatusBar->isVisible());
     });
+    CreatePreviewMenu(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* about = help->addAction(QStringLiteral("&About quorv..."));
     ApplyPrompt(about, ID_APP_ABOUT);
     connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
+}
+
+void CMainFrame::CreatePreviewMenu(QMenu* view) {
+    // The preview's scheme and levels and the comb belong to the canvas view;
+    // the entries set them there, and the view repaints.
+    QMenu* preview = view->addMenu(QStringLiteral("&Preview"));
+    preview->setObjectName(QStringLiteral("viewPreview"));
+    CQuorvView& canvas = m_canvas->View();
+
+    auto* schemes = new QActionGroup(preview);
+    const struct {
+        const char* text;
+        const char* name;
+        int scheme;
+    } kSchemes[] = {{"&None", "previewNone", kPreviewNone},
+                    {"sp&3", "previewSp3", SCHEME_SP3},
+                    {"sp&4", "previewSp4", SCHEME_SP4},
+                    {"&Butterfly", "previewButterfly", SCHEME_BUTTERFLY}};
+    for (const auto& s : kSchemes) {
+        QAction* action = preview->addAction(QString::fromLatin1(s.text));
+        action->setObjectName(QString::fromLatin1(s.name));
+        action->setCheckable(true);
+        action->setChecked(s.scheme == canvas.m_nPreviewScheme);
+        schemes->addAction(action);
+        const int scheme = s.scheme;
+        connect(action, &QAction::triggered, this,
+                [&canvas, scheme] { canvas.SetPreview(scheme, canvas.m_nPreviewLevels); });
+    }
+
+    preview->addSeparator();
+    auto* levels = new QActionGroup(preview);
+    for (int n = kMinPreviewLevels; n <= kMaxPreviewLevels; ++n) {
+        QAction* action = preview->addAction(n == 1 ? QStringLiteral("&1 level")
+                                                    : QStringLiteral("&%1 levels").arg(n));
+        action->setObjectName(QStringLiteral("previewLevels%1").arg(n));
+        action->setCheckable(true);
+        action->setChecked(n == canvas.m_nPreviewLevels);
+        levels->addAction(action);
+        m_previewLevelActions.append(action);
+        connect(action, &QAction::triggered, this, [this, &canvas, n] {
+            canvas.SetPreview(canvas.m_nPreviewScheme, n);
+            if (m_previewLevelsChanged)
+                m_previewLevelsChanged(n);
+        });
+    }
+
+    preview->addSeparator();
+    QAction* comb = preview->addAction(QStringLiteral("&Curvature Comb"));
+    comb->setObjectName(QStringLiteral("previewComb"));
+    comb->setCheckable(true);
+    comb->setChecked(canvas.m_bShowComb);
+    connect(comb, &QAction::toggled, this, [&canvas](bool on) { canvas.SetComb(on); });
+
+    // The message pane says what the preview shows after every paint.
+    m_canvas->SetPaintedListener([this] { UpdateMessagePane(); });
+}
+
+void CMainFrame::SetPreviewLevels(int levels) {
+    if (levels < kMinPreviewLevels || levels > kMaxPreviewLevels)
+        return;
+    m_canvas->View().m_nPreviewLevels = levels;
+    m_previewLevelActions[levels - kMinPreviewLevels]->setChecked(true);
+}
+
+void CMainFrame::UpdateMessagePane() {
+    if (!m_messagePane)
+        return;
+    const std::string preview = PreviewStatusText(m_canvas->View());
+    const QString text =
+        preview.empty() ? QStringLiteral("Ready") : QString::fromStdString(preview);
+    if (m_messagePane->text() != text)
+        m_messagePane->setText(text);
 }
 
 bool CMainFrame::CreateToolBar() {
@@ -199,6 +284,8 @@ bool CMainFrame::CreateToolBar() {
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    // Floating, it is kept on screen (see KeepToolBarOnScreen).
+    m_wndToolBar->installEventFilter(this);
     return true;
 }
 
@@ -208,6 +295,7 @@ bool CMainFrame::CreateStatusBar() {
     auto* ready = new QLabel(QStringLiteral("Ready"), m_wndStatusBar);
     ready->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(ready, 1);
+    m_messagePane = ready;
     const char* names[3] = {"CAP", "NUM", "SCRL"};
     for (int i = 0; i < 3; ++i) {
         m_indicators[i] = new QLabel(m_wndStatusBar);
@@ -318,6 +406,7 @@ void CMainFrame::OnFilePrint() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(m_doc.GetTitle()));
     QPrintDialog dialog(&printer, this);
+    MakeOwnedDialog(dialog, *this);
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -346,7 +435,166 @@ void CMainFrame::UpdateCaption() {
     setWindowTitle(title + QStringLiteral(" - ") + QString::fromLatin1(kWindowTitle));
 }
 
+void CMainFrame::ShowPlaced(const QRect& outer) {
+    // A window manager that changes its frame moves or resizes the window
+    // and sets the new margins in separate steps; the geometry is looked at
+    // once they have settled, so that a move it made is not taken for one
+    // of the user's.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(50);
+    connect(&m_settle, &QTimer::timeout, this, [this] { KeepOuterGeometry(); });
+    // The native window exists from here on, so the window manager can be
+    // asked about its frame before the window is mapped.
+    winId();
+    QWindow* window = windowHandle();
+    // Its expose events tell when the window is on screen.
+    window->installEventFilter(this);
+    m_frameWatcher =
+        std::make_unique<FrameExtentsWatcher>(*window, *this, [this] { m_settle.start(); });
+    m_outer = outer;
+    m_margins = RequestFrameExtents(*window, 200).value_or(QMargins());
+    m_requested = outer.marginsRemoved(m_margins);
+    setGeometry(*m_requested);
+    show();
+}
+
+void CMainFrame::RunWhenShown(std::function<void()> job) {
+    m_whenShown = std::move(job);
+    if (windowHandle() && windowHandle()->isExposed())
+        RunShownJob();
+}
+
+void CMainFrame::RunShownJob() {
+    QTimer::singleShot(0, this, [this] {
+        if (std::function<void()> job = std::exchange(m_whenShown, {}))
+            job();
+    });
+}
+
+QMargins CMainFrame::CurrentFrameMargins() const {
+    if (const QWindow* window = windowHandle())
+        if (std::optional<QMargins> extents = FrameExtents(*window))
+            return *extents;
+    // A window manager that does not publish its margins: what the toolkit
+    // found by walking up to the frame window.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+void CMainFrame::KeepOuterGeometry() {
+    if (!m_outer || !isVisible())
+        return;
+    const QMargins margins = CurrentFrameMargins();
+    if (margins != m_margins) {
+        // Same outer rectangle, new margins: the client area gives way.
+        m_margins = margins;
+        m_requested = m_outer->marginsRemoved(margins);
+        setGeometry(*m_requested);
+        return;
+    }
+    if (m_requested) {
+        // Until the asked-for geometry is reported back, reports are stale.
+        if (geometry() != *m_requested)
+            return;
+        m_requested.reset();
+    }
+    // The user's moves and resizes become the rectangle to keep.
+    m_outer = geometry().marginsAdded(m_margins);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        m_settle.start();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+namespace {
+
+// The first local file a drag carries, or an empty string.
+QString FirstDroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = FirstDroppedFile(event->mimeData());
+    if (path.isEmpty() || !m_onFileDrop)
+        return;
+    event->acceptProposedAction();
+    // The drop is finished before the loader's boxes open: the program the
+    // file came from is not kept waiting.
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_onFileDrop)
+            m_onFileDrop(path);
+    });
+}
+
+void CMainFrame::KeepToolBarOnScreen() {
+    if (!m_wndToolBar->isFloating() || !m_wndToolBar->isVisible())
+        return;
+    const QScreen* screen = m_wndToolBar->screen();
+    if (!screen)
+        return;
+    // All of it, its last button included, on the screen it was dropped on.
+    const QRect area = screen->availableGeometry();
+    const QRect bar = m_wndToolBar->frameGeometry();
+    const int x =
+        std::clamp(bar.left(), area.left(), std::max(area.left(), area.right() - bar.width() + 1));
+    const int y =
+        std::clamp(bar.top(), area.top(), std::max(area.top(), area.bottom() - bar.height() + 1));
+    if (QPoint(x, y) != bar.topLeft())
+        m_wndToolBar->move(x, y);
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_wndToolBar) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            // After the toolbar has finished its own handling of the drag.
+            QTimer::singleShot(0, this, [this] { KeepToolBarOnScreen(); });
+            break;
+        default:
+            break;
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+            m_settle.start();
+            if (m_whenShown)
+                RunShownJob();
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

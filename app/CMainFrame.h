@@ -5,7 +5,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
+#include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 
 #include "editor/LogView.h"
@@ -21,6 +26,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QtLogDisplay;
+class FrameExtentsWatcher;
 
 // One toolbar entry: a command id, or ID_SEPARATOR (0) between groups.
 struct ToolbarEntry {
@@ -65,7 +71,33 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     // Caption: the document's title, a spaced hyphen and the window title.
     void UpdateCaption();
 
+    // The preview's number of levels, as the settings keep it: checks its
+    // menu entry and sets it on the canvas without a repaint. The listener
+    // hears every later choice of the user.
+    void SetPreviewLevels(int levels);
+    void SetPreviewLevelsListener(std::function<void(int)> listener) {
+        m_previewLevelsChanged = std::move(listener);
+    }
+
+    // Shows the window with its outer frame, the window manager's
+    // decoration included, covering `outer`; the frame's margins are asked
+    // for before the window is mapped where the window manager answers, and
+    // corrected whenever they become known or change.
+    void ShowPlaced(const QRect& outer);
+    // Receives the file dropped onto the window (the first local one).
+    void SetFileDropHandler(std::function<void(const QString&)> handler) {
+        m_onFileDrop = std::move(handler);
+    }
+
+    // Runs `job` from the event loop once the window is on screen, so that
+    // any box it shows has a mapped owner to stay above.
+    void RunWhenShown(std::function<void()> job);
+
   protected:
+    bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // No context menu over the bars: the View menu shows and hides them.
     QMenu* createPopupMenu() override { return nullptr; }
@@ -75,10 +107,17 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     bool CreateToolBar();
     bool CreateStatusBar();
     void CreateMenus();
+    void CreatePreviewMenu(QMenu* view);
+    void UpdateMessagePane();
     void CreateAccelerators();
     void OnLogActivated();
     void OnNextPane();
     void UpdateIndicators();
+    QMargins CurrentFrameMargins() const;
+    void KeepOuterGeometry();
+    void RunShownJob();
+    // Moves a floating toolbar fully onto its screen's available area.
+    void KeepToolBarOnScreen();
 
     CQuorvDoc& m_doc;
     std::function<bool(int)> m_appCommand;
@@ -93,4 +132,18 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     CanvasWidget* m_canvas = nullptr;
     CQuorvView* m_pActiveView = nullptr;
     QLabel* m_indicators[3] = {};
+
+    QLabel* m_messagePane = nullptr;
+    QList<QAction*> m_previewLevelActions;
+    std::function<void(int)> m_previewLevelsChanged;
+    // The outer rectangle the window keeps while the frame margins change,
+    // the margins it was placed with, and a client geometry asked for and not
+    // yet reported back.
+    std::optional<QRect> m_outer;
+    QMargins m_margins;
+    std::optional<QRect> m_requested;
+    std::unique_ptr<FrameExtentsWatcher> m_frameWatcher;
+    QTimer m_settle;
+    std::function<void()> m_whenShown;
+    std::function<void(const QString&)> m_onFileDrop;
 };

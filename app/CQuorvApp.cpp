@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
 #include <cstdio>
@@ -13,9 +14,15 @@
 #include "app/CAboutDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
+#include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "io/FileAccess.h"
 #include "platform/MessageBoxes.h"
+
+namespace {
+// The preview's number of levels, kept across runs.
+const QString kPreviewLevelsKey = QStringLiteral("Settings/PreviewLevels");
+} // namespace
 
 // The resources live in this static library: they must be registered
 // explicitly before the first use.
@@ -35,9 +42,10 @@ void DescribeCommandLine(QCommandLineParser& parser) {
 
 CommandLineInfo ParseCommandLine(const QCommandLineParser& parser) {
     CommandLineInfo info;
-    const QStringList files = parser.positionalArguments();
+    QStringList files = parser.positionalArguments();
     if (!files.isEmpty())
-        info.fileName = files.front();
+        info.fileName = files.takeFirst();
+    info.ignored = files;
     return info;
 }
 
@@ -48,9 +56,62 @@ std::string RawArgument(const QString& decoded, int argc, char** argv) {
     return {};
 }
 
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    static const char* const kWithValue[] = {"platform",
+                                             "platformpluginpath",
+                                             "platformtheme",
+                                             "plugin",
+                                             "qwindowgeometry",
+                                             "qwindowicon",
+                                             "qwindowtitle",
+                                             "style",
+                                             "stylesheet",
+                                             "display",
+                                             "name",
+                                             "session"};
+    static const char* const kFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (i == 0 || !arg.startsWith(QLatin1Char('-'))) {
+            kept << arg;
+            continue;
+        }
+        if (arg == QStringLiteral("--")) {
+            kept << arguments.mid(i);
+            break;
+        }
+        // -name, --name and -name=value alike.
+        QString name = arg.mid(arg.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const bool inlineValue = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        bool toolkit = false;
+        for (const char* option : kFlags)
+            toolkit = toolkit || name == QLatin1String(option);
+        for (const char* option : kWithValue) {
+            if (name == QLatin1String(option)) {
+                toolkit = true;
+                if (!inlineValue)
+                    ++i; // the value
+            }
+        }
+        if (!toolkit)
+            kept << arg;
+    }
+    return kept;
+}
+
 CQuorvApp::CQuorvApp() {
     InitResources();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorv/quorv.png")));
+    // The desktop matches the windows to their entry by the application id:
+    // as the desktop file name, and as the window class (which the toolkit
+    // takes from the application name). Settings are named explicitly and
+    // do not follow it.
+    const QString appId = QString::fromLatin1(kAppId);
+    QGuiApplication::setDesktopFileName(appId);
+    QCoreApplication::setApplicationName(appId);
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(appId, QIcon(QStringLiteral(":/quorv/quorv.png"))));
 }
 
 CQuorvApp::~CQuorvApp() {
@@ -75,22 +136,25 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     if (!ProcessShellCommand(info))
         return false;
 
-    // Topmost at (50, 50) with an outer size of 500 x 550. The frame's
-    // decoration is known only once it is shown; without a window manager
-    // there is none and the outer size is the window's own.
+    // Of the preview only its number of levels is kept; the preview and the
+    // comb themselves are off at every start.
+    m_pMainWnd->SetPreviewLevels(
+        m_settings->value(kPreviewLevelsKey, kDefaultPreviewLevels).toInt());
+    m_pMainWnd->SetPreviewLevelsListener(
+        [this](int levels) { m_settings->setValue(kPreviewLevelsKey, levels); });
+
+    // Topmost at (50, 50) with an outer size of 500 x 550, the window
+    // manager's decoration included; without a window manager there is none
+    // and the outer size is the window's own.
     CMainFrame& frame = *m_pMainWnd;
-    frame.move(50, 50);
-    frame.resize(500, 550);
-    frame.show();
-    const QSize decoration = frame.frameGeometry().size() - frame.size();
-    if (!decoration.isEmpty())
-        frame.resize(QSize(500, 550) - decoration);
-    frame.move(50, 50);
+    frame.ShowPlaced(QRect(50, 50, 500, 550));
 
     // A file on the command line goes through the toolbar's loader, with its
-    // dialogs and messages, once the window stands.
+    // dialogs and messages, once the window stands on screen: its boxes then
+    // have a mapped owner to stay above.
     if (!info.fileName.isEmpty())
-        OpenPointFile(info);
+        frame.RunWhenShown(
+            [this, path = info.fileName, bytes = info.fileBytes] { OpenPointFile(path, bytes); });
     return true;
 }
 
@@ -101,6 +165,8 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
     try {
         m_pMainWnd = std::make_unique<CMainFrame>(*m_doc, [this](int id) { return OnCommand(id); });
         m_pMainWnd->resize(500, 550);
+        // A dropped file is opened as one named on the command line.
+        m_pMainWnd->SetFileDropHandler([this](const QString& path) { OpenPointFile(path); });
         if (m_pMainWnd->OnCreate() != 0) {
             m_pMainWnd.reset();
             return false;
@@ -111,16 +177,15 @@ bool CQuorvApp::ProcessShellCommand(const CommandLineInfo& /*info*/) {
         // so that the box can be shown.
         m_pMainWnd.reset();
         std::fputs("not enough memory\n", stderr);
-        ShowAppMessageBox(nullptr, QStringLiteral("not enough memory"), QMessageBox::Critical);
+        ShowStartupMessageBox(QStringLiteral("not enough memory"), QMessageBox::Critical);
         return false;
     }
     return true;
 }
 
-void CQuorvApp::OpenPointFile(const CommandLineInfo& info) {
-    const QString& path = info.fileName;
+void CQuorvApp::OpenPointFile(const QString& path, const std::string& fileBytes) {
     const std::string encoded = QFile::encodeName(path).toStdString();
-    const std::string bytes = info.fileBytes.empty() ? encoded : info.fileBytes;
+    const std::string bytes = fileBytes.empty() ? encoded : fileBytes;
     CMainFrame& frame = *m_pMainWnd;
     frame.Host().PresetOpenFileName(bytes);
     const bool handled = frame.OnCommand(ID_POINTS_LOAD);
@@ -149,7 +214,7 @@ bool CQuorvApp::OnCommand(int id) {
 }
 
 void CQuorvApp::OnAppAbout() {
-    CAboutDialog about(m_pMainWnd.get());
+    CAboutDialog about(*m_pMainWnd);
     about.exec();
 }
 

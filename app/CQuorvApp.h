@@ -21,6 +21,8 @@ struct CommandLineInfo {
     // The file's name as the bytes of its argument (a name need not be
     // UTF-8, and then the text above is not the name); empty when unknown.
     std::string fileBytes;
+    // Further names, which are not opened.
+    QStringList ignored;
 };
 
 // The options the program understands: help, version and a point file.
@@ -31,6 +33,9 @@ CommandLineInfo ParseCommandLine(const QCommandLineParser& parser);
 // The bytes of the first of argv[1 .. argc-1] that decodes to `decoded`, as
 // Qt decodes the arguments; empty when none does.
 std::string RawArgument(const QString& decoded, int argc, char** argv);
+// The arguments without the toolkit's own options (-platform NAME, -style
+// NAME, -reverse, ...), which the window's application object reads.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
 
 class CQuorvApp {
   public:
@@ -54,7 +59,9 @@ class CQuorvApp {
     void SetRegistryKey(const QString& organization);
     void LoadStdProfileSettings(int maxRecent);
     bool ProcessShellCommand(const CommandLineInfo& info);
-    void OpenPointFile(const CommandLineInfo& info);
+    // Loads `path` through the toolbar's loader; `fileBytes`, when given, is
+    // the name as the bytes of the command line (a name need not be UTF-8).
+    void OpenPointFile(const QString& path, const std::string& fileBytes = {});
 
     std::unique_ptr<QSettings> m_settings;
     RecentFileList m_recent{0};

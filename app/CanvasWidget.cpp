@@ -6,23 +6,22 @@
 
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <cmath>
 
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
 
 namespace {
 
-// The bits of a Windows mouse message's key-state word.
-constexpr unsigned kMkLButton = 0x0001;
-constexpr unsigned kMkRButton = 0x0002;
-constexpr unsigned kMkShift = 0x0004;
-constexpr unsigned kMkControl = 0x0008;
-constexpr unsigned kMkMButton = 0x0010;
+// The mouse handlers read no key state: what a click does depends on the
+// button and the modes alone.
+constexpr unsigned kNoKeyState = 0;
 
-// The position in the canvas's device pixels, the unit of its viewport and
-// half-sizes (the same as widget pixels at a device ratio of 1).
-CPoint ClientPoint(const QMouseEvent* event, qreal ratio) {
-    const QPointF p = event->position() * ratio;
+// The position in the canvas's logical pixels: the editor's pixel is one
+// logical pixel on every screen, so clicks, markers, the grid and saved
+// coordinates do not depend on the screen's scale. Fractions truncate.
+CPoint ClientPoint(const QMouseEvent* event) {
+    const QPointF p = event->position();
     return {static_cast<int>(p.x()), static_cast<int>(p.y())};
 }
 
@@ -35,8 +34,9 @@ bool InsideClient(const QMouseEvent* event, const QWidget* widget) {
 
 } // namespace
 
-CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent)
-    : QOpenGLWidget(parent), m_view(host), m_gl(MakeRendererFromEnv()) {
+CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent) : QOpenGLWidget(parent), m_view(host) {
+    // An unknown QUORV_RENDERER is reported on standard error.
+    MakeRendererFromEnv(m_gl);
     // Double-buffered RGBA with 24 colour bits and a depth buffer; no alpha,
     // stencil or multisampling.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
@@ -63,27 +63,15 @@ CanvasWidget::~CanvasWidget() {
     doneCurrent();
 }
 
-unsigned CanvasWidget::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-    unsigned flags = 0;
-    if (buttons & Qt::LeftButton)
-        flags |= kMkLButton;
-    if (buttons & Qt::RightButton)
-        flags |= kMkRButton;
-    if (buttons & Qt::MiddleButton)
-        flags |= kMkMButton;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= kMkShift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= kMkControl;
-    return flags;
-}
-
 void CanvasWidget::initializeGL() {}
 
 void CanvasWidget::resizeGL(int w, int h) {
-    // Viewport, half-sizes and mouse positions are all in device pixels.
+    // The scene's mapping (the half-sizes) is in logical pixels, w x h; the
+    // GL viewport covers the frame buffer, in device pixels.
+    m_view.OnSize(*m_gl, w, h);
     const qreal ratio = devicePixelRatioF();
-    m_view.OnSize(*m_gl, static_cast<int>(w * ratio), static_cast<int>(h * ratio));
+    m_gl->Viewport(0, 0, static_cast<int>(std::lround(w * ratio)),
+                   static_cast<int>(std::lround(h * ratio)));
 }
 
 void CanvasWidget::paintGL() {
@@ -94,12 +82,13 @@ void CanvasWidget::paintGL() {
         return;
     }
     m_view.OnDraw(*m_gl);
+    if (m_painted)
+        m_painted();
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDown(MouseFlags(event->buttons(), event->modifiers()),
-                             ClientPoint(event, devicePixelRatioF()));
+        m_view.OnLButtonDown(kNoKeyState, ClientPoint(event));
     event->accept();
 }
 
@@ -107,11 +96,10 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!InsideClient(event, this))
         return;
-    const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
+        m_view.OnLButtonUp(kNoKeyState, ClientPoint(event));
     else if (event->button() == Qt::RightButton)
-        m_view.OnRButtonUp(flags, ClientPoint(event, devicePixelRatioF()));
+        m_view.OnRButtonUp(kNoKeyState, ClientPoint(event));
     event->accept();
 }
 
@@ -119,8 +107,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     if (!InsideClient(event, this))
         return;
-    m_view.OnMouseMove(MouseFlags(event->buttons(), event->modifiers()),
-                       ClientPoint(event, devicePixelRatioF()));
+    m_view.OnMouseMove(kNoKeyState, ClientPoint(event));
     event->accept();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QOpenGLWidget>
+#include <functional>
 #include <memory>
 
 #include "editor/CQuorvView.h"
@@ -19,8 +20,9 @@ class CanvasWidget : public QOpenGLWidget {
     CQuorvView& View() { return m_view; }
     const CQuorvView& View() const { return m_view; }
 
-    // Mouse-message flags as the view's handlers receive them.
-    static unsigned MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    // Called after every paint of the scene (the status bar follows the
+    // preview with it).
+    void SetPaintedListener(std::function<void()> listener) { m_painted = std::move(listener); }
 
   protected:
     void initializeGL() override;
@@ -34,4 +36,5 @@ class CanvasWidget : public QOpenGLWidget {
   private:
     CQuorvView m_view;
     std::unique_ptr<GlApi> m_gl;
+    std::function<void()> m_painted;
 };

@@ -13,6 +13,12 @@
 #include "editor/WinTypes.h"
 
 class GlApi;
+class SideViewBuffers;
+
+// Frees the storage of the views drawn beside the polygon (render/).
+struct SideViewBuffersDeleter {
+    void operator()(SideViewBuffers* buffers) const noexcept;
+};
 
 // Scheme numbers shared by Refine and Unrefine.
 enum : int {
@@ -23,20 +29,21 @@ enum : int {
 
 inline constexpr int kMaxPoints = 1'000'000; // points a polygon may hold
 inline constexpr int kWorkCapacity =
-    2'000'000;                              // capacity of m_points and m_work, which a load swaps
-inline constexpr int kAddLimit = 999'999;   // mouse editing adds no point beyond this count
-inline constexpr double kPickRadius = 15.0; // a click hits a point strictly closer than this
+    2'000'000; // capacity of m_points and m_work, which loads and steps swap
+inline constexpr int kAddLimit = 999'999;       // mouse editing adds no point beyond this count
+inline constexpr double kPickRadius = 15.0;     // a click hits a point strictly closer than this
 inline constexpr double kSegmentMargin = 10.0;  // a segment's box is widened by this on every side
 inline constexpr long long kLineTolerance = 10; // truncated difference strictly below this
 
-// Frees a point array made by AllocatePointArray.
-struct PointArrayDeleter {
-    void operator()(CurvePoint* p) const noexcept;
-};
-using PointArray = std::unique_ptr<CurvePoint[], PointArrayDeleter>;
+// The refinement preview: a scheme number or none, and how many presses.
+inline constexpr int kPreviewNone = -1;
+inline constexpr int kMinPreviewLevels = 1;
+inline constexpr int kMaxPreviewLevels = 8;
+inline constexpr int kDefaultPreviewLevels = 4;
 
-// An array of n records, left uninitialised so that its pages are touched
-// only when written; aligned and advised for huge pages.
+// A point array: records left uninitialised, so that its pages are touched
+// only when written.
+using PointArray = std::unique_ptr<CurvePoint[]>;
 PointArray AllocatePointArray(std::size_t n);
 
 class CQuorvView {
@@ -117,6 +124,21 @@ class CQuorvView {
     void OnDraw(GlApi& gl) const;
     void DrawScene(GlApi& gl) const;
     void DrawCircle(GlApi& gl, int cx, int cy, double r) const;
+
+    // --- views drawn beside the polygon (render/) ------------------------
+    // The refinement preview (a scheme number, or kPreviewNone) with its
+    // number of presses, and the curvature comb; both off at start. They are
+    // computed on every paint into buffers of their own, made the first time
+    // either is drawn, and never write the workspace, the log or the document.
+    int m_nPreviewScheme = kPreviewNone;
+    int m_nPreviewLevels = kDefaultPreviewLevels;
+    bool m_bShowComb = false;
+    mutable std::unique_ptr<SideViewBuffers, SideViewBuffersDeleter> m_pSideViews;
+
+    // Set the views and repaint. A scheme other than the three and
+    // kPreviewNone, or levels outside 1 .. 8, change nothing.
+    void SetPreview(int scheme, int levels);
+    void SetComb(bool show);
 
   private:
     // First segment the segment search accepts for (x, y), with the point to

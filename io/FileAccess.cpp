@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <random>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -223,7 +220,7 @@ bool IsForeignLinkInSharedFolder(const std::string& link, const struct stat& st)
 // Follows the symbolic link `path` (whose lstat is `st`) and the links it
 // leads to, up to the file at the end: `path` becomes that file's path and
 // `st` its status.
-FileResult FollowLinks(std::string& path, struct stat& st) {
+Outcome FollowLinks(std::string& path, struct stat& st) {
     constexpr int kMaxLinks = 40; // as the kernel allows in one path
     for (int links = 0; S_ISLNK(st.st_mode); ++links) {
         if (links == kMaxLinks)
@@ -263,14 +260,14 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
 
 } // namespace
 
-FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
+Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
     std::string target = path;
     struct stat st {};
     bool exists = false;
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             // Replace what the link points at, so that the link stays.
-            const FileResult followed = FollowLinks(target, st);
+            const Outcome followed = FollowLinks(target, st);
             if (!followed.ok)
                 return followed;
         }
@@ -316,58 +313,7 @@ FileResult SaveFileSafely(const std::string& path, const std::function<bool(Byte
     return {};
 }
 
-namespace {
-
-// Files of this size are read whole and parsed on several threads; smaller
-// ones gain nothing from threads, larger ones are read in chunks so that
-// memory stays bounded (no file of a million plain points comes near).
-constexpr off_t kSideBySideMinBytes = off_t{1} << 20;
-constexpr off_t kSideBySideMaxBytes = off_t{64} << 20;
-constexpr int kMaxRuns = 4;
-
-int SideBySideRuns(std::size_t bytes) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const std::size_t byCores = cores == 0 ? 1 : cores;
-    return static_cast<int>(std::min<std::size_t>(
-        {static_cast<std::size_t>(kMaxRuns), byCores, bytes / (std::size_t{256} << 10) + 1}));
-}
-
-// Room for a whole file: the caller's scratch when it is large enough, else
-// a buffer of its own when one can be had, aligned and advised for huge pages
-// so that reading into its fresh pages costs few faults.
-class WholeFileBuffer {
-  public:
-    static constexpr std::size_t kAlign = std::size_t{2} << 20;
-    WholeFileBuffer(std::size_t n, std::span<char> scratch) {
-        if (scratch.size() >= n) {
-            data = scratch.data();
-            return;
-        }
-        m_owned = (n + kAlign - 1) / kAlign * kAlign;
-        data =
-            static_cast<char*>(::operator new[](m_owned, std::align_val_t{kAlign}, std::nothrow));
-        if (!data) {
-            m_owned = 0;
-            return;
-        }
-        ::madvise(data, m_owned, MADV_HUGEPAGE);
-    }
-    ~WholeFileBuffer() {
-        if (m_owned)
-            ::operator delete[](data, std::align_val_t{kAlign});
-    }
-    WholeFileBuffer(const WholeFileBuffer&) = delete;
-    WholeFileBuffer& operator=(const WholeFileBuffer&) = delete;
-
-    char* data; // null when the memory could not be had
-
-  private:
-    std::size_t m_owned = 0; // bytes allocated here
-};
-
-template <class Record>
-LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::size_t chunkSize,
-                      std::span<char> scratch) {
+LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity) {
     LoadResult result;
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -389,48 +335,12 @@ LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::s
         return result;
     }
 
-    BasicPointFileParser<Record> parser(out, capacity);
-    if (st.st_size >= kSideBySideMinBytes && st.st_size <= kSideBySideMaxBytes) {
-        // Read whole and parsed in runs side by side. A file that has grown
-        // past its size since fstat goes on in chunks from where it is.
-        const std::size_t size = static_cast<std::size_t>(st.st_size);
-        const WholeFileBuffer whole(size + 1, scratch);
-        // Without the memory for the whole file it is read in chunks.
-        if (whole.data) {
-            std::size_t got = 0;
-            for (;;) {
-                const ssize_t n = ::read(fd, whole.data + got, size + 1 - got);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    result.file = {false, ErrorText(errno)};
-                    ::close(fd);
-                    return result;
-                }
-                got += static_cast<std::size_t>(n);
-                if (n == 0 || got == size + 1)
-                    break;
-            }
-            if (got <= size) {
-                ::close(fd);
-                const ParsedPoints parsed = ParsePointFileInPieces(
-                    std::string_view(whole.data, got), out, capacity, SideBySideRuns(got), true);
-                result.status = parsed.status;
-                result.count = parsed.count;
-                return result;
-            }
-            if (!parser.Feed(whole.data, got)) {
-                ::close(fd);
-                result.status = parser.Finish();
-                result.count = parser.Count();
-                return result;
-            }
-        }
-    }
-
-    std::unique_ptr<char[]> buffer(new char[chunkSize]);
+    // Chunks that stay in the processor's caches while they are parsed.
+    constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
+    const std::unique_ptr<char[]> chunk(new char[kChunkBytes]);
+    PointFileParser parser(out, capacity);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.get(), chunkSize);
+        const ssize_t n = ::read(fd, chunk.get(), kChunkBytes);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -438,25 +348,13 @@ LoadResult LoadPoints(const std::string& path, Record* out, int capacity, std::s
             ::close(fd);
             return result;
         }
-        if (n == 0 || !parser.Feed(buffer.get(), static_cast<std::size_t>(n)))
+        if (n == 0 || !parser.Feed(chunk.get(), static_cast<std::size_t>(n)))
             break;
     }
     ::close(fd);
     result.status = parser.Finish();
     result.count = parser.Count();
     return result;
-}
-
-} // namespace
-
-LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity, std::size_t chunkSize,
-                         std::span<char> scratch) {
-    return LoadPoints(path, out, capacity, chunkSize, scratch);
-}
-
-LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
-                         std::size_t chunkSize, std::span<char> scratch) {
-    return LoadPoints(path, out, capacity, chunkSize, scratch);
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -1,21 +1,14 @@
 // Reading and writing the files of the point commands with POSIX calls: a
 // save that replaces its target only once the new bytes are all on disk, and
-// a load that reads a file in chunks, or whole when it is of a size worth
-// parsing on several threads.
+// a load that reads a file in chunks.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <string>
 
+#include "editor/Outcome.h"
 #include "io/PointFile.h"
-
-// Outcome of a file operation: ok, or what went wrong in words.
-struct FileResult {
-    bool ok = true;
-    std::string reason; // e.g. "No space left on device"
-};
 
 // Writes `path` through a temporary file in the same folder: `produce` writes
 // the content into a file without a name, which is synced, named and renamed
@@ -26,28 +19,18 @@ struct FileResult {
 // file keeps the old one's owner, group and mode as far as the process may
 // give them. Links are followed one by one, never one of another user in a
 // folder that anyone may write to and only owners may remove from.
-FileResult SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
+Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 struct LoadResult {
-    FileResult file;                           // opening or reading failed
+    Outcome file;                              // opening or reading failed
     ParseStatus status = ParseStatus::Reading; // the parser's verdict when the file was read
     int count = 0;
 };
 
-// Parses the point file at `path` into out[0 .. capacity-1], reading
-// `chunkSize` bytes at a time and stopping as soon as the outcome is known.
-// Refuses anything but a regular file.
-//
-// A file of one to 64 MiB is read whole and parsed on several threads (see
-// ParsePointFileInPieces), into `scratch` when it fits there, else into a
-// buffer of its own; without the memory for that buffer, and at other sizes,
-// the file is read in chunks.
-LoadResult LoadPointFile(const std::string& path, PointXY* out, int capacity,
-                         std::size_t chunkSize = std::size_t{1} << 18,
-                         std::span<char> scratch = {});
-LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity,
-                         std::size_t chunkSize = std::size_t{1} << 18,
-                         std::span<char> scratch = {});
+// Parses the point file at `path` into out[0 .. capacity-1], reading it in
+// chunks and stopping as soon as the outcome is known. Refuses anything but a
+// regular file.
+LoadResult LoadPointFile(const std::string& path, CurvePoint* out, int capacity);
 
 // The last component of a path: the file's name shown in the title.
 std::string FileNameOf(const std::string& path);

@@ -59,12 +59,6 @@ class IntField {
     std::uint64_t m_magnitude = 0; // saturates at 2^31
 };
 
-// A point as the file holds it: two whole numbers.
-struct PointXY {
-    std::int32_t x;
-    std::int32_t y;
-};
-
 enum class ParseStatus {
     Reading,      // more input is wanted
     Done,         // the file parsed; `Count()` points were stored
@@ -73,23 +67,14 @@ enum class ParseStatus {
     TooManyPoints // more point lines than the output can hold
 };
 
-// Where the parser stores a point: as the file holds it, or straight as a
-// polygon record (not static), so that a load needs no conversion pass.
-inline void StorePoint(PointXY& r, int x, int y) noexcept {
-    r = {x, y};
-}
-inline void StorePoint(CurvePoint& r, int x, int y) noexcept {
-    r = {static_cast<double>(x), static_cast<double>(y), false};
-}
-
 // Parses a point file pushed to it in pieces. Points go to out[0 .. capacity-1]
-// as they are read; the caller keeps them only when the status is Done. Lines
-// end in LF, a CR right before the LF is dropped; the first empty line ends
-// the points. Memory use does not depend on the length of a line. `Record`
-// is PointXY or CurvePoint.
-template <class Record> class BasicPointFileParser {
+// as they are read, as polygon records that are not static; the caller keeps
+// them only when the status is Done. Lines end in LF, a CR right before the
+// LF is dropped; the first empty line ends the points. Memory use does not
+// depend on the length of a line.
+class PointFileParser {
   public:
-    BasicPointFileParser(Record* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
+    PointFileParser(CurvePoint* out, int capacity) noexcept : m_out(out), m_capacity(capacity) {}
 
     // Consumes input; returns false once the outcome is decided, after which
     // further input is ignored.
@@ -100,26 +85,20 @@ template <class Record> class BasicPointFileParser {
     ParseStatus Status() const noexcept { return m_status; }
     int Count() const noexcept { return m_count; }
 
-    // For input that starts after the signature line, at the first point
-    // line; call before the first Feed.
-    void StartAtPointLines() noexcept { m_inSignature = false; }
-
   private:
-    // Reads whole lines of the form "-?d+:-?d+" from a line start; returns
-    // where the first other line (or the end) begins.
-    const char* FeedSimpleLines(const char* p, const char* end) noexcept;
+    const char* FeedPlainLines(const char* p, const char* end) noexcept;
     void FeedSignature(const char* p, const char* end) noexcept;
     void FeedLine(const char* p, const char* end) noexcept;
     void EndSignature(bool atLineFeed) noexcept;
     void EndLine(bool atLineFeed) noexcept;
 
-    Record* m_out;
+    CurvePoint* m_out;
     int m_capacity;
     int m_count = 0;
     ParseStatus m_status = ParseStatus::Reading;
     bool m_inSignature = true;
 
-    // The line being read.
+    // The line being read by the general reader.
     std::size_t m_lineBytes = 0;
     char m_lastByte = 0;
     bool m_sawColon = false;
@@ -129,26 +108,9 @@ template <class Record> class BasicPointFileParser {
     char m_first[POINT_FILE_SIGNATURE.size() + 1] = {};
 };
 
-extern template class BasicPointFileParser<PointXY>;
-extern template class BasicPointFileParser<CurvePoint>;
-using PointFileParser = BasicPointFileParser<PointXY>;
-
 // Parses a whole point file held in memory.
 struct ParsedPoints {
     ParseStatus status;
     int count;
 };
-ParsedPoints ParsePointFile(std::string_view text, PointXY* out, int capacity) noexcept;
-
-// Parses a whole point file held in memory as ParsePointFile does, with the
-// same result, but with its point lines cut into up to `pieces` runs of whole
-// lines that are read independently, on threads of their own when `threads`
-// (else one after the other). The line feeds of each run are counted first,
-// which tells every run where its points go in out.
-template <class Record>
-ParsedPoints ParsePointFileInPieces(std::string_view text, Record* out, int capacity, int pieces,
-                                    bool threads);
-extern template ParsedPoints ParsePointFileInPieces<PointXY>(std::string_view, PointXY*, int, int,
-                                                             bool);
-extern template ParsedPoints ParsePointFileInPieces<CurvePoint>(std::string_view, CurvePoint*, int,
-                                                                int, bool);
+ParsedPoints ParsePointFile(std::string_view text, CurvePoint* out, int capacity) noexcept;

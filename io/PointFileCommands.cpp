@@ -24,7 +24,7 @@ void CQuorvView::OnPointsSave() {
 
     const CurvePoint* points = m_points.get();
     const int count = m_nPoints;
-    const FileResult pointFile =
+    const Outcome pointFile =
         SaveFileSafely(*path, [&](ByteSink& sink) { return WritePointFile(points, count, sink); });
     std::string failures;
     if (pointFile.ok)
@@ -35,7 +35,7 @@ void CQuorvView::OnPointsSave() {
     // The drawing is written even when the point file was not.
     const std::string psPath = *path + ".ps";
     const float halfHeight = m_halfHeight;
-    const FileResult psFile = SaveFileSafely(
+    const Outcome psFile = SaveFileSafely(
         psPath, [&](ByteSink& sink) { return WritePostScript(points, count, halfHeight, sink); });
     if (!psFile.ok)
         failures += (failures.empty() ? "" : "\n") +
@@ -64,13 +64,9 @@ void CQuorvView::OnPointsLoad() {
     // polygon as it was. When the whole file parsed, the scratch array becomes
     // the polygon and the old polygon's storage the scratch array: both have
     // the same capacity, and nothing keeps a pointer into either across a
-    // command. The points fill at most the first kMaxPoints records; the
-    // records above them hold the file's bytes while it is parsed.
-    static_assert(kWorkCapacity > kMaxPoints);
-    const std::span<char> fileBytes(reinterpret_cast<char*>(m_work.get() + kMaxPoints),
-                                    sizeof(CurvePoint) * (kWorkCapacity - kMaxPoints));
-    const LoadResult loaded =
-        LoadPointFile(*path, m_work.get(), kMaxPoints, std::size_t{1} << 18, fileBytes);
+    // command.
+    static_assert(kWorkCapacity >= kMaxPoints);
+    const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
     if (loaded.file.ok && loaded.status == ParseStatus::Done) {
         m_points.swap(m_work);
         m_nPoints = loaded.count;

@@ -1,9 +1,16 @@
-// Every box the system shows goes through here, so caption, modality and
-// buttons are the same everywhere.
+// Every box the system shows goes through here, so caption, modality,
+// ownership and buttons are the same everywhere.
 #include "platform/MessageBoxes.h"
 
-void ShowAppMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon) {
-    QMessageBox box(icon, QString::fromLatin1(kAppName), text, QMessageBox::Ok, parent);
-    box.setWindowModality(Qt::ApplicationModal);
+#include "platform/OwnedDialog.h"
+
+void ShowAppMessageBox(QWidget& owner, const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QString::fromLatin1(kAppName), text, QMessageBox::Ok, &owner);
+    MakeOwnedDialog(box, owner);
+    box.exec();
+}
+
+void ShowStartupMessageBox(const QString& text, QMessageBox::Icon icon) {
+    QMessageBox box(icon, QString::fromLatin1(kAppName), text, QMessageBox::Ok);
     box.exec();
 }

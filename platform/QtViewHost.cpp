@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/MessageBoxes.h"
+#include "platform/OwnedDialog.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void QtViewHost::RedrawWindow() {
 }
 
 void QtViewHost::MessageBox(const std::string& text, MessageIcon icon) {
-    ShowAppMessageBox(m_dialogParent, QString::fromStdString(text),
+    ShowAppMessageBox(m_dialogOwner, QString::fromStdString(text),
                       icon == MessageIcon::Error ? QMessageBox::Critical
                                                  : QMessageBox::Information);
 }
@@ -44,7 +45,11 @@ std::optional<std::string> QtViewHost::AskOpenFileName() {
     }
     // Any name is accepted, an existing file or not: the loader says what
     // it could not read.
-    QFileDialog dialog(m_dialogParent, QStringLiteral("Open"));
+    QFileDialog dialog(&m_dialogOwner, QStringLiteral("Open"));
+    // The toolkit's own dialog: a desktop's native one would not take the
+    // owner's on-top flag.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    MakeOwnedDialog(dialog, m_dialogOwner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -53,6 +58,16 @@ std::optional<std::string> QtViewHost::AskOpenFileName() {
 }
 
 std::optional<std::string> QtViewHost::AskSaveFileName() {
-    // The Qt dialog asks before it accepts an existing file.
-    return ToPath(QFileDialog::getSaveFileName(m_dialogParent, QStringLiteral("Save As")));
+    // The dialog suggests the point-file extension; a typed name is saved as
+    // it is typed (no suffix is added). It asks before it accepts an
+    // existing file.
+    QFileDialog dialog(&m_dialogOwner, QStringLiteral("Save As"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    MakeOwnedDialog(dialog, m_dialogOwner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QString::fromLatin1(kPointFileFilter), QStringLiteral("All Files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ToPath(dialog.selectedFiles().constFirst());
 }

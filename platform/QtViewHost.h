@@ -11,12 +11,17 @@
 
 class QWidget;
 
+// The save dialog's first filter: the point files' own extension.
+inline constexpr const char* kPointFileFilter = "Point files (*.qpts)";
+
 class QtViewHost : public ViewHost {
   public:
+    // `dialogOwner` owns every box and dialog (see MakeOwnedDialog), so that
+    // they stay over the main window.
+    explicit QtViewHost(QWidget& dialogOwner) : m_dialogOwner(dialogOwner) {}
+
     // The canvas that RedrawWindow repaints; null while there is none.
     void SetCanvas(QWidget* canvas) { m_canvas = canvas; }
-    // Parent of every box and dialog, so that they stay over the main window.
-    void SetDialogParent(QWidget* parent) { m_dialogParent = parent; }
     // Receives every title the view sets for its document.
     void SetTitleSink(std::function<void(const std::string&)> sink) {
         m_titleSink = std::move(sink);
@@ -34,7 +39,7 @@ class QtViewHost : public ViewHost {
 
   private:
     QWidget* m_canvas = nullptr;
-    QWidget* m_dialogParent = nullptr;
+    QWidget& m_dialogOwner;
     std::function<void(const std::string&)> m_titleSink;
     std::optional<std::string> m_presetOpen;
 };

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "render/GlApi.h"
+#include "render/MarkerCulling.h"
 
-class BatchedGl : public GlApi {
+class BatchedGl : public GlApi, public MarkerCulling {
   public:
     // `chunkVertices`: vertices each array holds before it is drawn (sized
     // once, reused from paint to paint). `maxLevels`: a cap below the depth

@@ -3,20 +3,11 @@
 // back-end.
 #pragma once
 
-#include <cstdint>
-
-struct CurvePoint;
-
 // Values of the GL enums the scene passes.
 inline constexpr unsigned kGlPoints = 0x0000;
 inline constexpr unsigned kGlLines = 0x0001;
 inline constexpr unsigned kGlDepthBufferBit = 0x00000100;
 inline constexpr unsigned kGlColorBufferBit = 0x00004000;
-
-// Flags of GlApi::VisibleMarkers.
-inline constexpr std::uint8_t kDrawSquare = 1;
-inline constexpr std::uint8_t kDrawCircle = 2;
-inline constexpr std::uint8_t kDrawSegment = 4; // the segment into the point
 
 class GlApi {
   public:
@@ -30,21 +21,4 @@ class GlApi {
     virtual void Flush() = 0;
     virtual void Viewport(int x, int y, int width, int height) = 0;
     virtual void LoadIdentity() = 0;
-
-    // Not a GL call: a hint for back-ends that leave out what cannot show.
-    // Called once per paint before the markers of the current polygon, with
-    // its points and the half-sizes the scene converts with. The result holds
-    // one byte of flags per point: kDrawSquare, kDrawCircle and kDrawSegment
-    // where that point's square, circle or incoming segment must be drawn,
-    // cleared where later primitives cover every pixel it could draw.
-    // nullptr (the default) draws everything, so the call sequence stays the
-    // full one.
-    virtual const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
-                                               float halfHeight) {
-        (void)points;
-        (void)n;
-        (void)halfWidth;
-        (void)halfHeight;
-        return nullptr;
-    }
 };

@@ -21,18 +21,19 @@ std::unique_ptr<GlApi> MakeRenderer(RendererKind kind) {
     return std::make_unique<BatchedGl>();
 }
 
-std::unique_ptr<GlApi> MakeRendererFromEnv(std::string* warning) {
-    if (warning)
-        warning->clear();
+Outcome MakeRendererFromEnv(std::unique_ptr<GlApi>& renderer) {
     const char* value = std::getenv("QUORV_RENDERER");
-    if (value == nullptr || *value == '\0')
-        return MakeRenderer(RendererKind::Batched);
-    if (auto kind = ParseRendererKind(value))
-        return MakeRenderer(*kind);
+    if (value == nullptr || *value == '\0') {
+        renderer = MakeRenderer(RendererKind::Batched);
+        return {};
+    }
+    if (auto kind = ParseRendererKind(value)) {
+        renderer = MakeRenderer(*kind);
+        return {};
+    }
     const std::string text = std::string("quorv: QUORV_RENDERER=") + value +
                              " is not known (use immediate or batched); drawing batched";
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (warning)
-        *warning = text;
-    return MakeRenderer(RendererKind::Batched);
+    renderer = MakeRenderer(RendererKind::Batched);
+    return Outcome::Failure(text);
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "editor/Outcome.h"
+
 class GlApi;
 
 enum class RendererKind { Immediate, Batched };
@@ -15,7 +17,7 @@ std::optional<RendererKind> ParseRendererKind(const std::string& name);
 
 std::unique_ptr<GlApi> MakeRenderer(RendererKind kind);
 
-// Reads QUORV_RENDERER: unset or empty gives the batched back-end; an
-// unknown value gives the batched back-end too, and a line on standard error
-// that is also handed back in `warning` (left empty otherwise).
-std::unique_ptr<GlApi> MakeRendererFromEnv(std::string* warning = nullptr);
+// Makes the back-end QUORV_RENDERER names into `renderer`: unset or empty
+// gives the batched back-end. An unknown value gives the batched back-end
+// too, with a line on standard error, and is not ok with that line.
+Outcome MakeRendererFromEnv(std::unique_ptr<GlApi>& renderer);

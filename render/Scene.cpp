@@ -4,7 +4,9 @@
 
 #include "editor/CQuorvView.h"
 #include "render/GlApi.h"
+#include "render/MarkerCulling.h"
 #include "render/PixelToGl.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -82,12 +84,15 @@ void CQuorvView::DrawScene(GlApi& gl) const {
         }
     }
 
+    DrawSideViews(gl, *this, m);
+
     const CurvePoint* pts = m_points.get();
     const int n = m_nPoints;
     const float bw = m.SquareHalfWidth();
     const float bh = m.SquareHalfHeight();
+    MarkerCulling* culling = m_bShowMarkers && n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
     const std::uint8_t* visible =
-        (m_bShowMarkers && n > 0) ? gl.VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
+        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
     for (int i = 0; i < n; ++i) {
         const CurvePoint p = pts[i];
         const float px = m.X(p.x);

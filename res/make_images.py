@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the toolbar strip (16 faces of 16 x 15 pixels in one 256 x 15,
 16-colour BMP) and the application icon (PNG), with nothing but the standard
-library. Run from anywhere; it writes toolbar.bmp and quorv.png beside itself.
+library. Run from anywhere; it writes toolbar.bmp and quorv.png beside itself,
+and the desktop icons (PNG at 16 to 256 pixels and one SVG) under icons/.
 The outputs are committed, so a build never needs Python."""
 import math
 import os
@@ -245,7 +246,39 @@ def write_png(path, size):
         f.write(png)
 
 
+# The application id names the icon in the icon theme.
+APP_ID = "org.quorv.quorv"
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def write_svg(path):
+    # The same drawing as write_png, on a 48-unit canvas.
+    poly = [(6, 40), (14, 8), (34, 8), (42, 40)]
+    grid = "".join(
+        f'<path d="M{i} 0V48M0 {i}H48"/>' for i in range(0, 48, 8))
+    curve = " ".join(f"{x},{y}" for x, y in poly)
+    markers = "".join(
+        f'<rect x="{x - 3}" y="{y - 3}" width="6" height="6" fill="{"#ffff1a" if k == 0 else "#ff1a1a"}"/>'
+        for k, (x, y) in enumerate(poly))
+    svg = (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">\n'
+        '<rect width="48" height="48" fill="#000"/>\n'
+        f'<g stroke="#1a1a1a" stroke-width="1">{grid}</g>\n'
+        f'<polyline points="{curve}" fill="none" stroke="#4d4d4d" stroke-width="1.5"/>\n'
+        f'<path d="M{poly[0][0]} {poly[0][1]}C{poly[1][0]} {poly[1][1]} {poly[2][0]} {poly[2][1]} '
+        f'{poly[3][0]} {poly[3][1]}" fill="none" stroke="#80ff80" stroke-width="1.5"/>\n'
+        f"{markers}\n</svg>\n")
+    with open(path, "w") as f:
+        f.write(svg)
+
+
 if __name__ == "__main__":
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "toolbar.bmp"))
     write_png(os.path.join(here, "quorv.png"), 48)
+    for size in ICON_SIZES:
+        folder = os.path.join(here, "icons", f"{size}x{size}")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, APP_ID + ".png"), size)
+    os.makedirs(os.path.join(here, "icons", "scalable"), exist_ok=True)
+    write_svg(os.path.join(here, "icons", "scalable", APP_ID + ".svg"))

@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages quorv needs to build, run and test, skipping
-# those already present. Works as root or through sudo.
+# Installs the Debian packages quorv needs, skipping those already present.
+# Works as root or through sudo.
+#   install-deps.sh run    what building and running the editor and
+#                          quorv-script needs
+#   install-deps.sh [test] that and everything the tests, the benchmarks, the
+#                          format check and the package need
 set -euo pipefail
+what=${1:-test}
 
-packages=(
+run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
-  libx11-dev libgl-dev libegl-dev libopengl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libx11-dev libxcb1-dev libgl-dev libegl-dev libopengl-dev
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   zlib1g-dev
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
   ghostscript strace
   clang-14 clang-format-14 libclang-rt-14-dev
+  # the window under a window manager
+  openbox wmctrl
+  # the desktop metadata, the file type and the Debian package
+  desktop-file-utils appstream shared-mime-info dpkg-dev man-db
 )
+
+case "$what" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,37 +4,29 @@
 #include <optional>
 
 #include "render/GlApi.h"
-#include "render/OffscreenGl.h"
-#include "render/PngWriter.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "render/offscreen/PngWriter.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
 class OffscreenSceneRenderer : public SceneRenderer {
   public:
-    bool RenderPng(CQuorvView& view, int width, int height, const std::string& path,
-                   std::string& error) override {
+    Outcome RenderPng(CQuorvView& view, int width, int height, const std::string& path) override {
         if (!m_context) {
-            std::string reason;
-            m_context = OffscreenGl::Create(&reason);
-            if (!m_context) {
-                error = "render: no offscreen OpenGL context: " + reason;
-                return false;
-            }
+            if (const Outcome made = OffscreenGl::Create(m_context); !made.ok)
+                return Outcome::Failure("render: no offscreen OpenGL context: " + made.reason);
             // An unknown QUORV_RENDERER is reported on standard error here.
-            m_gl = MakeRendererFromEnv();
+            MakeRendererFromEnv(m_gl);
         }
         const std::optional<RgbaImage> image = m_context->Render(view, width, height, *m_gl);
-        if (!image) {
-            error = "render: cannot draw " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels with " + m_context->RendererName();
-            return false;
-        }
-        if (!WritePng(*image, path)) {
-            error = "render: cannot write " + path;
-            return false;
-        }
-        return true;
+        if (!image)
+            return Outcome::Failure("render: cannot draw " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " pixels with " +
+                                    m_context->RendererName());
+        if (!WritePng(*image, path))
+            return Outcome::Failure("render: cannot write " + path);
+        return {};
     }
 
   private:

@@ -1,9 +1,11 @@
-// How the runner's `render` line draws the scene: real OpenGL offscreen when
-// the build has it, otherwise a renderer that says it cannot.
+// How the runner's `render` line draws the scene (real OpenGL offscreen in the
+// runner, a recorder in tests).
 #pragma once
 
 #include <memory>
 #include <string>
+
+#include "editor/Outcome.h"
 
 class CQuorvView;
 
@@ -11,9 +13,8 @@ class SceneRenderer {
   public:
     virtual ~SceneRenderer() = default;
     // Draws the view's scene at width x height and writes it to `path` as a
-    // PNG; false with the reason in `error` when it could not.
-    virtual bool RenderPng(CQuorvView& view, int width, int height, const std::string& path,
-                           std::string& error) = 0;
+    // PNG; not ok, with the reason, when it could not.
+    virtual Outcome RenderPng(CQuorvView& view, int width, int height, const std::string& path) = 0;
 };
 
 // The renderer this build of the runner offers.

@@ -9,12 +9,14 @@
 
 #include "editor/Commands.h"
 #include "render/GlApi.h"
+#include "render/Preview.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
 
 constexpr std::string_view kHelp =
     R"(usage: quorv-script [SCRIPT]
+       quorv-script --help | --version
 
 Runs the canvas view without a window. Commands are read from SCRIPT, or from
 standard input when SCRIPT is "-" or absent, one per line. Blank lines and
@@ -27,7 +29,9 @@ lines whose first non-blank character is '#' are skipped.
   lmove X Y          mouse moved to (X, Y)
   lrelease X Y       left button released at (X, Y)
   command ID         a canvas command, by name (ID_SCHEME_SP3) or value (32788)
-  answer PATH        queue PATH as the result of the next file dialog
+  answer PATH        queue PATH as the result of the next file dialog; PATH is
+                     the rest of the line, spaces included (only the blanks
+                     before it and at the end of the line are dropped)
   answer cancel      queue a cancelled file dialog (with nothing queued, a
                      dialog is cancelled; replacing a file counts as yes)
   points             print "points N", then one "x y s" line per point
@@ -35,7 +39,14 @@ lines whose first non-blank character is '#' are skipped.
   log                print "log: " and the log text, escaped
   title              print "title: " and the document title
   repaints           print "repaints: N", the repaints the view asked for
-  render FILE.png    draw the scene with OpenGL offscreen, write a PNG
+  preview SCHEME [L] show the refinement preview: SCHEME is none, sp3, sp4
+                     or butterfly, L the number of presses, 1 to 8 (4 until
+                     a preview line sets it; without L it stays)
+  comb on|off        show or hide the curvature comb
+  preview-points     print "preview N", then the previewed polygon as points
+                     prints the current one (N is 0 when nothing is previewed)
+  render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
+                     with the preview and the comb when they are on
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -55,6 +66,14 @@ std::vector<std::string_view> SplitTokens(std::string_view line) {
         pos = end;
     }
     return tokens;
+}
+
+// The line from the token `from` (a view into it) to its end, without the
+// trailing blanks and line-end characters.
+std::string_view RestOfLine(std::string_view line, std::string_view from) {
+    std::string_view rest = line.substr(static_cast<std::size_t>(from.data() - line.data()));
+    const std::size_t end = rest.find_last_not_of(" \t\r\n\v\f");
+    return rest.substr(0, end + 1);
 }
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -118,45 +137,43 @@ void ScriptRunner::PrintPolygon(const char* label, const CurvePoint* points, int
     }
 }
 
-bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
+Outcome ScriptRunner::RunLine(std::string_view line) {
     const std::vector<std::string_view> tok = SplitTokens(line);
     if (tok.empty() || tok[0].front() == '#')
-        return true;
+        return {};
     const std::string_view verb = tok[0];
     const std::size_t args = tok.size() - 1;
 
-    auto wrongArgs = [&](const char* usage) {
-        error = std::string(verb) + ": expected " + usage;
-        return false;
+    auto wrongArgs = [&](const char* usage) -> Outcome {
+        return Outcome::Failure(std::string(verb) + ": expected " + usage);
     };
-    auto twoInts = [&](const char* usage, int& a, int& b) {
+    auto twoInts = [&](const char* usage, int& a, int& b) -> Outcome {
         if (args != 2)
             return wrongArgs(usage);
         const std::optional<int> pa = ParseInt(tok[1]);
         const std::optional<int> pb = ParseInt(tok[2]);
         if (!pa || !pb) {
-            error = std::string(verb) + ": not a whole number: " + Quoted(!pa ? tok[1] : tok[2]);
-            return false;
+            return Outcome::Failure(std::string(verb) +
+                                    ": not a whole number: " + Quoted(!pa ? tok[1] : tok[2]));
         }
         a = *pa;
         b = *pb;
-        return true;
+        return {};
     };
-    auto noArgs = [&]() { return args == 0 || wrongArgs("no arguments"); };
+    auto noArgs = [&]() -> Outcome { return args == 0 ? Outcome{} : wrongArgs("no arguments"); };
 
     if (verb == "size") {
         int w = 0, h = 0;
-        if (!twoInts("W H", w, h))
-            return false;
+        if (Outcome failed = twoInts("W H", w, h); !failed.ok)
+            return failed;
         if (w < 0 || h < 0) {
-            error = "size: width and height must not be negative";
-            return false;
+            return Outcome::Failure("size: width and height must not be negative");
         }
         Resize(w, h);
     } else if (verb == "rclick" || verb == "lpress" || verb == "lmove" || verb == "lrelease") {
         int x = 0, y = 0;
-        if (!twoInts("X Y", x, y))
-            return false;
+        if (Outcome failed = twoInts("X Y", x, y); !failed.ok)
+            return failed;
         const CPoint p{x, y};
         if (verb == "rclick")
             m_view.OnRButtonUp(0, p);
@@ -171,64 +188,94 @@ bool ScriptRunner::RunLine(std::string_view line, std::string& error) {
             return wrongArgs("one command identifier or value");
         const std::optional<int> id = ParseCommand(tok[1]);
         if (!id || !m_view.OnCommand(*id)) {
-            error = "command: unknown command " + Quoted(tok[1]);
-            return false;
+            return Outcome::Failure("command: unknown command " + Quoted(tok[1]));
         }
     } else if (verb == "answer") {
-        if (args != 1)
+        // The path is the rest of the line, so that names with spaces work.
+        if (args == 0)
             return wrongArgs("a path or cancel");
-        if (tok[1] == "cancel")
+        const std::string_view path = RestOfLine(line, tok[1]);
+        if (path == "cancel")
             m_host.QueueAnswer(std::nullopt);
         else
-            m_host.QueueAnswer(std::string(tok[1]));
+            m_host.QueueAnswer(std::string(path));
     } else if (verb == "points") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         PrintPolygon("points", m_view.m_points.get(), m_view.m_nPoints);
     } else if (verb == "previous") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         PrintPolygon("previous", m_view.m_prevPoints.get(), m_view.m_nPrevPoints);
+    } else if (verb == "preview") {
+        if (args != 1 && args != 2)
+            return wrongArgs("none, sp3, sp4 or butterfly, and optionally the levels");
+        const std::string_view name = tok[1];
+        int scheme = kPreviewNone;
+        if (name == "sp3")
+            scheme = SCHEME_SP3;
+        else if (name == "sp4")
+            scheme = SCHEME_SP4;
+        else if (name == "butterfly")
+            scheme = SCHEME_BUTTERFLY;
+        else if (name != "none") {
+            return Outcome::Failure("preview: unknown scheme " + Quoted(name));
+        }
+        int levels = m_view.m_nPreviewLevels;
+        if (args == 2) {
+            const std::optional<int> l = ParseInt(tok[2]);
+            if (!l || *l < kMinPreviewLevels || *l > kMaxPreviewLevels) {
+                return Outcome::Failure("preview: levels must be a whole number from 1 to 8: " +
+                                        Quoted(tok[2]));
+            }
+            levels = *l;
+        }
+        m_view.SetPreview(scheme, levels);
+    } else if (verb == "comb") {
+        if (args != 1 || (tok[1] != "on" && tok[1] != "off"))
+            return wrongArgs("on or off");
+        m_view.SetComb(tok[1] == "on");
+    } else if (verb == "preview-points") {
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
+        const PreviewResult r = ComputePreview(m_view);
+        PrintPolygon("preview", r.points, r.points ? r.count : 0);
     } else if (verb == "log") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         m_out << "log: " << EscapeText(m_log.m_strLog.str()) << '\n';
     } else if (verb == "title") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         m_out << "title: " << m_host.Title() << '\n';
     } else if (verb == "repaints") {
-        if (!noArgs())
-            return false;
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
         m_out << "repaints: " << m_host.Repaints() << '\n';
     } else if (verb == "render") {
         if (args != 1)
             return wrongArgs("one output file");
         if (m_width < 1 || m_height < 1) {
-            error = "render: the canvas is " + std::to_string(m_width) + " x " +
-                    std::to_string(m_height) + " pixels, nothing to draw";
-            return false;
+            return Outcome::Failure("render: the canvas is " + std::to_string(m_width) + " x " +
+                                    std::to_string(m_height) + " pixels, nothing to draw");
         }
         if (!m_renderer) {
-            error = "render: no renderer";
-            return false;
+            return Outcome::Failure("render: no renderer");
         }
         m_out.flush();
-        return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]), error);
+        return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]));
     } else {
-        error = "unknown line: " + Quoted(verb);
-        return false;
+        return Outcome::Failure("unknown line: " + Quoted(verb));
     }
-    return true;
+    return {};
 }
 
 int ScriptRunner::Run(std::istream& in) {
     std::string line;
-    std::string error;
     for (long long number = 1; std::getline(in, line); ++number) {
-        if (!RunLine(line, error)) {
+        if (const Outcome done = RunLine(line); !done.ok) {
             m_out.flush();
-            m_err << "line " << number << ": " << error << '\n';
+            m_err << "line " << number << ": " << done.reason << '\n';
             return kScriptError;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "editor/Outcome.h"
 #include "tools/ScriptHost.h"
 
 class SceneRenderer;
@@ -34,9 +35,9 @@ class ScriptRunner {
     // line that is malformed, unknown or fails (reported on `err`).
     int Run(std::istream& in);
 
-    // Runs one line; false (with the reason in `error`) when it is malformed,
-    // unknown or fails.
-    bool RunLine(std::string_view line, std::string& error);
+    // Runs one line; not ok, with the reason, when it is malformed, unknown
+    // or fails.
+    Outcome RunLine(std::string_view line);
 
     CQuorvView& View() { return m_view; }
     CLogView& Log() { return m_log; }

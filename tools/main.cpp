@@ -15,12 +15,17 @@ int main(int argc, char** argv) {
     // like any failed write, instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 2) {
-        std::cerr << "usage: quorv-script [SCRIPT]   (--help for the script lines)\n";
+        std::cerr << "usage: quorv-script [SCRIPT | --help | --version]\n";
         return kScriptError;
     }
     const std::string_view arg = argc == 2 ? argv[1] : "-";
     if (arg == "--help" || arg == "-h") {
         std::cout << ScriptHelpText();
+        return 0;
+    }
+    if (arg == "--version" || arg == "-v") {
+        // QUORV_VERSION is the project version, passed in by the build.
+        std::cout << "quorv-script " QUORV_VERSION "\n";
         return 0;
     }
     std::ifstream file;

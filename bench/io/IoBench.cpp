@@ -33,9 +33,9 @@ struct Setup {
     QuietHost host;
     CQuorvView view{host};
     std::string dir;
-    std::string file;                                           // the point file, as saved
-    std::string bytes;                                          // its content
-    std::unique_ptr<PointXY[]> points{new PointXY[kMaxPoints]}; // what a load reads
+    std::string file;                                                 // the point file, as saved
+    std::string bytes;                                                // its content
+    std::unique_ptr<CurvePoint[]> points{new CurvePoint[kMaxPoints]}; // what a load reads
 
     Setup() {
         std::string pattern = std::filesystem::temp_directory_path() / "quorv-bench-XXXXXX";
@@ -114,7 +114,20 @@ void BM_LoadPointFile(benchmark::State& state) {
     SetBytes(state, s.bytes.size());
 }
 
-// The whole command: parse into the scratch array, then convert into the polygon.
+// The parser alone, on the file's bytes in memory.
+void BM_ParsePointFile(benchmark::State& state) {
+    Setup& s = Shared();
+    for (auto _ : state) {
+        const ParsedPoints r = ParsePointFile(s.bytes, s.points.get(), kMaxPoints);
+        if (r.status != ParseStatus::Done || r.count != kMaxPoints)
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(s.points.get());
+    }
+    SetBytes(state, s.bytes.size());
+}
+
+// The whole command: the file parsed into the scratch array, which then
+// becomes the polygon.
 void BM_OnPointsLoad(benchmark::State& state) {
     Setup& s = Shared();
     s.host.path = s.file;
@@ -217,6 +230,7 @@ BENCHMARK(BM_LoadOverRawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOverRawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPointFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePointFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnPointsLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearStaticFlags)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);

@@ -68,11 +68,10 @@ void RunnerStep(benchmark::State& state) {
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
     LogTextType shortLog = LogBefore(kShortLog);
     LogTextType longLog = LogBefore(kLongLog);
-    std::string error;
     // The first steps fault in the pages of the view's arrays.
     for (int i = 0; i < 50; ++i) {
         SetTriangle(runner->View());
-        runner->RunLine("command ID_SCHEME_SP3", error);
+        runner->RunLine("command ID_SCHEME_SP3");
     }
     double shortSeconds = 0, longSeconds = 0;
     bool shortFirst = false;
@@ -85,7 +84,7 @@ void RunnerStep(benchmark::State& state) {
             std::swap(runner->Log().m_strLog, text);
             SetTriangle(runner->View());
             const auto t0 = Clock::now();
-            const bool ran = runner->RunLine("command ID_SCHEME_SP3", error);
+            const bool ran = runner->RunLine("command ID_SCHEME_SP3").ok;
             const auto t1 = Clock::now();
             benchmark::DoNotOptimize(ran);
             (isShort ? shortSeconds : longSeconds) += Seconds(t0, t1);

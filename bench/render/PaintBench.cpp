@@ -6,13 +6,15 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "editor/CQuorvView.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
-#include "render/OffscreenGl.h"
+#include "render/Preview.h"
+#include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 
 namespace {
@@ -31,10 +33,9 @@ constexpr int kHeight = 475;
 
 OffscreenGl* Context() {
     static std::unique_ptr<OffscreenGl> gl = [] {
-        std::string error;
-        auto g = OffscreenGl::Create(&error);
-        if (!g)
-            std::fprintf(stderr, "no offscreen GL: %s\n", error.c_str());
+        std::unique_ptr<OffscreenGl> g;
+        if (const Outcome made = OffscreenGl::Create(g); !made.ok)
+            std::fprintf(stderr, "no offscreen GL: %s\n", made.reason.c_str());
         return g;
     }();
     return gl.get();
@@ -74,13 +75,73 @@ void BM_Paint(benchmark::State& state) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["maxRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    state.counters["points/s"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Paint)
     ->ArgNames({"circle", "batched", "points"})
     ->ArgsProduct({{0, 1}, {0, 1}, {1000, 100'000, 1'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The refinement preview's share of the repaint it is drawn in: 1,000 control
+// points (the walk) and four levels of "sp4", 15,997 previewed points. Each
+// iteration computes the preview on its own, then paints the whole scene
+// (which computes it again and draws it); `ratio` is the first time over the
+// second. Arguments: back-end (0 immediate, 1 batched), comb (0 off, 1 on).
+void BM_PreviewShareOfRepaint(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    FillRandomWalk(view->m_points.get(), 1000, kWidth, kHeight, 11, 8.0);
+    view->m_nPoints = 1000;
+    view->m_nPrevPoints = 0;
+    view->m_nPreviewScheme = SCHEME_SP4;
+    view->m_nPreviewLevels = 4;
+    view->m_bShowComb = state.range(1) != 0;
+
+    ImmediateGl immediate;
+    BatchedGl batched;
+    GlApi& gl = state.range(0) == 0 ? static_cast<GlApi&>(immediate) : batched;
+    if (!ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    view->OnSize(gl, kWidth, kHeight);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration preview{}, repaint{};
+    int count = 0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        const PreviewResult r = ComputePreview(*view);
+        benchmark::DoNotOptimize(r.points);
+        const Clock::time_point t1 = Clock::now();
+        view->OnDraw(gl);
+        ctx->Finish();
+        const Clock::time_point t2 = Clock::now();
+        preview += t1 - t0;
+        repaint += t2 - t1;
+        count = r.count;
+    }
+    ctx->Release();
+    const double iterations = static_cast<double>(state.iterations());
+    const double previewMs = std::chrono::duration<double, std::milli>(preview).count();
+    const double repaintMs = std::chrono::duration<double, std::milli>(repaint).count();
+    state.counters["preview_ms"] = previewMs / iterations;
+    state.counters["repaint_ms"] = repaintMs / iterations;
+    state.counters["ratio"] = previewMs / repaintMs;
+    state.counters["previewed"] = count;
+}
+
+BENCHMARK(BM_PreviewShareOfRepaint)
+    ->ArgNames({"batched", "comb"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -8,16 +8,22 @@
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -27,19 +33,21 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 #include <dlfcn.h>
 #include <sys/resource.h>
 
 #include "render/GlApi.h"
-#include "render/OffscreenGl.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
 #include <link.h>
 
 #include <fstream>
 #include <functional>
 #include <memory>
 
+#include "app/AppIds.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CQuorvDoc.h"
@@ -48,6 +56,7 @@
 #include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "platform/QtLogDisplay.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -57,7 +66,20 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList labels; // texts of the QLabels of a plain dialog
+    bool owned = false; // see OwnedByTheMainWindow
 };
+
+// A box or dialog owned by the main window: its transient, modal, and kept
+// on top as the main window is, so that it can never hide behind it.
+bool OwnedByTheMainWindow(const QWidget* modal) {
+    const QWidget* owner = modal->parentWidget();
+    return owner && owner->isWindow() && dynamic_cast<const CMainFrame*>(owner) &&
+           modal->windowHandle() &&
+           modal->windowHandle()->transientParent() == owner->windowHandle() &&
+           modal->windowModality() != Qt::NonModal &&
+           owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+           modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
 // Answers the next modal window once it is up: records it, then accepts it
 // (OK of a message box, or the dialog's default button).
@@ -72,6 +94,7 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
         timer->stop();
         timer->deleteLater();
         seen.title = modal->windowTitle();
+        seen.owned = OwnedByTheMainWindow(modal);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             seen.text = box->text();
             seen.icon = box->icon();
@@ -90,8 +113,12 @@ void AnswerNextModal(SeenBox& seen, bool& answered) {
     timer->start();
 }
 
+// The filter list of the last save dialog AnswerFileDialogAndBoxes answered.
+QStringList lastSaveFilters;
+
 // Answers the next `count` modal windows: a file dialog with `file`, a
-// message box with OK; each message box's text is appended to `texts`.
+// message box with OK; each message box's text is appended to `texts`, and
+// a window not owned by the main window adds "not owned: TITLE".
 void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts, int& left) {
     left = count;
     auto* timer = new QTimer;
@@ -100,7 +127,11 @@ void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (!OwnedByTheMainWindow(modal))
+            texts << QStringLiteral("not owned: ") + modal->windowTitle();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (dialog->acceptMode() == QFileDialog::AcceptSave)
+                lastSaveFilters = dialog->nameFilters();
             dialog->selectFile(file);
             static_cast<QDialog*>(dialog)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -207,104 +238,11 @@ class MainWindowTest : public QObject {
         m_app.reset();
     }
 
-    // The command line names at most the one file that is opened; options
-    // are the parser's, and "--" ends them.
-    void commandLineOpensTheFirstFileNamed() {
-        const struct {
-            QStringList args;
-            QString file;
-        } cases[] = {
-            {{}, {}},
-            {{"a.txt"}, "a.txt"},
-            {{"a.txt", "b.txt"}, "a.txt"},
-            {{"/tmp/x y.txt", "b.txt", "c.txt"}, "/tmp/x y.txt"},
-            {{"--", "-p.txt"}, "-p.txt"},
-        };
-        for (const auto& c : cases) {
-            QCommandLineParser parser;
-            DescribeCommandLine(parser);
-            QVERIFY2(parser.parse(QStringList{"quorv"} + c.args), qPrintable(parser.errorText()));
-            QCOMPARE(ParseCommandLine(parser).fileName, c.file);
-        }
-    }
-
-    void commandLineLoadsAPointFile() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("start.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n120:250\r\n");
-        file.close();
-
-        SeenBox seen;
-        bool answered = false;
-        AnswerNextModal(seen, answered);
-        CommandLineInfo info;
-        info.fileName = path;
-        Start(info);
-        QVERIFY(answered);
-        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
-        QCOMPARE(seen.icon, QMessageBox::Information);
-        QCOMPARE(View().m_nPoints, 3);
-        QCOMPARE(View().m_points[1].x, 300.0);
-        QCOMPARE(View().m_points[1].y, 40.0);
-        QCOMPARE(Frame().windowTitle(), QStringLiteral("start.txt - quorv"));
-        QCOMPARE(m_app->RecentFiles().Entries().value(0), QFileInfo(path).absoluteFilePath());
-        QVERIFY(Frame().LogView().m_strLog.empty());
-    }
-
-    // A name that is not UTF-8 is opened by the bytes of its argument, not
-    // by what its decoding to text would encode back to.
-    void commandLineOpensANameThatIsNotUtf8() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const std::string raw = QFile::encodeName(dir.path()).toStdString() + "/\xff\xfe.txt";
-        {
-            std::ofstream file(raw, std::ios::binary);
-            file << "[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40";
-        }
-        std::string program = "quorv";
-        char* argv[] = {program.data(), const_cast<char*>(raw.c_str()), nullptr};
-        QCommandLineParser parser;
-        DescribeCommandLine(parser);
-        QVERIFY(parser.parse({QString::fromLocal8Bit(argv[0]), QString::fromLocal8Bit(argv[1])}));
-        CommandLineInfo info = ParseCommandLine(parser);
-        info.fileBytes = RawArgument(info.fileName, 2, argv);
-
-        SeenBox seen;
-        bool answered = false;
-        AnswerNextModal(seen, answered);
-        Start(info);
-        QVERIFY(answered);
-        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
-        QCOMPARE(View().m_nPoints, 2);
-        QCOMPARE(m_app->Document()->GetTitle(), std::string("\xff\xfe.txt"));
-    }
-
-    void commandLineReportsAFileThatCannotBeRead() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("missing.txt"));
-        SeenBox seen;
-        bool answered = false;
-        AnswerNextModal(seen, answered);
-        CommandLineInfo info;
-        info.fileName = path;
-        Start(info);
-        QVERIFY(answered);
-        QCOMPARE(seen.icon, QMessageBox::Critical);
-        QVERIFY2(seen.text.contains(path), qPrintable(seen.text));
-        QCOMPARE(View().m_nPoints, 0);
-        // No open happened: the caption keeps the new document's title, and
-        // the file does not enter the recent list.
-        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
-        QVERIFY(!m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()));
-    }
-
     // Without the memory for the canvas's point arrays the window is not
     // made: a box says why and start-up fails, so that the program ends
-    // with status 1.
+    // with status 1. It runs first, while the process's address space holds
+    // no freed arrays of earlier windows that the allocator could reuse
+    // within the limit.
     void startWithoutMemoryForTheArraysSaysSo() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's allocator does not fail under an address space limit");
@@ -339,6 +277,246 @@ class MainWindowTest : public QObject {
         m_app.reset();
     }
 
+    // The command line names at most the one file that is opened; options
+    // are the parser's, and "--" ends them.
+    void commandLineOpensTheFirstFileNamed() {
+        const struct {
+            QStringList args;
+            QString file;
+            QStringList ignored;
+        } cases[] = {
+            {{}, {}, {}},
+            {{"a.txt"}, "a.txt", {}},
+            {{"a.txt", "b.txt"}, "a.txt", {"b.txt"}},
+            {{"/tmp/x y.txt", "b.txt", "c.txt"}, "/tmp/x y.txt", {"b.txt", "c.txt"}},
+            {{"--", "-p.txt"}, "-p.txt", {}},
+            // The toolkit's options are the window's to read, not files.
+            {{"-platform", "xcb", "a.txt", "-reverse", "--style=fusion"}, "a.txt", {}},
+            {{"-style", "fusion", "--", "-style"}, "-style", {}},
+        };
+        for (const auto& c : cases) {
+            QCommandLineParser parser;
+            DescribeCommandLine(parser);
+            QVERIFY2(parser.parse(WithoutToolkitOptions(QStringList{"quorv"} + c.args)),
+                     qPrintable(parser.errorText()));
+            const CommandLineInfo info = ParseCommandLine(parser);
+            QCOMPARE(info.fileName, c.file);
+            QCOMPARE(info.ignored, c.ignored);
+        }
+        // Anything else that looks like an option is refused.
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(!parser.parse(WithoutToolkitOptions({"quorv", "--bogus", "a.txt"})));
+        QCOMPARE(parser.errorText(), QStringLiteral("Unknown option 'bogus'."));
+    }
+
+    // A file named on the command line goes through the load button's path
+    // once the window is up: the same box (owned by the main window), the
+    // same title; only a file that loaded enters the recent list.
+    void commandLineLoadsThroughTheLoadButton_data() {
+        QTest::addColumn<QByteArray>("content"); // empty: no such file
+        QTest::addColumn<QString>("text");       // of the box; %1 is the path
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("recent");
+        QTest::newRow("point file")
+            << QByteArray("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n"
+                          "120:250\r\n")
+            << "loaded successfully" << int(QMessageBox::Information) << 3 << "start.txt - quorv"
+            << true;
+        QTest::newRow("missing file")
+            << QByteArray() << "cannot read file: %1\nNo such file or directory"
+            << int(QMessageBox::Critical) << 0 << "Untitled - quorv" << false;
+        QTest::newRow("not a point file")
+            << QByteArray("10:20\r\n") << "wrong file format" << int(QMessageBox::Critical) << 0
+            << "Untitled - quorv" << false;
+    }
+
+    void commandLineLoadsThroughTheLoadButton() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        QFETCH(int, points);
+        QFETCH(QString, title);
+        QFETCH(bool, recent);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("start.txt"));
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        CommandLineInfo info;
+        info.fileName = path;
+        Start(info);
+        QTRY_VERIFY(answered);
+        QVERIFY(seen.owned);
+        QCOMPARE(seen.text, text.contains(QLatin1String("%1")) ? text.arg(path) : text);
+        QCOMPARE(int(seen.icon), icon);
+        QCOMPARE(View().m_nPoints, points);
+        if (points > 0) {
+            QCOMPARE(View().m_points[1].x, 300.0);
+            QCOMPARE(View().m_points[1].y, 40.0);
+        }
+        QCOMPARE(Frame().windowTitle(), title);
+        QCOMPARE(m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()),
+                 recent);
+        QVERIFY(Frame().LogView().m_strLog.empty());
+    }
+
+    // A name that is not UTF-8 is opened by the bytes of its argument, not
+    // by what its decoding to text would encode back to.
+    void commandLineOpensANameThatIsNotUtf8() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const std::string raw = QFile::encodeName(dir.path()).toStdString() + "/\xff\xfe.txt";
+        {
+            std::ofstream file(raw, std::ios::binary);
+            file << "[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40";
+        }
+        std::string program = "quorv";
+        char* argv[] = {program.data(), const_cast<char*>(raw.c_str()), nullptr};
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        QVERIFY(parser.parse({QString::fromLocal8Bit(argv[0]), QString::fromLocal8Bit(argv[1])}));
+        CommandLineInfo info = ParseCommandLine(parser);
+        info.fileBytes = RawArgument(info.fileName, 2, argv);
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        Start(info);
+        QTRY_VERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(m_app->Document()->GetTitle(), std::string("\xff\xfe.txt"));
+    }
+
+    // The editor's pixel is one logical pixel at every screen scale: the same
+    // clicks save the same bytes at scale factors 1 and 2, and the grid and
+    // the markers keep their logical size (twice as many device pixels).
+    // Each scale needs a process of its own: this test runs
+    // scaledClicksAndMeasures in this executable, once per factor.
+    void sameClicksSaveTheSameFilesAtEveryScale() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QMap<QString, QStringList> measures;
+        const QStringList factors{QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("2")};
+        for (const QString& factor : factors) {
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
+            env.insert(QStringLiteral("QUORV_SCALED_OUT"), dir.filePath(factor + ".qpts"));
+            // In a sanitizer build only this process checks for leaks at
+            // exit: the leak checker's tracer has been seen to crash in the
+            // children, whose windows are the same as this one's.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                       asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("scaledClicksAndMeasures")});
+            QVERIFY(child.waitForFinished(120000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     output.constData());
+            QFile m(dir.filePath(factor + ".qpts.measures"));
+            QVERIFY(m.open(QIODevice::ReadOnly));
+            measures[factor] = QString::fromLatin1(m.readAll()).split(QLatin1Char(' '));
+        }
+        for (const char* suffix : {".qpts", ".qpts.ps"}) {
+            QFile one(dir.filePath(QStringLiteral("1") + QLatin1String(suffix)));
+            QVERIFY(one.open(QIODevice::ReadOnly));
+            const QByteArray a = one.readAll();
+            QVERIFY(a.size() > 40);
+            for (const QString& factor : factors) {
+                QFile other(dir.filePath(factor + QLatin1String(suffix)));
+                QVERIFY(other.open(QIODevice::ReadOnly));
+                QVERIFY2(other.readAll() == a, qPrintable(factor + QLatin1String(suffix)));
+            }
+        }
+        // "ratio grid-pitch marker-width", the last two in device pixels: the
+        // pitch is 10 logical pixels; the marker's outline is one device
+        // pixel wide at every scale, so its width grows by the ratio give or
+        // take that pixel.
+        const int w1 = measures[QStringLiteral("1")].value(2).toInt();
+        QVERIFY2(w1 >= 6 && w1 <= 9, qPrintable(measures[QStringLiteral("1")].join(' ')));
+        for (const QString& factor : factors) {
+            const QStringList m = measures[factor];
+            const double ratio = factor.toDouble();
+            QCOMPARE(m.value(0).toDouble(), ratio);
+            QCOMPARE(m.value(1).toInt(), qRound(10 * ratio));
+            QVERIFY2(std::abs(m.value(2).toInt() - ratio * w1) <= ratio,
+                     qPrintable(factor + QLatin1Char(':') + m.join(' ')));
+        }
+    }
+
+    void scaledClicksAndMeasures() {
+        const QString out = qEnvironmentVariable("QUORV_SCALED_OUT");
+        if (out.isEmpty())
+            QSKIP("run by sameClicksSaveTheSameFilesAtEveryScale with a scale factor");
+        CanvasWidget& canvas = Canvas();
+        const qreal ratio = canvas.devicePixelRatioF();
+        QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+        QCOMPARE(canvas.size(), QSize(500, 400));
+        // Device pixel of a logical coordinate.
+        const auto device = [ratio](int logical) { return qRound(logical * ratio); };
+        AddPoints({QPoint(31, 47), QPoint(250, 60), QPoint(333, 301), QPoint(120, 287)});
+        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPoint(251, 61));
+        SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(270, 85));
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                  QPoint(271, 86));
+        // Measured in the canvas's frame buffer, in device pixels: the
+        // distance between grid columns along a row between two grid rows,
+        // and the width of the first point's yellow marker.
+        const QImage shown = canvas.grabFramebuffer();
+        QCOMPARE(shown.size(), QSize(device(500), device(400)));
+        const auto grid = [](QColor c) {
+            return c.red() >= 24 && c.red() <= 27 && c.green() == c.red() && c.blue() == c.red();
+        };
+        QList<int> columns;
+        for (int x = 0; x < shown.width(); ++x)
+            if (grid(shown.pixelColor(x, device(5))))
+                columns << x;
+        QVERIFY(columns.size() > 10);
+        QSet<int> pitches;
+        for (qsizetype i = 1; i < columns.size(); ++i)
+            pitches << columns[i] - columns[i - 1];
+        QCOMPARE(pitches.size(), 1);
+        // The width of the first point's yellow marker (circle and square).
+        int left = shown.width();
+        int right = -1;
+        for (int y = device(37); y < device(58); ++y)
+            for (int x = device(21); x < device(42); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        const int marker = right - left + 1;
+        PressButton(ID_SCHEME_SP4);
+        QStringList texts;
+        int boxesLeft = 0;
+        AnswerFileDialogAndBoxes(2, out, texts, boxesLeft);
+        PressButton(ID_POINTS_SAVE);
+        QCOMPARE(boxesLeft, 0);
+        QCOMPARE(texts.size(), 1);
+
+        QFile measures(out + QStringLiteral(".measures"));
+        QVERIFY(measures.open(QIODevice::WriteOnly));
+        measures.write(
+            QStringLiteral("%1 %2 %3").arg(ratio).arg(*pitches.begin()).arg(marker).toLatin1());
+    }
+
     void startsPlacedOnTopWithCaptionAndSettings() {
         CMainFrame& frame = Frame();
         // No window manager under Xvfb: the outer frame is the window itself.
@@ -366,21 +544,22 @@ class MainWindowTest : public QObject {
         qInfo("canvas client size at start-up: %d x %d", canvas.width(), canvas.height());
         QCOMPARE(canvas.width(), 500);
         // The half-sizes follow the canvas's client size.
-        QCOMPARE(View().m_halfWidth, canvas.width() * 0.5f);
-        QCOMPARE(View().m_halfHeight, canvas.height() * 0.5f);
+        QCOMPARE(View().m_halfWidth, static_cast<float>(canvas.width()) * 0.5f);
+        QCOMPARE(View().m_halfHeight, static_cast<float>(canvas.height()) * 0.5f);
 
         frame.resize(frame.width() + 40, frame.height() + 100);
         QTRY_COMPARE(Canvas().height(), canvas.height() + 100);
         QCOMPARE(log->height(), 75);
         QCOMPARE(Canvas().width(), canvas.width() + 40);
-        QTRY_COMPARE(View().m_halfHeight, (canvas.height() + 100) * 0.5f);
+        QTRY_COMPARE(View().m_halfHeight, static_cast<float>(canvas.height() + 100) * 0.5f);
     }
 
     void menusHoldTheirItems() {
         const QList<QAction*> menus = Frame().menuBar()->actions();
         QCOMPARE(menus.size(), 3);
         const QStringList titles{"&File", "&View", "&Help"};
-        const QList<QStringList> items{{"E&xit"}, {"&Toolbar", "&Status Bar"}, {"&About quorv..."}};
+        const QList<QStringList> items{
+            {"E&xit"}, {"&Toolbar", "&Status Bar", "&Preview"}, {"&About quorv..."}};
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(menus[i]->text(), titles[i]);
             QStringList texts;
@@ -388,6 +567,112 @@ class MainWindowTest : public QObject {
                 texts << a->text();
             QCOMPARE(texts, items[i]);
         }
+    }
+
+    QAction* PreviewAction(const char* name) {
+        return Frame().findChild<QAction*>(QString::fromLatin1(name));
+    }
+    QString MessagePane() {
+        return Frame().statusBar()->findChild<QLabel*>(QStringLiteral("messagePane"))->text();
+    }
+    // Canvas pixels of one colour, to within the rounding of 8 bits, once
+    // the canvas is painted.
+    int PixelsOf(double r, double g, double b) {
+        const QImage shown = Canvas().grabFramebuffer();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                count += std::abs(c.red() - r * 255.0) <= 1.0 &&
+                         std::abs(c.green() - g * 255.0) <= 1.0 &&
+                         std::abs(c.blue() - b * 255.0) <= 1.0;
+            }
+        return count;
+    }
+
+    void previewMenuHoldsItsEntriesAndStartsOff() {
+        const QMenu* preview = Frame().findChild<QMenu*>(QStringLiteral("viewPreview"));
+        QVERIFY(preview);
+        QStringList texts;
+        QStringList checked;
+        for (QAction* a : preview->actions()) {
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(texts,
+                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "-", "&1 level", "&2 levels",
+                              "&3 levels", "&4 levels", "&5 levels", "&6 levels", "&7 levels",
+                              "&8 levels", "-", "&Curvature Comb"}));
+        QCOMPARE(checked, (QStringList{"&None", "&4 levels"}));
+        QVERIFY(PreviewAction("previewComb")->isCheckable());
+        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!View().m_bShowComb);
+    }
+
+    // The menu entries draw the preview and the comb on the canvas and say
+    // in the status bar what is drawn; the workspace and the log stay.
+    void previewAndCombShowOnTheCanvas() {
+        AddPoints({QPoint(100, 80), QPoint(380, 90), QPoint(360, 300), QPoint(120, 280),
+                   QPoint(101, 81)});
+        QCOMPARE(View().m_nPoints, 5);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Ready"));
+        QCOMPARE(PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue), 0);
+
+        PreviewAction("previewSp4")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 4 levels, 65 points"));
+        const int previewPixels = PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue);
+        QVERIFY2(previewPixels > 600, qPrintable(QString::number(previewPixels)));
+        QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
+
+        PreviewAction("previewComb")->trigger();
+        QVERIFY(View().m_bShowComb);
+        QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 300);
+        PreviewAction("previewLevels2")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 17 points"));
+
+        // An edit: the preview follows at once.
+        PressButton(ID_POINTS_REMOVE_LAST);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 7 points"));
+        PreviewAction("previewButterfly")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: Butterfly needs a closed polygon"));
+        QCOMPARE(PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue), 0);
+        QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
+
+        // The comb alone follows the current polygon.
+        PreviewAction("previewNone")->trigger();
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Ready"));
+        QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 50);
+        PreviewAction("previewComb")->trigger();
+        QVERIFY(!View().m_bShowComb);
+        QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
+
+        QCOMPARE(View().m_nPoints, 4);
+        QCOMPARE(View().m_nPrevPoints, 0);
+        QVERIFY(Frame().LogView().m_strLog.empty());
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
+        PreviewAction("previewLevels4")->trigger(); // the setting as the other tests expect it
+    }
+
+    // The number of levels is a setting; the preview and the comb are not.
+    void previewLevelsSurviveARestart() {
+        PreviewAction("previewLevels6")->trigger();
+        PreviewAction("previewSp3")->trigger();
+        PreviewAction("previewComb")->trigger();
+        QCOMPARE(View().m_nPreviewLevels, 6);
+        cleanup();
+        Start({});
+        QCOMPARE(View().m_nPreviewLevels, 6);
+        QVERIFY(PreviewAction("previewLevels6")->isChecked());
+        QVERIFY(PreviewAction("previewNone")->isChecked());
+        QVERIFY(!PreviewAction("previewComb")->isChecked());
+        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!View().m_bShowComb);
+        QCOMPARE(MessagePane(), QStringLiteral("Ready"));
+        PreviewAction("previewLevels4")->trigger();
+        cleanup();
+        Start({});
+        QCOMPARE(View().m_nPreviewLevels, 4);
     }
 
     void toolbarHasItsEntriesInOrder() {
@@ -522,10 +807,11 @@ class MainWindowTest : public QObject {
         // One thread may have only one API's context current: let go of the
         // window's GLX context before binding the EGL one.
         Canvas().doneCurrent();
-        std::string error;
-        auto offscreen = OffscreenGl::Create(&error);
-        QVERIFY2(offscreen, error.c_str());
-        auto gl = MakeRendererFromEnv();
+        std::unique_ptr<OffscreenGl> offscreen;
+        const Outcome made = OffscreenGl::Create(offscreen);
+        QVERIFY2(made.ok, made.reason.c_str());
+        std::unique_ptr<GlApi> gl;
+        MakeRendererFromEnv(gl);
         const auto image = offscreen->Render(View(), shown.width(), shown.height(), *gl);
         offscreen->Release();
         QVERIFY(image);
@@ -591,7 +877,14 @@ class MainWindowTest : public QObject {
 
     // The copy keys copy the selected log text while the log has the focus;
     // elsewhere they do nothing.
+    void copyKeysCopyTheLogSelection_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C);
+        QTest::newRow("Ctrl+Insert") << int(Qt::Key_Insert);
+    }
+
     void copyKeysCopyTheLogSelection() {
+        QFETCH(int, key);
         AddPoints({QPoint(50, 50), QPoint(200, 60), QPoint(220, 250)});
         PressButton(ID_SCHEME_SP3);
         QtLogDisplay* log = Frame().LogDisplayWidget();
@@ -602,15 +895,12 @@ class MainWindowTest : public QObject {
             log->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         QVERIFY(selected.startsWith(QStringLiteral("--->sp3\n")));
         QClipboard* clipboard = QApplication::clipboard();
-        const Qt::Key keys[] = {Qt::Key_C, Qt::Key_Insert};
-        for (Qt::Key key : keys) {
-            clipboard->setText(QStringLiteral("before"));
-            QTest::keyClick(log, key, Qt::ControlModifier);
-            QCOMPARE(clipboard->text(), selected);
-            clipboard->setText(QStringLiteral("before"));
-            QTest::keyClick(&Canvas(), key, Qt::ControlModifier);
-            QCOMPARE(clipboard->text(), QStringLiteral("before"));
-        }
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(log, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), selected);
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(&Canvas(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
     }
 
     void nextPaneKeyKeepsTheCanvasActive() {
@@ -630,6 +920,7 @@ class MainWindowTest : public QObject {
         AnswerNextModal(seen, answered);
         PressButton(ID_TOGGLE_RIGHT_MODE);
         QVERIFY(answered);
+        QVERIFY(seen.owned);
         QCOMPARE(seen.title, QStringLiteral("quorv"));
         QCOMPARE(seen.text,
                  QStringLiteral("RIGHT mouse button is configured for points DELETING now"));
@@ -644,33 +935,41 @@ class MainWindowTest : public QObject {
         QCOMPARE(seen.title, QStringLiteral("quorv"));
     }
 
+    void aboutBoxFromButtonAndMenu_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("toolbar button") << false;
+        QTest::newRow("Help menu") << true;
+    }
+
     void aboutBoxFromButtonAndMenu() {
-        QAction* menuItem = Frame().menuBar()->actions()[2]->menu()->actions()[0];
-        for (int way = 0; way < 2; ++way) {
-            SeenBox seen;
-            bool answered = false;
-            AnswerNextModal(seen, answered);
-            if (way == 0)
-                PressButton(57664);
-            else
-                menuItem->trigger();
-            QVERIFY(answered);
-            QCOMPARE(seen.title, QStringLiteral("About quorv"));
-            QVERIFY2(seen.labels.contains(QStringLiteral("quorv Version 1.5 release 2005.01.23")),
-                     qPrintable(seen.labels.join(QLatin1Char('|'))));
-            QVERIFY(QApplication::activeModalWidget() == nullptr);
-        }
+        QFETCH(bool, fromMenu);
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        if (fromMenu)
+            Frame().menuBar()->actions()[2]->menu()->actions()[0]->trigger();
+        else
+            PressButton(57664);
+        QVERIFY(answered);
+        QVERIFY(seen.owned);
+        QCOMPARE(seen.title, QStringLiteral("About quorv"));
+        QVERIFY2(seen.labels.contains(QString::fromLatin1(kVersionText)),
+                 qPrintable(seen.labels.join(QLatin1Char('|'))));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     // The caption shows the document's title as it is, whatever characters
     // the file name holds.
+    void captionShowsTheTitleVerbatim_data() {
+        QTest::addColumn<QString>("title");
+        for (const char* title : {"curve.txt", "a[*]b.txt", "[*]", "[*][*].txt", "x [*] y"})
+            QTest::newRow(title) << QString::fromLatin1(title);
+    }
+
     void captionShowsTheTitleVerbatim() {
-        const char* const titles[] = {"curve.txt", "a[*]b.txt", "[*]", "[*][*].txt", "x [*] y"};
-        for (const char* title : titles) {
-            Frame().Host().SetDocumentTitle(title);
-            QCOMPARE(Frame().windowHandle()->title(),
-                     QString::fromLatin1(title) + QStringLiteral(" - quorv"));
-        }
+        QFETCH(QString, title);
+        Frame().Host().SetDocumentTitle(title.toStdString());
+        QCOMPARE(Frame().windowHandle()->title(), title + QStringLiteral(" - quorv"));
     }
 
     void newDocumentKeepsWorkspaceAndLog() {
@@ -708,30 +1007,76 @@ class MainWindowTest : public QObject {
 
     // A right click on the bars opens nothing: the toolbar and the status
     // bar are shown and hidden through the View menu only.
+    void barsHaveNoContextMenu_data() {
+        QTest::addColumn<QString>("bar");
+        QTest::newRow("toolbar") << "toolbar";
+        QTest::newRow("menu bar") << "menubar";
+        QTest::newRow("status bar") << "statusbar";
+    }
+
     void barsHaveNoContextMenu() {
-        QWidget* const targets[] = {Frame().ToolBar(), Frame().menuBar(), Frame().statusBar()};
-        for (QWidget* target : targets) {
-            const QPoint at(3, 3);
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-            QApplication::sendEvent(target, &event);
-            QWidget* popup = QApplication::activePopupWidget();
-            if (popup)
-                popup->close();
-            QVERIFY2(!popup, qPrintable(target->objectName()));
+        QFETCH(QString, bar);
+        QWidget* target = Frame().statusBar();
+        if (bar == QLatin1String("toolbar"))
+            target = Frame().ToolBar();
+        else if (bar == QLatin1String("menubar"))
+            target = Frame().menuBar();
+        const QPoint at(3, 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        QVERIFY(!popup);
+    }
+
+    // A floating toolbar dropped partly off screen comes back onto it, its
+    // last button included. It floats here as the toolbar floats itself: a
+    // frameless tool window.
+    void floatingToolbarStaysOnScreen() {
+        QToolBar* bar = Frame().ToolBar();
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        bar->show();
+        QVERIFY(bar->isFloating());
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        const QRect screen = bar->screen()->availableGeometry();
+        const QPoint drops[] = {{screen.right() - 20, 100},
+                                {-200, screen.bottom() - 5},
+                                {screen.left() + 30, screen.top() + 40}};
+        for (QPoint drop : drops) {
+            bar->move(drop);
+            QTRY_VERIFY2(screen.contains(bar->frameGeometry()),
+                         qPrintable(QStringLiteral("dropped at %1,%2, now at %3,%4")
+                                        .arg(drop.x())
+                                        .arg(drop.y())
+                                        .arg(bar->frameGeometry().x())
+                                        .arg(bar->frameGeometry().y())));
         }
+        // Dropped where it fits, it stays where it was dropped.
+        QCOMPARE(bar->frameGeometry().topLeft(), drops[2]);
+        QWidget* last = bar->widgetForAction(bar->actions().constLast());
+        QVERIFY(screen.contains(last->mapToGlobal(last->rect().bottomRight())));
+    }
+
+    // Hidden and shown again through the View menu's command, a bar is back
+    // at its place.
+    void viewMenuHidesAndRestoresTheBars_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("toolbar") << 59392;
+        QTest::newRow("status bar") << 59393;
     }
 
     void viewMenuHidesAndRestoresTheBars() {
-        QToolBar* bar = Frame().ToolBar();
-        QVERIFY(Frame().OnCommand(59392));
+        QFETCH(int, command);
+        QWidget* bar = command == 59392 ? static_cast<QWidget*>(Frame().ToolBar())
+                                        : static_cast<QWidget*>(Frame().statusBar());
+        const QRect place = bar->geometry();
+        QVERIFY(Frame().OnCommand(command));
         QVERIFY(!bar->isVisible());
-        QVERIFY(Frame().OnCommand(59392));
+        QVERIFY(Frame().OnCommand(command));
         QVERIFY(bar->isVisible());
-        QCOMPARE(Frame().toolBarArea(bar), Qt::TopToolBarArea);
-        QVERIFY(Frame().OnCommand(59393));
-        QVERIFY(!Frame().statusBar()->isVisible());
-        QVERIFY(Frame().OnCommand(59393));
-        QVERIFY(Frame().statusBar()->isVisible());
+        QTRY_COMPARE(bar->geometry(), place);
+        QCOMPARE(Frame().toolBarArea(Frame().ToolBar()), Qt::TopToolBarArea);
     }
 
     void saveAndLoadButtonsRoundTripAPointFile() {
@@ -747,6 +1092,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith(QStringLiteral("saved successfully (2 files)")),
                  qPrintable(texts[0]));
+        // The point files' extension is suggested, and the name typed is
+        // saved as it is.
+        QCOMPARE(lastSaveFilters, QStringList({QStringLiteral("Point files (*.qpts)"),
+                                               QStringLiteral("All Files (*)")}));
         QVERIFY(QFile::exists(path));
         QVERIFY(QFile::exists(path + QStringLiteral(".ps")));
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
@@ -764,6 +1113,61 @@ class MainWindowTest : public QObject {
         QCOMPARE(View().m_points[2].x, 200.0);
         QCOMPARE(View().m_points[2].y, 300.0);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
+    }
+
+    // A file dropped onto the window goes through the load button's path:
+    // the same box, title and checks. Of several, the first is loaded;
+    // what is not a local file is not taken.
+    void droppedFilesLoadTheFirst() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString first = dir.filePath(QStringLiteral("first.qpts"));
+        const QString bad = dir.filePath(QStringLiteral("bad.txt"));
+        QFile file(first);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n5:6\r\n70:80");
+        file.close();
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write("not a point file\r\n");
+        badFile.close();
+
+        const auto drop = [this](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            const QPoint at = Canvas().mapTo(&Frame(), QPoint(100, 100));
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&Frame(), &dropped);
+            return dropped.isAccepted();
+        };
+
+        // Nothing to load: refused, nothing shown.
+        QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/a.qpts"))}));
+
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        QVERIFY(drop({QUrl(QStringLiteral("https://example.org/a.qpts")),
+                      QUrl::fromLocalFile(first), QUrl::fromLocalFile(bad)}));
+        QTRY_VERIFY(answered);
+        QVERIFY(seen.owned);
+        QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(View().m_points[1].x, 70.0);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("first.qpts - quorv"));
+
+        // A file the loader refuses leaves polygon and title as they are.
+        AnswerNextModal(seen, answered);
+        QVERIFY(drop({QUrl::fromLocalFile(bad), QUrl::fromLocalFile(first)}));
+        QTRY_VERIFY(answered);
+        QCOMPARE(seen.text, QStringLiteral("wrong file format"));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(Frame().windowTitle(), QStringLiteral("first.qpts - quorv"));
     }
 
     void loadDialogAcceptsANameThatDoesNotExist() {
@@ -814,51 +1218,6 @@ class MainWindowTest : public QObject {
         QVERIFY(status->findChild<QLabel*>(QStringLiteral("messagePane"))->isVisible());
     }
 
-    void ctrlPPrintsToAPdfFileWithoutAPrinter() {
-        AddPoints({QPoint(40, 40), QPoint(300, 200)});
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("keys.pdf"));
-        bool answered = false;
-        QString problem;
-        auto* timer = new QTimer;
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            answered = true;
-            // The dialog's own choice of "print to file", with our file name.
-            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-            if (!printers || !fileName) {
-                problem = QStringLiteral("print dialog without printer list or file name");
-                dialog->reject();
-                return;
-            }
-            const int pdfEntry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-            if (pdfEntry < 0) {
-                problem = QStringLiteral("no print-to-PDF entry");
-                dialog->reject();
-                return;
-            }
-            printers->setCurrentIndex(pdfEntry);
-            fileName->setText(path);
-            dialog->accept();
-        });
-        timer->start();
-        QTest::keyClick(&Frame(), Qt::Key_P, Qt::ControlModifier);
-        QVERIFY(answered);
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QFile pdf(path);
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        const QByteArray bytes = pdf.readAll();
-        QVERIFY(bytes.startsWith("%PDF-"));
-        QVERIFY2(bytes.contains("/Image"), "no image on the page");
-    }
-
     void lockIndicatorsFollowTheKeyboard() {
         // Caps Lock pressed on the X server itself, as a user would.
         auto* cap = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("CAP"));
@@ -874,15 +1233,66 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(cap->text(), QString());
     }
 
+    // The canvas goes onto a PDF page as an image: through Ctrl+P and the
+    // print dialog's own print-to-file choice (no printer is needed), and
+    // straight onto a PDF printer.
+    void printsTheCanvasToPdf_data() {
+        QTest::addColumn<bool>("throughTheDialog");
+        QTest::newRow("Ctrl+P and the print dialog") << true;
+        QTest::newRow("PDF printer") << false;
+    }
+
     void printsTheCanvasToPdf() {
+        QFETCH(bool, throughTheDialog);
         AddPoints({QPoint(40, 40), QPoint(300, 200)});
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("canvas.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        QVERIFY(Frame().PrintCanvas(printer));
+        if (throughTheDialog) {
+            bool answered = false;
+            QString problem;
+            auto* timer = new QTimer;
+            timer->setInterval(10);
+            QObject::connect(timer, &QTimer::timeout, [&, timer] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                if (!dialog || !dialog->isVisible())
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                answered = true;
+                if (!OwnedByTheMainWindow(dialog)) {
+                    problem = QStringLiteral("print dialog not owned by the main window");
+                    dialog->reject();
+                    return;
+                }
+                // The dialog's own choice of "print to file", with our file name.
+                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                if (!printers || !fileName) {
+                    problem = QStringLiteral("print dialog without printer list or file name");
+                    dialog->reject();
+                    return;
+                }
+                const int pdfEntry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+                if (pdfEntry < 0) {
+                    problem = QStringLiteral("no print-to-PDF entry");
+                    dialog->reject();
+                    return;
+                }
+                printers->setCurrentIndex(pdfEntry);
+                fileName->setText(path);
+                dialog->accept();
+            });
+            timer->start();
+            QTest::keyClick(&Frame(), Qt::Key_P, Qt::ControlModifier);
+            QVERIFY(answered);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            QVERIFY(Frame().PrintCanvas(printer));
+        }
         QFile pdf(path);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();

@@ -17,10 +17,11 @@ fi
 
 rm -rf "$out"
 mkdir -p "$out/config"
-cmake --install "$build" --prefix "$out/prefix" >/dev/null
+cmake --install "$build" --prefix "$out/prefix" --strip >/dev/null
 bin=$out/prefix/bin/quorv
-for f in "$bin" "$out/prefix/share/applications/quorv.desktop" \
-         "$out/prefix/share/icons/hicolor/48x48/apps/quorv.png"; do
+for f in "$bin" "$out/prefix/bin/quorv-script" \
+         "$out/prefix/share/applications/org.quorv.quorv.desktop" \
+         "$out/prefix/share/icons/hicolor/48x48/apps/org.quorv.quorv.png"; do
   [ -e "$f" ] || { echo "not installed: $f"; exit 1; }
 done
 

@@ -2,6 +2,7 @@
 #include "PointFileCheck.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,7 +17,7 @@ constexpr int kCapacity = 64; // small, so that inputs reach the limit
 
 struct Parsed {
     ParseStatus status = ParseStatus::Reading;
-    std::vector<PointXY> points;
+    std::vector<CurvePoint> points;
 };
 
 // A field as sscanf's "%d" reads it, through strtoll on a copy, clamped.
@@ -62,8 +63,9 @@ Parsed ReferenceParse(std::string_view text) {
                 r.status = ParseStatus::TooManyPoints;
                 return r;
             }
-            r.points.push_back(
-                {ReferenceField(line.substr(0, colon)), ReferenceField(line.substr(colon + 1))});
+            r.points.push_back({static_cast<double>(ReferenceField(line.substr(0, colon))),
+                                static_cast<double>(ReferenceField(line.substr(colon + 1))),
+                                false});
         }
         if (!terminated) {
             r.status = ParseStatus::Done;
@@ -98,18 +100,11 @@ Parsed ParseInPieces(std::string_view text, std::size_t pieceA, std::size_t piec
     return r;
 }
 
-// The parser under test on the whole text, its point lines cut into runs
-// that are read one after the other as the threads would read them.
-Parsed ParseInRuns(std::string_view text, int runs) {
-    Parsed r;
-    r.points.resize(kCapacity);
-    const std::unique_ptr<char[]> copy(new char[text.size()]);
-    std::memcpy(copy.get(), text.data(), text.size());
-    const ParsedPoints got = ParsePointFileInPieces(std::string_view(copy.get(), text.size()),
-                                                    r.points.data(), kCapacity, runs, false);
-    r.status = got.status;
-    r.points.resize(static_cast<std::size_t>(got.count));
-    return r;
+// A record to 17 significant digits.
+std::string Describe(const CurvePoint& p) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.17g, %.17g%s)", p.x, p.y, p.bStatic ? ", static" : "");
+    return text;
 }
 
 const char* StatusName(ParseStatus s) {
@@ -139,12 +134,11 @@ std::string Compare(const char* what, const Parsed& expected, const Parsed& got)
         return std::string(what) + ": " + std::to_string(got.points.size()) + " points, expected " +
                std::to_string(expected.points.size());
     for (std::size_t i = 0; i < got.points.size(); ++i) {
-        const PointXY& a = expected.points[i];
-        const PointXY& b = got.points[i];
-        if (a.x != b.x || a.y != b.y)
-            return std::string(what) + ": point " + std::to_string(i) + " is (" +
-                   std::to_string(b.x) + ", " + std::to_string(b.y) + "), expected (" +
-                   std::to_string(a.x) + ", " + std::to_string(a.y) + ")";
+        const CurvePoint& a = expected.points[i];
+        const CurvePoint& b = got.points[i];
+        if (a.x != b.x || a.y != b.y || a.bStatic != b.bStatic)
+            return std::string(what) + ": point " + std::to_string(i) + " is " + Describe(b) +
+                   ", expected " + Describe(a);
     }
     return {};
 }
@@ -163,24 +157,19 @@ std::string CheckPointFileInput(const std::uint8_t* data, std::size_t size) {
     } splits[] = {{"whole", 0, 0},
                   {"bytes", 1, 1},
                   {"pieces", a, b},
-                  // Long enough for the block reader, which then starts at
-                  // every kind of byte at a piece's very first position.
+                  // Long enough for the reader of plain lines, which then
+                  // starts at every kind of byte at a piece's very first
+                  // position.
                   {"long pieces", 96 + a * 7, 96 + b}};
     for (const auto& s : splits)
         if (std::string e = Compare(s.name, expected, ParseInPieces(text, s.a, s.b)); !e.empty())
             return e;
 
-    for (const int runs : {2, 3, 1 + (size ? data[0] % 9 : 0)})
-        if (std::string e = Compare(("runs of " + std::to_string(runs)).c_str(), expected,
-                                    ParseInRuns(text, runs));
-            !e.empty())
-            return e;
-
     if (expected.status == ParseStatus::Done) {
         // What was read saves and reads back as the same points.
-        std::vector<CurvePoint> polygon;
-        for (const PointXY& p : expected.points)
-            polygon.push_back({static_cast<double>(p.x), static_cast<double>(p.y), true});
+        std::vector<CurvePoint> polygon = expected.points;
+        for (CurvePoint& p : polygon)
+            p.bStatic = true;
         const std::string saved = PointFileText(polygon.data(), static_cast<int>(polygon.size()));
         if (std::string e = Compare("reloaded", expected, ParseInPieces(saved, 0, 0)); !e.empty())
             return e;

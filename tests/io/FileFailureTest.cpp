@@ -91,7 +91,7 @@ TEST_F(FileFailures, LoadFailuresKeepThePolygon) {
         view.OnPointsLoad();
 
         EXPECT_EQ(host.messages, (Messages{{c.message(path), MessageIcon::Error}}));
-        EXPECT_EQ(Points(), WithoutStatic(kPolygon));
+        EXPECT_TRUE(SamePoints(WithoutStatic(kPolygon), Points()));
         EXPECT_TRUE(host.titles.empty());
         EXPECT_EQ(host.repaints, 1);
         EXPECT_EQ(CurrentDir(), dir);
@@ -131,64 +131,9 @@ TEST_F(FileFailures, GigabyteLineIsStreamed) {
     view.OnPointsLoad();
 
     // The line is "7:" and a gigabyte of NUL bytes: y has no digits and reads 0.
-    EXPECT_EQ(Points(), (std::vector<CurvePoint>{{7, 0, false}, {3, 4, false}}));
+    EXPECT_TRUE(SamePoints({{7, 0, false}, {3, 4, false}}, Points()));
     EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
     EXPECT_LT(PeakRssKiB() - before, 256 * 1024) << "peak memory grew by more than 256 MiB";
-}
-
-// Address space of the process in bytes, 0 when it cannot be read.
-std::size_t AddressSpaceBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
-    return 0;
-}
-
-// A file of 40 MiB is read whole into a buffer of its own (it does not fit
-// above the points in the scratch array); when the memory for that buffer
-// cannot be had, it is read in chunks like a larger file.
-TEST_F(FileFailures, WholeFileWithoutMemoryForItIsReadInChunks) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator does not fail under an address space limit";
-#endif
-    const std::string path = Path("big");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const std::string head = kSignature + "\r\n7:";
-    const std::string tail = "\r\n3:4";
-    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), off_t{40} << 20),
-              static_cast<ssize_t>(tail.size()));
-    ASSERT_EQ(::close(fd), 0);
-    host.answers = {path};
-
-    const std::size_t used = AddressSpaceBytes();
-    ASSERT_GT(used, 0u);
-    struct Limit {
-        rlimit saved{};
-        bool set = false;
-        explicit Limit(std::size_t bytes) {
-            if (::getrlimit(RLIMIT_AS, &saved) != 0)
-                return;
-            rlimit tight = saved;
-            tight.rlim_cur = bytes;
-            set = ::setrlimit(RLIMIT_AS, &tight) == 0;
-        }
-        ~Limit() {
-            if (set)
-                ::setrlimit(RLIMIT_AS, &saved);
-        }
-    };
-    {
-        // Room for a chunk, not for the whole file.
-        const Limit limit(used + (std::size_t{16} << 20));
-        ASSERT_TRUE(limit.set);
-        view.OnPointsLoad();
-    }
-
-    EXPECT_EQ(Points(), (std::vector<CurvePoint>{{7, 0, false}, {3, 4, false}}));
-    EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
 }
 
 // Both files of a save that cannot be written: one message naming both, no

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "SamePoints.h"
 #include "editor/CQuorvView.h"
 #include "io/PointFile.h"
 #include "support/RecordingHost.h"

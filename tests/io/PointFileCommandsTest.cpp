@@ -32,7 +32,7 @@ TEST_F(PointFileCommands, SaveWritesBothFilesTitlesAndReports) {
     EXPECT_EQ(host.titles, std::vector<std::string>{"curve.txt"});
     EXPECT_EQ(host.messages, (Messages{{SavedMessage(path), MessageIcon::Information}}));
     EXPECT_EQ(host.repaints, 0);
-    EXPECT_EQ(Points(), before);
+    EXPECT_TRUE(SamePoints(before, Points()));
     EXPECT_EQ(CurrentDir(), dir);
     EXPECT_EQ(Listing(), (std::set<std::string>{"curve.txt", "curve.txt.ps"}));
 }
@@ -100,7 +100,7 @@ TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
 
     view.OnPointsLoad();
 
-    EXPECT_EQ(Points(), (std::vector<CurvePoint>{{10, -3, false}, {0, 99, false}, {-7, 4, false}}));
+    EXPECT_TRUE(SamePoints({{10, -3, false}, {0, 99, false}, {-7, 4, false}}, Points()));
     EXPECT_EQ(view.m_nPrevPoints, 1);
     EXPECT_EQ(view.m_prevPoints[0], (CurvePoint{42, 43, true}));
     EXPECT_EQ(host.titles, std::vector<std::string>{"a.pts"});
@@ -127,16 +127,16 @@ TEST_F(PointFileCommands, CancelledLoadClearsStaticFlagsAndRepaints) {
     SetPoints({{1, 1, true}, {2, 2, true}});
     host.answers = {std::nullopt};
     view.OnPointsLoad();
-    EXPECT_EQ(Points(), (std::vector<CurvePoint>{{1, 1, false}, {2, 2, false}}));
+    EXPECT_TRUE(SamePoints({{1, 1, false}, {2, 2, false}}, Points()));
     EXPECT_EQ(host.repaints, 1);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.titles.empty());
     EXPECT_EQ(CurrentDir(), dir);
 }
 
-// Files of a megabyte and more are read whole and parsed in runs of lines on
-// several threads: what ends the points, or fails them, may lie in any run,
-// and the result must be the one the plain reading of the same bytes gives.
+// Files of many read chunks, with lines for the general reader among the
+// plain ones: what ends the points, or fails them, may lie in any chunk, and
+// the load gives what parsing the same bytes at once gives.
 TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
     constexpr int kLines = 200'000; // about 1.8 MB
     const auto make = [](int specialAt, const std::string& special, bool bareLf) {
@@ -162,7 +162,7 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
     } cases[] = {
         {"every line a point", make(-1, "", false), ParseStatus::Done},
         {"bare line feeds too", make(-1, "", true), ParseStatus::Done},
-        {"an empty line in the first run", make(3'000, "", false), ParseStatus::Done},
+        {"an empty line in the first chunk", make(3'000, "", false), ParseStatus::Done},
         {"an empty line near the end", make(kLines - 10, "", true), ParseStatus::Done},
         {"a line of CR CR LF is no empty line", make(kLines / 2, "\r", true), ParseStatus::NoCoord},
         {"no ':' in the middle", make(kLines / 2 + 1, "12 34", false), ParseStatus::NoCoord},
@@ -170,7 +170,7 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
         {"ends in a line feed", make(-1, "", false) + "\r\n", ParseStatus::Done},
     };
     const std::vector<CurvePoint> before = {{1, 2, true}, {3, 4, false}};
-    std::vector<PointXY> expected(kMaxPoints);
+    std::vector<CurvePoint> expected(kMaxPoints);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ParsedPoints plain = ParsePointFile(c.text, expected.data(), kMaxPoints);
@@ -185,15 +185,11 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
         if (c.status == ParseStatus::NoCoord) {
             EXPECT_EQ(host.messages,
                       (Messages{{"wrong file format - no coord", MessageIcon::Error}}));
-            EXPECT_EQ(Points(), WithoutStatic(before));
+            EXPECT_TRUE(SamePoints(WithoutStatic(before), Points()));
             continue;
         }
         EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
-        ASSERT_EQ(view.m_nPoints, plain.count);
-        for (int i = 0; i < plain.count; ++i)
-            ASSERT_EQ(view.m_points[i], (CurvePoint{static_cast<double>(expected[i].x),
-                                                    static_cast<double>(expected[i].y), false}))
-                << "point " << i;
+        EXPECT_TRUE(SamePoints({expected.begin(), expected.begin() + plain.count}, Points()));
     }
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "SamePoints.h"
 #include "io/PointFile.h"
 
 namespace {
@@ -18,30 +18,43 @@ const std::string kSig(POINT_FILE_SIGNATURE);
 
 struct Result {
     ParseStatus status;
-    std::vector<PointXY> points;
+    std::vector<CurvePoint> points;
 };
 
 Result Parse(const std::string& text, int capacity = 1000) {
-    std::vector<PointXY> out(static_cast<std::size_t>(capacity));
+    std::vector<CurvePoint> out(static_cast<std::size_t>(capacity));
     const ParsedPoints r = ParsePointFile(text, out.data(), capacity);
     out.resize(static_cast<std::size_t>(r.count));
     return {r.status, out};
 }
 
-std::vector<std::pair<double, double>> Coords(const std::vector<PointXY>& pts) {
-    std::vector<std::pair<double, double>> c;
-    for (const PointXY& p : pts)
-        c.emplace_back(p.x, p.y);
-    return c;
+// Pushes the text to a parser in pieces of `piece` bytes, each in a buffer of
+// its own (the sanitizer build catches a read outside one).
+Result ParseInPieces(const std::string& text, std::size_t piece, int capacity) {
+    std::vector<CurvePoint> out(static_cast<std::size_t>(capacity));
+    PointFileParser parser(out.data(), capacity);
+    for (std::size_t pos = 0; pos < text.size(); pos += piece) {
+        const std::size_t n = std::min(piece, text.size() - pos);
+        const std::unique_ptr<char[]> copy(new char[n]);
+        std::memcpy(copy.get(), text.data() + pos, n);
+        if (!parser.Feed(copy.get(), n))
+            break;
+    }
+    const ParseStatus status = parser.Finish();
+    out.resize(static_cast<std::size_t>(parser.Count()));
+    return {status, out};
 }
 
-std::tuple<double, double, bool> Fields(const PointXY& p) {
-    return {p.x, p.y, false};
-}
-std::tuple<double, double, bool> Fields(const CurvePoint& p) {
-    return {p.x, p.y, p.bStatic};
+// Points of the given coordinates, none static.
+std::vector<CurvePoint> Loaded(const std::vector<std::pair<double, double>>& coords) {
+    std::vector<CurvePoint> pts;
+    for (const auto& [x, y] : coords)
+        pts.push_back({x, y, false});
+    return pts;
 }
 
+// Each line is read both by itself and followed by enough plain lines for
+// the reader of plain lines to take it up, with either line end.
 TEST(PointFileParser, PointLineFields) {
     const struct {
         std::string line;
@@ -52,10 +65,17 @@ TEST(PointFileParser, PointLineFields) {
         {"1:2:3", 1, 2},
         {" -5 : 7xyz", -5, 7},
         {":", 0, 0},
+        {":7", 0, 7},
         {"+7:-0", 7, 0},
+        {"-0:-0", 0, 0},
         {"-:+", 0, 0},
+        {"--1:2", 0, 2},
         {"- 5:+ 5", 0, 0},         // a sign must be followed by a digit
         {"\t\v\f 12:\r 5", 12, 5}, // every kind of white space, a CR inside the line
+        {"1:2\r", 1, 2},           // a CR before the CR LF stays in the line
+        {"5:6 ", 5, 6},
+        {"123456789:-987654321", 123456789, -987654321},
+        {"1234567890:-1234567890", 1234567890, -1234567890},
         {"0000000000000000000042:-0000000000000000000007", 42, -7},
         {"2147483647:-2147483648", INT_MAX, INT_MIN},
         {"2147483648:-2147483649", INT_MAX, INT_MIN},
@@ -65,13 +85,22 @@ TEST(PointFileParser, PointLineFields) {
                      5),
          3, 5}, // a NUL byte is junk like any other
     };
-    for (const auto& c : cases) {
-        const Result r = Parse(kSig + "\r\n" + c.line + "\r\n9:9");
-        ASSERT_EQ(r.status, ParseStatus::Done) << c.line;
-        ASSERT_EQ(r.points.size(), 2u) << c.line;
-        EXPECT_EQ(r.points[0].x, c.x) << c.line;
-        EXPECT_EQ(r.points[0].y, c.y) << c.line;
-    }
+    for (const auto& c : cases)
+        for (const char* lineEnd : {"\r\n", "\n"})
+            for (const int after : {1, 8}) {
+                SCOPED_TRACE(testing::Message()
+                             << testing::PrintToString(c.line) << " line end "
+                             << testing::PrintToString(lineEnd) << " lines after " << after);
+                std::string text = kSig + lineEnd + c.line;
+                for (int i = 0; i < after; ++i)
+                    text += lineEnd + std::string("9:9");
+                const Result r = Parse(text);
+                ASSERT_EQ(r.status, ParseStatus::Done);
+                ASSERT_EQ(r.points.size(), static_cast<std::size_t>(after) + 1);
+                EXPECT_EQ(r.points[0].x, c.x);
+                EXPECT_EQ(r.points[0].y, c.y);
+                EXPECT_FALSE(r.points[0].bStatic);
+            }
 }
 
 TEST(PointFileParser, WholeFiles) {
@@ -119,7 +148,7 @@ TEST(PointFileParser, WholeFiles) {
         const Result r = Parse(c.text);
         EXPECT_EQ(r.status, c.status) << c.name;
         if (c.status == ParseStatus::Done) {
-            EXPECT_EQ(Coords(r.points), c.points) << c.name;
+            EXPECT_TRUE(SamePoints(Loaded(c.points), r.points)) << c.name;
         }
     }
 }
@@ -148,80 +177,84 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
 
         for (const std::size_t piece :
              {std::size_t{1}, std::size_t{2}, std::size_t{1} + rng() % 9}) {
-            std::vector<PointXY> out(8);
-            PointFileParser parser(out.data(), 8);
-            for (std::size_t pos = 0; pos < text.size(); pos += piece)
-                if (!parser.Feed(text.data() + pos, std::min(piece, text.size() - pos)))
-                    break;
-            ASSERT_EQ(parser.Finish(), whole.status) << round << " piece " << piece;
-            ASSERT_EQ(parser.Count(), static_cast<int>(whole.points.size()));
-            out.resize(static_cast<std::size_t>(parser.Count()));
-            EXPECT_EQ(Coords(out), Coords(whole.points)) << round << " piece " << piece;
-        }
-        // Cut into runs of lines read side by side on threads.
-        for (const int runs : {2, 3, 5}) {
-            std::vector<PointXY> out(8);
-            const ParsedPoints r = ParsePointFileInPieces(text, out.data(), 8, runs, true);
-            ASSERT_EQ(r.status, whole.status) << round << " runs " << runs;
-            ASSERT_EQ(r.count, static_cast<int>(whole.points.size())) << round << " runs " << runs;
-            out.resize(static_cast<std::size_t>(r.count));
-            EXPECT_EQ(Coords(out), Coords(whole.points)) << round << " runs " << runs;
+            const Result r = ParseInPieces(text, piece, 8);
+            ASSERT_EQ(r.status, whole.status) << round << " piece " << piece;
+            EXPECT_TRUE(SamePoints(whole.points, r.points)) << round << " piece " << piece;
         }
     }
 }
 
-// Long enough for the block-wise reading within each run: the capacity may
-// run out in any run, and what ends the points may follow there or later;
-// both kinds of record, on threads, give the plain reading's result.
-TEST(PointFileParser, RunsMatchThePlainReadingWhereverTheCapacityEnds) {
+// A long file of plain lines with others among them, cut short by the
+// capacity anywhere and ended in every way, whole and in pieces: the reader
+// of plain lines and the general one hand over to each other wherever a line
+// or a piece begins.
+TEST(PointFileParser, CapacityMayEndAnywhereInALongFile) {
     constexpr int kLines = 400;
     std::string body = kSig;
-    for (int i = 0; i < kLines; ++i)
-        body += (i % 3 ? "\r\n" : "\n") + std::to_string(i * 37 % 10007) + ":" + std::to_string(-i);
-    const auto check = [](const std::string& text, int capacity, int runs, auto record) {
-        using Record = decltype(record);
-        std::vector<PointXY> plain(static_cast<std::size_t>(capacity));
-        const ParsedPoints want = ParsePointFile(text, plain.data(), capacity);
-        std::vector<Record> out(static_cast<std::size_t>(capacity));
-        const ParsedPoints got = ParsePointFileInPieces(text, out.data(), capacity, runs, true);
-        ASSERT_EQ(got.status, want.status);
-        ASSERT_EQ(got.count, want.count);
-        for (int i = 0; i < want.count; ++i) {
-            Record expected{};
-            StorePoint(expected, plain[i].x, plain[i].y);
-            ASSERT_EQ(Fields(out[i]), Fields(expected)) << "point " << i;
+    std::vector<CurvePoint> points;
+    for (int i = 0; i < kLines; ++i) {
+        body += i % 3 ? "\r\n" : "\n";
+        const int x = i * 37 % 10007;
+        if (i % 11 == 5) {
+            body += " +" + std::to_string(x) + ":0" + std::to_string(i) + "x"; // general
+        } else if (i % 29 == 3) {
+            body += "-2147483649:" + std::to_string(x) + "0000000000"; // clamped
+            points.push_back({INT_MIN, INT_MAX, false});
+            continue;
+        } else {
+            body += std::to_string(x) + ":" + std::to_string(-i);
         }
+        points.push_back(
+            {static_cast<double>(x), static_cast<double>(i % 11 == 5 ? i : -i), false});
+    }
+    const struct {
+        const char* text;
+        int extra;         // point lines after the body's
+        ParseStatus after; // the outcome when they all fit
+    } endings[] = {
+        {"", 0, ParseStatus::Done},
+        {"\r\n", 0, ParseStatus::Done},
+        {"\r\n\r\n5:5", 0, ParseStatus::Done},
+        {"\n12", 0, ParseStatus::NoCoord},
+        {"\r\n1:1\r\nx", 1, ParseStatus::NoCoord},
     };
-    for (const char* ending : {"", "\r\n", "\r\n\r\n5:5", "\n12", "\r\n1:1\r\nx"})
+    std::vector<CurvePoint> all = points;
+    all.push_back({1, 1, false});
+    for (const auto& e : endings)
         for (const int capacity : {0, 1, kLines / 2, kLines - 1, kLines, kLines + 1, kLines + 2})
-            for (int runs = 1; runs <= 9; ++runs) {
-                SCOPED_TRACE(testing::Message() << "ending " << testing::PrintToString(ending)
-                                                << " capacity " << capacity << " runs " << runs);
-                check(body + ending, capacity, runs, PointXY{});
-                check(body + ending, capacity, runs, CurvePoint{});
+            for (const std::size_t piece : {std::size_t{0}, std::size_t{7}, std::size_t{100}}) {
+                SCOPED_TRACE(testing::Message() << "ending " << testing::PrintToString(e.text)
+                                                << " capacity " << capacity << " piece " << piece);
+                const std::string text = body + e.text;
+                const Result r =
+                    piece ? ParseInPieces(text, piece, capacity) : Parse(text, capacity);
+                const int lines = kLines + e.extra;
+                EXPECT_EQ(r.status, capacity < lines ? ParseStatus::TooManyPoints : e.after);
+                const std::size_t stored = static_cast<std::size_t>(std::min(capacity, lines));
+                EXPECT_TRUE(SamePoints(
+                    {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(stored)}, r.points));
             }
 }
 
-// An empty view, with or without a data pointer, is an empty file however
-// many runs it is cut into (the sanitizer build catches a null pointer handed
-// to the C library).
-TEST(PointFileParser, EmptyViewReadsAsAnEmptyFileInRuns) {
-    for (const std::string_view text : {std::string_view{}, std::string_view("", 0)})
-        for (const int runs : {1, 2, 4}) {
-            PointXY out[2];
-            const ParsedPoints r = ParsePointFileInPieces(text, out, 2, runs, true);
-            EXPECT_EQ(r.status, ParseStatus::BadSignature) << runs;
-            EXPECT_EQ(r.count, 0) << runs;
-        }
+// An empty view, with or without a data pointer, is an empty file (the
+// sanitizer build catches a null pointer handed to the C library).
+TEST(PointFileParser, EmptyViewReadsAsAnEmptyFile) {
+    for (const std::string_view text : {std::string_view{}, std::string_view("", 0)}) {
+        CurvePoint out[2];
+        const ParsedPoints r = ParsePointFile(text, out, 2);
+        EXPECT_EQ(r.status, ParseStatus::BadSignature);
+        EXPECT_EQ(r.count, 0);
+    }
 }
 
 // Input arrives in separate buffers: none is read outside its own bytes,
 // whatever its first byte is (the sanitizer build catches a stray read).
 TEST(PointFileParser, PiecesAreReadWithinTheirBounds) {
     const std::string first = kSig + "\r\n1:2\r\n";
-    for (const std::string& second : {"\n" + std::string(200, '5'), "\r\n" + std::string(200, '5'),
-                                      std::string(200, '\n'), "3:4\r\n" + std::string(200, ':')}) {
-        std::vector<PointXY> out(4);
+    for (const std::string& second :
+         {"\n" + std::string(200, '5'), "\r\n" + std::string(200, '5'), std::string(200, '\n'),
+          "3:4\r\n" + std::string(200, ':'), std::string(60, '7') + ":1\r\n8:9\r\n"}) {
+        std::vector<CurvePoint> out(4);
         PointFileParser parser(out.data(), 4);
         for (const std::string& piece : {first, second}) {
             const std::unique_ptr<char[]> copy(new char[piece.size()]);
@@ -239,8 +272,7 @@ TEST(PointFileParser, SavedPolygonReadsBackTruncated) {
         {-0.9, 0.9, true}, {-12.5, 1e6 + 0.5, false}, {3, -4, true}};
     const Result r = Parse(PointFileText(pts.data(), 3));
     ASSERT_EQ(r.status, ParseStatus::Done);
-    using P = std::vector<std::pair<double, double>>;
-    EXPECT_EQ(Coords(r.points), (P{{0, 0}, {-12, 1000000}, {3, -4}}));
+    EXPECT_TRUE(SamePoints(Loaded({{0, 0}, {-12, 1000000}, {3, -4}}), r.points));
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 // the bounding box of what it painted.
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "IoFixture.h"
+
+// The interpreter found when the project was configured; empty without one.
+#ifndef QUORV_GHOSTSCRIPT
+#define QUORV_GHOSTSCRIPT ""
+#endif
 
 namespace {
 
@@ -11,23 +17,16 @@ using PostScriptInterpreter = IoFixture;
 
 // Runs the interpreter's bounding-box device on a file; its report goes to stderr.
 std::string RunBoundingBox(const std::string& ps, const std::string& log) {
-#ifdef QUORV_GHOSTSCRIPT
     const std::string cmd = std::string("'") + QUORV_GHOSTSCRIPT +
                             "' -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps + "' >'" + log +
                             "' 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << ReadBytes(log);
     return ReadBytes(log);
-#else
-    (void)ps;
-    (void)log;
-    return {};
-#endif
 }
 
 TEST_F(PostScriptInterpreter, SavedDrawingsHaveTheirBoundingBoxes) {
-#ifndef QUORV_GHOSTSCRIPT
-    GTEST_SKIP() << "Ghostscript was not found when the project was configured";
-#endif
+    if (std::string_view(QUORV_GHOSTSCRIPT).empty())
+        GTEST_SKIP() << "Ghostscript was not found when the project was configured";
     const struct {
         const char* name;
         std::vector<CurvePoint> points;

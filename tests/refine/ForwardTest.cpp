@@ -142,15 +142,19 @@ TEST_F(ForwardTest, WorkedExamples) {
         display.repaintsAtShow.clear();
         SetPrevious({Pt(-1, -1)});
         SetPoints(e.input);
+        EXPECT_EQ(CheckRefinePolygon(e.input.data(), int(e.input.size()), e.scheme),
+                  RefineRefusal::None);
         view.Refine(e.scheme);
-        EXPECT_EQ(Points(), e.result);
-        EXPECT_EQ(Previous(), e.input.empty() ? Poly{Pt(-1, -1)} : e.input);
+        EXPECT_TRUE(ref::SamePolygon(Points(), e.result));
+        EXPECT_TRUE(ref::SamePolygon(Previous(), e.input.empty() ? Poly{Pt(-1, -1)} : e.input));
         EXPECT_EQ(log.m_strLog,
                   Entry(kFirst[e.scheme], int(e.result.size()), ref::Closed(e.input)));
         EXPECT_EQ(host.repaints, 1);
         EXPECT_EQ(display.repaintsAtShow, std::vector<int>{1}); // repainted, then logged
         EXPECT_TRUE(host.messages.empty());
-        EXPECT_EQ(ref::Forward(e.scheme, e.input), e.result); // the test's own reference agrees
+        // The step run on buffers of its own, and the test's own reference.
+        EXPECT_TRUE(ref::SamePolygon(ref::RuleResult(e.scheme, e.input), e.result));
+        EXPECT_TRUE(ref::SamePolygon(ref::Forward(e.scheme, e.input), e.result));
     }
 }
 
@@ -199,10 +203,12 @@ TEST_F(ForwardTest, RefusalsChangeNothing) {
         if (c.close)
             view.m_points[c.n - 1] = view.m_points[0];
         const Poly before = Points();
+        EXPECT_EQ(CheckRefinePolygon(view.m_points.get(), view.m_nPoints, c.scheme),
+                  c.message == capacity ? RefineRefusal::Capacity : RefineRefusal::NotClosed);
         view.Refine(c.scheme);
         EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{c.message, MessageIcon::Error}}));
-        EXPECT_TRUE(Points() == before);
-        EXPECT_EQ(Previous(), (Poly{Pt(-1, -1), Pt(-2, -2)}));
+        EXPECT_TRUE(ref::SamePolygon(Points(), before));
+        EXPECT_TRUE(ref::SamePolygon(Previous(), {Pt(-1, -1), Pt(-2, -2)}));
         EXPECT_EQ(log.m_strLog, "older");
         EXPECT_EQ(host.repaints, 0);
     }
@@ -237,14 +243,14 @@ TEST_F(ForwardTest, RefinesUpToTheCapacity) {
         ASSERT_TRUE(host.messages.empty());
         ASSERT_EQ(view.m_nPoints, c.count);
         EXPECT_EQ(view.m_nPrevPoints, 500'000);
-        EXPECT_TRUE(Points() == ref::Forward(c.scheme, input));
+        EXPECT_TRUE(ref::SamePolygon(Points(), ref::Forward(c.scheme, input)));
         EXPECT_EQ(view.IsClosed(), c.close);
     }
 }
 
-// Near the capacity "sp3" counts its static points and then refines in place;
-// both sides of that threshold agree with the rules, with static points
-// scattered anywhere, the first and the last included.
+// Above 333,333 points "sp3" has to count its static points to know whether
+// the result fits; both sides of that threshold agree with the rules, with
+// static points scattered anywhere, the first and the last included.
 TEST_F(ForwardTest, Sp3NearTheCapacityWithScatteredStaticPoints) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> coord(-2000, 2000);
@@ -270,8 +276,8 @@ TEST_F(ForwardTest, Sp3NearTheCapacityWithScatteredStaticPoints) {
         SetPoints(input);
         view.Refine(SCHEME_SP3);
         ASSERT_TRUE(host.messages.empty());
-        EXPECT_TRUE(Points() == ref::Forward(SCHEME_SP3, input));
-        EXPECT_TRUE(Previous() == input);
+        EXPECT_TRUE(ref::SamePolygon(Points(), ref::Forward(SCHEME_SP3, input)));
+        EXPECT_TRUE(ref::SamePolygon(Previous(), input));
     }
 }
 
@@ -292,7 +298,8 @@ TEST_F(ForwardTest, UnknownSchemeDoesNothing) {
     SetPoints(PolyB());
     view.Refine(3);
     view.Refine(-1);
-    EXPECT_EQ(Points(), PolyB());
+    EXPECT_TRUE(ref::RuleResult(3, PolyB()).empty());
+    EXPECT_TRUE(ref::SamePolygon(Points(), PolyB()));
     EXPECT_EQ(view.m_nPrevPoints, 0);
     EXPECT_EQ(host.repaints, 0);
     EXPECT_TRUE(log.m_strLog.empty());

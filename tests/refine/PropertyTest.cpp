@@ -31,7 +31,9 @@ int ExpectedCount(int scheme, const Poly& p) {
 }
 
 // Fractional coordinates of every magnitude and random static points, open
-// and closed, up to lengths that cross the blocks the steps work in.
+// and closed, short and a few hundred points long. RefineRule on buffers of
+// its own agrees with the reference and writes no record past its count; the
+// button gives the same polygon.
 TEST_F(PropertyTest, ForwardMatchesTheRulesCountsAndClosure) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> coord(-5000, 5000);
@@ -48,15 +50,19 @@ TEST_F(PropertyTest, ForwardMatchesTheRulesCountsAndClosure) {
         if (closed)
             p.back() = {p.front().x, p.front().y, isStatic(rng)};
         SCOPED_TRACE(testing::Message() << "scheme " << scheme << " n " << n << " round " << round);
+        ASSERT_EQ(CheckRefinePolygon(p.data(), n, scheme), RefineRefusal::None);
+        const Poly got = ref::RuleResult(scheme, p);
+        ASSERT_TRUE(ref::SamePolygon(got, ref::Forward(scheme, p)));
+        ASSERT_EQ(int(got.size()), ExpectedCount(scheme, p));
+        if (closed) {
+            ASSERT_TRUE(ref::SameBits(got.back(), got.front())); // a copy, flag included
+        }
         SetPoints(p);
         view.Refine(scheme);
-        const Poly got = Points();
-        ASSERT_EQ(got, ref::Forward(scheme, p));
-        ASSERT_EQ(int(got.size()), ExpectedCount(scheme, p));
-        ASSERT_EQ(Previous(), p);
+        ASSERT_TRUE(ref::SamePolygon(Points(), got));
+        ASSERT_TRUE(ref::SamePolygon(Previous(), p));
         if (closed) {
             ASSERT_TRUE(view.IsClosed());
-            ASSERT_EQ(got.back(), got.front()); // a copy, flag included
         }
     }
 }
@@ -77,7 +83,7 @@ TEST_F(PropertyTest, ReverseUndoesForwardOnWholeNumberPolygons) {
         view.Refine(scheme);
         ASSERT_EQ(view.IsClosed(), closed);
         view.Unrefine(scheme);
-        ASSERT_EQ(Points(), p);
+        ASSERT_TRUE(ref::SamePolygon(Points(), p));
     }
 }
 

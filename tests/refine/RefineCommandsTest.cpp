@@ -1,5 +1,6 @@
 // The six refinement commands: what each calls, and the static flags and
 // repaint of "Butterfly".
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,8 @@ TEST_F(RefineCommandsTest, EachCommandRunsItsStep) {
             other.m_points[i] = input[i];
         other.m_nPoints = int(input.size());
         c.forward ? other.Refine(c.scheme) : other.Unrefine(c.scheme);
-        EXPECT_EQ(Points(), Poly(other.m_points.get(), other.m_points.get() + other.m_nPoints));
+        EXPECT_TRUE(ref::SamePolygon(
+            Points(), Poly(other.m_points.get(), other.m_points.get() + other.m_nPoints)));
         EXPECT_EQ(entry.rfind(c.firstLine, 0), 0u) << entry;
         EXPECT_EQ(entry.find("--->", 1), std::string::npos) << entry; // one entry
         EXPECT_EQ(host.repaints, 1);
@@ -60,23 +62,47 @@ TEST_F(RefineCommandsTest, Sp3AndSp4KeepStaticPoints) {
             if (p.bStatic)
                 statics.push_back(p);
         // Both kept where they were, and the closing copy of the first.
-        EXPECT_EQ(statics, (Poly{Pt(10, 20, true), Pt(130, 40, true), Pt(10, 20, true)})) << id;
-        EXPECT_EQ(Previous(), ClosedWithStatics());
+        EXPECT_TRUE(
+            ref::SamePolygon(statics, {Pt(10, 20, true), Pt(130, 40, true), Pt(10, 20, true)}))
+            << id;
+        EXPECT_TRUE(ref::SamePolygon(Previous(), ClosedWithStatics()));
     }
 }
 
+// The button clears the flags before the step, so the backup and the result
+// have none; RefineRule, which a preview runs on the flagged polygon, gives
+// the same result.
 TEST_F(RefineCommandsTest, ButterflyClearsStaticFlagsFirst) {
-    SetPoints(ClosedWithStatics());
-    view.OnCommand(ID_SCHEME_BUTTERFLY);
-    Poly cleared = ClosedWithStatics();
-    for (CurvePoint& p : cleared)
-        p.bStatic = false;
-    EXPECT_EQ(Previous(), cleared); // backed up after the flags were cleared
-    EXPECT_EQ(view.m_nPoints, 9);
-    for (const CurvePoint& p : Points())
-        EXPECT_FALSE(p.bStatic);
-    EXPECT_EQ(host.repaints, 1);
-    EXPECT_TRUE(host.messages.empty());
+    std::mt19937 rng(2);
+    Poly large = ref::RandomPolygon(rng, 301, true);
+    for (std::size_t i = 0; i < large.size(); i += 3)
+        large[i].bStatic = true;
+    const struct {
+        const char* name;
+        Poly input;
+    } cases[] = {
+        {"five points", ClosedWithStatics()},
+        {"one static point", {Pt(3, 4, true)}},
+        {"301 points", large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingHost{};
+        SetPoints(c.input);
+        view.OnCommand(ID_SCHEME_BUTTERFLY);
+        Poly cleared = c.input;
+        for (CurvePoint& p : cleared)
+            p.bStatic = false;
+        EXPECT_TRUE(
+            ref::SamePolygon(Previous(), cleared)); // backed up after the flags were cleared
+        EXPECT_EQ(view.m_nPoints, 2 * int(c.input.size()) - 1);
+        for (const CurvePoint& p : Points())
+            EXPECT_FALSE(p.bStatic);
+        EXPECT_TRUE(ref::SamePolygon(Points(), ref::RuleResult(SCHEME_BUTTERFLY, c.input)));
+        EXPECT_TRUE(ref::SamePolygon(Points(), ref::Forward(SCHEME_BUTTERFLY, cleared)));
+        EXPECT_EQ(host.repaints, 1);
+        EXPECT_TRUE(host.messages.empty());
+    }
 }
 
 // A refused "Butterfly" has still cleared the flags, so it repaints for the
@@ -110,7 +136,7 @@ TEST_F(RefineCommandsTest, RefusedButterflyClearsFlagsAndRepaints) {
         for (int i = 0; i < c.n; ++i)
             ASSERT_FALSE(view.m_points[i].bStatic) << i;
         EXPECT_EQ(view.m_points[1].x, 1001.0);
-        EXPECT_EQ(Previous(), Poly{Pt(-1, -1)});
+        EXPECT_TRUE(ref::SamePolygon(Previous(), {Pt(-1, -1)}));
         EXPECT_EQ(log.m_strLog, "older");
     }
 }

@@ -1,15 +1,22 @@
 // Helpers of the refinement tests: a log display that notes when it was
-// shown, a reference implementation of the steps written as plainly as the
-// rules read (scratch arrays W and U, every step in its order), and random
-// polygons.
+// shown, a bit-for-bit comparison of polygons, the steps of refine/Schemes.h
+// run on buffers of their own, a reference implementation of the steps
+// written as plainly as the rules read (scratch arrays W and U, every step in
+// its order), and random polygons.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "refine/Schemes.h"
 #include "support/ViewFixture.h"
 
 // Notes the host's repaint count each time the log shows its text, so that a
@@ -34,6 +41,68 @@ class RefineFixture : public ViewFixture {
 namespace ref {
 
 using Poly = std::vector<CurvePoint>;
+
+// Both coordinates bit for bit (so 0 and -0 differ), and the flag.
+inline bool SameBits(const CurvePoint& a, const CurvePoint& b) {
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
+           a.bStatic == b.bStatic;
+}
+
+// A record at 17 significant digits, which tell every two doubles apart.
+inline std::string Show(const CurvePoint& p) {
+    std::ostringstream os;
+    os.precision(17);
+    os << "(" << p.x << ", " << p.y << (p.bStatic ? ", static)" : ")");
+    return os.str();
+}
+
+// Whether got is want record for record, bit for bit; if not, the first
+// differing index and both records there.
+inline testing::AssertionResult SamePolygon(const Poly& got, const Poly& want) {
+    const std::size_t common = std::min(got.size(), want.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (!SameBits(got[i], want[i]))
+            return testing::AssertionFailure()
+                   << "first difference at index " << i << ": got " << Show(got[i]) << ", want "
+                   << Show(want[i]) << " (" << got.size() << " and " << want.size() << " records)";
+    if (got.size() != want.size()) {
+        const Poly& longer = got.size() > want.size() ? got : want;
+        return testing::AssertionFailure()
+               << "got " << got.size() << " records, want " << want.size() << "; the first "
+               << common << " agree, then index " << common << " holds " << Show(longer[common])
+               << " in " << (&longer == &got ? "got" : "want");
+    }
+    return testing::AssertionSuccess();
+}
+
+// A record no step computes, placed behind a step's output to show whether
+// the step wrote past the count it reports.
+inline const CurvePoint kGuard{std::nan("1"), -7.0, true};
+
+// RefineRule on p, into a buffer of RefinedCount records and a guard record
+// after them; the count returned and the guard are checked.
+inline Poly RuleResult(int scheme, const Poly& p) {
+    const int n = static_cast<int>(p.size());
+    const int count = RefinedCount(p.data(), n, scheme);
+    Poly out(static_cast<std::size_t>(count) + 1, kGuard);
+    EXPECT_EQ(RefineRule(p.data(), n, scheme, out.data()), count);
+    EXPECT_TRUE(SameBits(out.back(), kGuard)) << "written past the count: " << Show(out.back());
+    out.pop_back();
+    return out;
+}
+
+// UnrefineRule on p, into a buffer of n records and a guard record after
+// them; the result is cut to the count returned.
+inline Poly UnruleResult(int scheme, const Poly& p) {
+    const int n = static_cast<int>(p.size());
+    Poly out(p.size() + 1, kGuard);
+    const int count = UnrefineRule(p.data(), n, scheme, out.data());
+    EXPECT_TRUE(SameBits(out.back(), kGuard)) << "written past the input's length";
+    EXPECT_TRUE(count >= 0 && count <= n) << count;
+    out.resize(static_cast<std::size_t>(std::clamp(count, 0, n)));
+    return out;
+}
 
 inline bool Closed(const Poly& p) {
     return !p.empty() && p.front().x == p.back().x && p.front().y == p.back().y;

@@ -33,7 +33,7 @@ struct Case {
 
 // Runs each case on a fresh workspace: the result, the backup with flags
 // cleared, one log entry with the count and the closed state before the step,
-// logged before the one repaint.
+// logged before the one repaint; and the same result from UnrefineRule.
 class ReverseCases : public ReverseTest {
   protected:
     void Run(const std::vector<Case>& cases) {
@@ -45,12 +45,15 @@ class ReverseCases : public ReverseTest {
             SetPrevious({Pt(-1, -1)});
             SetPoints(c.input);
             view.Unrefine(c.scheme);
-            EXPECT_EQ(Points(), c.result);
-            EXPECT_EQ(Previous(), c.input.empty() ? Poly{Pt(-1, -1)} : Cleared(c.input));
+            EXPECT_TRUE(ref::SamePolygon(Points(), c.result));
+            EXPECT_TRUE(ref::SamePolygon(Previous(),
+                                         c.input.empty() ? Poly{Pt(-1, -1)} : Cleared(c.input)));
             EXPECT_EQ(log.m_strLog, Entry(c.scheme, int(c.result.size()), ref::Closed(c.input)));
             EXPECT_EQ(display.repaintsAtShow, std::vector<int>{0}); // logged, then repainted
             EXPECT_EQ(host.repaints, 1);
             EXPECT_TRUE(host.messages.empty());
+            // The step run on buffers of its own.
+            EXPECT_TRUE(ref::SamePolygon(ref::UnruleResult(c.scheme, c.input), c.result));
         }
     }
 };
@@ -181,10 +184,12 @@ TEST_F(ReverseTest, MatchesTheFormulasOnFractionalCoordinates) {
         if (closed)
             p.back() = p.front();
         SCOPED_TRACE(testing::Message() << "scheme " << scheme << " n " << n);
+        const Poly want = ref::Reverse(scheme, p);
+        ASSERT_TRUE(ref::SamePolygon(ref::UnruleResult(scheme, p), want));
         SetPoints(p);
         view.Unrefine(scheme);
-        ASSERT_EQ(Points(), ref::Reverse(scheme, p));
-        ASSERT_EQ(Previous(), Cleared(p));
+        ASSERT_TRUE(ref::SamePolygon(Points(), want));
+        ASSERT_TRUE(ref::SamePolygon(Previous(), Cleared(p)));
     }
 }
 

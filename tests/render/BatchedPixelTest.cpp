@@ -9,9 +9,9 @@
 
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
-#include "render/OffscreenGl.h"
-#include "render/RecordingGl.h"
 #include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 #include "tests/render/Scenes.h"
 
@@ -21,16 +21,17 @@ class BatchedPixelTest : public ViewFixture {
   protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
-    static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }
+    static void SetUpTestSuite() { s_error = OffscreenGl::Create(s_gl).reason; }
     static void TearDownTestSuite() { s_gl.reset(); }
 
     ImmediateGl immediate;
 
     // Draws the view at w x h with both back-ends and compares.
-    void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched) {
+    // `depth`: whether the batched back-end's framebuffer has a depth buffer.
+    void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched, bool depth = true) {
         ASSERT_NE(s_gl, nullptr) << s_error;
         auto a = s_gl->Render(view, w, h, immediate);
-        auto b = s_gl->Render(view, w, h, batched);
+        auto b = s_gl->Render(view, w, h, batched, depth);
         ASSERT_TRUE(a && b) << scene;
         ASSERT_EQ(a->pixels.size(), b->pixels.size());
         long long differing = 0;
@@ -153,6 +154,76 @@ TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
     }
 }
 
+TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
+    struct Case {
+        const char* name;
+        std::vector<CurvePoint> pts;
+        int scheme;
+        int levels;
+        bool comb, markers, grid;
+        int w, h;
+    };
+    const std::vector<CurvePoint> square = {Pt(40, 30), Pt(160, 35), Pt(150, 120), Pt(45, 110),
+                                            Pt(40, 30)};
+    const Case cases[] = {
+        {"sp4 of a closed polygon, comb", square, SCHEME_SP4, 4, true, true, true, 200, 150},
+        {"Butterfly, comb, no grid", square, SCHEME_BUTTERFLY, 3, true, true, false, 200, 150},
+        {"sp3 with static points, one level",
+         {Pt(20, 20, true), Pt(90, 25), Pt(100, 90, true), Pt(30, 80), Pt(60, 50)},
+         SCHEME_SP3,
+         1,
+         true,
+         true,
+         true,
+         120,
+         100},
+        {"comb of the current polygon",
+         {Pt(10.5, 60.25), Pt(50, 10), Pt(90.75, 70), Pt(110, 20)},
+         kPreviewNone,
+         4,
+         true,
+         false,
+         true,
+         121,
+         81},
+        {"preview reaching outside the canvas",
+         {Pt(-30, 10), Pt(70, -20), Pt(90, 90), Pt(-10, 70), Pt(-30, 10)},
+         SCHEME_SP4,
+         6,
+         true,
+         true,
+         true,
+         80,
+         60},
+        {"Butterfly refused on an open polygon",
+         {Pt(10, 10), Pt(50, 40), Pt(20, 50)},
+         SCHEME_BUTTERFLY,
+         4,
+         true,
+         true,
+         true,
+         64,
+         64},
+    };
+    for (const Case& c : cases) {
+        SetPoints(c.pts);
+        SetPrevious({Pt(5, 5), Pt(60, 70), Pt(100, 10)});
+        view.m_nPreviewScheme = c.scheme;
+        view.m_nPreviewLevels = c.levels;
+        view.m_bShowComb = c.comb;
+        view.m_bShowMarkers = c.markers;
+        view.m_bShowGrid = c.grid;
+        ExpectSamePixels(c.name, c.w, c.h);
+    }
+    // A thousand-point walk, its preview of 16,000 points and their comb.
+    FillRandomWalk(view.m_points.get(), 1000, 300, 200, 4, 6.0);
+    view.m_nPoints = 1000;
+    view.m_nPreviewScheme = SCHEME_SP4;
+    view.m_nPreviewLevels = 4;
+    view.m_bShowComb = true;
+    ExpectSamePixels("walk 1000, sp4 4 levels, comb", 300, 200);
+}
+
 TEST_F(BatchedPixelTest, DepthClearsAndSmallArraysKeepThePicture) {
     // A cap of a few levels forces many depth-only clears, and tiny arrays
     // many draws, including lines batches split across draws.
@@ -165,6 +236,22 @@ TEST_F(BatchedPixelTest, DepthClearsAndSmallArraysKeepThePicture) {
         ExpectSamePixels("capped", 120, 90, batched);
         EXPECT_GT(batched.DepthWraps(), 0);
         view.m_bShowMarkers = !view.m_bShowMarkers;
+    }
+}
+
+TEST_F(BatchedPixelTest, WithoutADepthBufferEveryCallGoesStraightToGl) {
+    // No levels to order the batches by: the back-end forwards each call, and
+    // a paint must still match, markers on and off, with the culling asked.
+    FillRandomWalk(view.m_points.get(), 2000, 120, 90, 5, 3.0, 0.1);
+    view.m_nPoints = 2000;
+    FillRandomWalk(view.m_prevPoints.get(), 500, 120, 90, 6, 3.0, 0.0);
+    view.m_nPrevPoints = 500;
+    for (bool markers : {true, false}) {
+        view.m_bShowMarkers = markers;
+        BatchedGl batched;
+        ExpectSamePixels(markers ? "no depth, markers" : "no depth, no markers", 120, 90, batched,
+                         false);
+        EXPECT_EQ(batched.DepthWraps(), 0);
     }
 }
 
@@ -322,13 +409,14 @@ TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
             setenv("QUORV_RENDERER", c.value, 1);
         else
             unsetenv("QUORV_RENDERER");
-        std::string warning = "stale";
-        auto gl = MakeRendererFromEnv(&warning);
+        std::unique_ptr<GlApi> gl;
+        const Outcome made = MakeRendererFromEnv(gl);
         ASSERT_NE(gl, nullptr);
         EXPECT_EQ(dynamic_cast<BatchedGl*>(gl.get()) != nullptr, c.batched)
             << (c.value ? c.value : "unset");
         EXPECT_EQ(dynamic_cast<ImmediateGl*>(gl.get()) != nullptr, !c.batched);
-        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+        EXPECT_EQ(!made.ok, c.warns) << made.reason;
+        EXPECT_EQ(made.reason.empty(), made.ok);
     }
     unsetenv("QUORV_RENDERER");
 }

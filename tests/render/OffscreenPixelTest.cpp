@@ -8,7 +8,7 @@
 #include <set>
 
 #include "render/ImmediateGl.h"
-#include "render/OffscreenGl.h"
+#include "render/offscreen/OffscreenGl.h"
 #include "support/ViewFixture.h"
 
 std::ostream& operator<<(std::ostream& os, Rgba p) {
@@ -39,7 +39,7 @@ class OffscreenPixelTest : public ViewFixture {
   protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
-    static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }
+    static void SetUpTestSuite() { s_error = OffscreenGl::Create(s_gl).reason; }
     static void TearDownTestSuite() { s_gl.reset(); }
 
     ImmediateGl immediate;
@@ -183,9 +183,10 @@ TEST_F(OffscreenPixelTest, ResizingBetweenRendersFollowsTheNewSize) {
 }
 
 TEST(OffscreenGl, RefusesAnEmptyFramebuffer) {
-    std::string error;
-    auto gl = OffscreenGl::Create(&error);
-    ASSERT_NE(gl, nullptr) << error;
+    std::unique_ptr<OffscreenGl> gl;
+    const Outcome made = OffscreenGl::Create(gl);
+    ASSERT_TRUE(made.ok) << made.reason;
+    ASSERT_NE(gl, nullptr);
     RecordingHost host;
     CQuorvView view(host);
     ImmediateGl immediate;

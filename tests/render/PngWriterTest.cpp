@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "render/PngWriter.h"
+#include "render/offscreen/PngWriter.h"
 
 namespace {
 

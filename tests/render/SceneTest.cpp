@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "render/RecordingGl.h"
+#include "render/MarkerCulling.h"
+#include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 
 namespace {
@@ -287,7 +288,7 @@ TEST_F(SceneTest, SquareOnExactPositionCircleOnTruncatedPixel) {
 }
 
 TEST_F(SceneTest, LeavesOutWhatTheBackEndMarksHidden) {
-    struct Hinting : RecordingGl {
+    struct Hinting : RecordingGl, MarkerCulling {
         std::vector<std::uint8_t> flags;
         int calls = 0;
         const std::uint8_t* VisibleMarkers(const CurvePoint*, int n, float hw, float hh) override {

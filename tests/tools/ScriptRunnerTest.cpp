@@ -30,12 +30,12 @@ class FakeRenderer : public SceneRenderer {
   public:
     int width = 0, height = 0, points = -1;
     std::string path;
-    bool RenderPng(CQuorvView& view, int w, int h, const std::string& p, std::string&) override {
+    Outcome RenderPng(CQuorvView& view, int w, int h, const std::string& p) override {
         width = w;
         height = h;
         points = view.m_nPoints;
         path = p;
-        return true;
+        return {};
     }
 };
 
@@ -60,9 +60,20 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
         {"command 57664", "command: unknown command '57664'"},
         {"command id_toggle_grid", "command: unknown command 'id_toggle_grid'"},
         {"answer", "answer: expected a path or cancel"},
-        {"answer a b", "answer: expected a path or cancel"},
+        {"answer \t ", "answer: expected a path or cancel"},
         {"points all", "points: expected no arguments"},
         {"render", "render: expected one output file"},
+        {"preview", "preview: expected none, sp3, sp4 or butterfly, and optionally the levels"},
+        {"preview sp4 2 3",
+         "preview: expected none, sp3, sp4 or butterfly, and optionally the levels"},
+        {"preview sp5", "preview: unknown scheme 'sp5'"},
+        {"preview SP4", "preview: unknown scheme 'SP4'"},
+        {"preview sp4 0", "preview: levels must be a whole number from 1 to 8: '0'"},
+        {"preview sp4 9", "preview: levels must be a whole number from 1 to 8: '9'"},
+        {"preview none x", "preview: levels must be a whole number from 1 to 8: 'x'"},
+        {"comb", "comb: expected on or off"},
+        {"comb yes", "comb: expected on or off"},
+        {"preview-points 1", "preview-points: expected no arguments"},
     };
     for (const auto& c : cases) {
         const RunResult r =
@@ -93,9 +104,8 @@ TEST(ScriptRunner, PrintsPolygonsWithFullPrecision) {
     v.m_nPoints = 2;
     v.m_prevPoints[0] = {1.0 / 3.0, 0, false};
     v.m_nPrevPoints = 1;
-    std::string error;
-    ASSERT_TRUE(runner->RunLine("points", error));
-    ASSERT_TRUE(runner->RunLine("previous", error));
+    ASSERT_TRUE(runner->RunLine("points").ok);
+    ASSERT_TRUE(runner->RunLine("previous").ok);
     EXPECT_EQ(out.str(), "points 2\n0.10000000000000001 -2.5e-300 1\n1e+21 3 0\n"
                          "previous 1\n0.33333333333333331 0 0\n");
 }
@@ -112,8 +122,7 @@ TEST(ScriptRunner, LogAndMessagesAreEscapedOnOneLine) {
     runner->Log().AddToLog("second");
     runner->Host().MessageBox("two\nlines", MessageIcon::Information);
     runner->Host().MessageBox("bad \\ news", MessageIcon::Error);
-    std::string error;
-    ASSERT_TRUE(runner->RunLine("log", error));
+    ASSERT_TRUE(runner->RunLine("log").ok);
     EXPECT_EQ(out.str(), "message info: two\\nlines\nmessage error: bad \\\\ news\n"
                          "log: second\\r\\nfirst\\tentry\\r\\n\n");
 }
@@ -121,15 +130,20 @@ TEST(ScriptRunner, LogAndMessagesAreEscapedOnOneLine) {
 TEST(ScriptRunner, DialogsTakeTheOldestAnswerAndCancelWithoutOne) {
     std::ostringstream out, err;
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
-    std::string error;
-    for (const char* line : {"answer /tmp/a.txt", "answer cancel", "answer b"})
-        ASSERT_TRUE(runner->RunLine(line, error)) << line;
+    // The path is the rest of the line: inner blanks stay, the blanks around
+    // it go, and only a lone "cancel" cancels.
+    for (const char* line : {"answer /tmp/a.txt", "answer cancel", "answer  my  curve.txt \r",
+                             "answer cancel.txt", "answer\tcancel later"})
+        ASSERT_TRUE(runner->RunLine(line).ok) << line;
     ScriptHost& host = runner->Host();
     EXPECT_EQ(host.AskSaveFileName(), std::optional<std::string>("/tmp/a.txt"));
     EXPECT_EQ(host.AskOpenFileName(), std::nullopt);
-    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("b"));
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("my  curve.txt"));
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("cancel.txt"));
+    EXPECT_EQ(host.AskOpenFileName(), std::optional<std::string>("cancel later"));
     EXPECT_EQ(host.AskSaveFileName(), std::nullopt);
-    EXPECT_EQ(out.str(), "dialog save\ndialog open\ndialog open\ndialog save\n");
+    EXPECT_EQ(out.str(), "dialog save\ndialog open\ndialog open\ndialog open\ndialog open\n"
+                         "dialog save\n");
 }
 
 TEST(ScriptRunner, CanvasSizeAndTitleAtStartAndAfterResize) {
@@ -137,12 +151,11 @@ TEST(ScriptRunner, CanvasSizeAndTitleAtStartAndAfterResize) {
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
     EXPECT_EQ(runner->View().m_halfWidth, kDefaultCanvasWidth * 0.5f);
     EXPECT_EQ(runner->View().m_halfHeight, kDefaultCanvasHeight * 0.5f);
-    std::string error;
-    ASSERT_TRUE(runner->RunLine("size 401 0", error));
+    ASSERT_TRUE(runner->RunLine("size 401 0").ok);
     EXPECT_EQ(runner->View().m_halfWidth, 200.5f);
     EXPECT_EQ(runner->View().m_halfHeight, 0.0f);
-    ASSERT_TRUE(runner->RunLine("title", error));
-    ASSERT_TRUE(runner->RunLine("repaints", error));
+    ASSERT_TRUE(runner->RunLine("title").ok);
+    ASSERT_TRUE(runner->RunLine("repaints").ok);
     EXPECT_EQ(out.str(), "title: Untitled\nrepaints: 0\n");
 }
 

@@ -7,22 +7,25 @@
 #include <optional>
 #include <string>
 
-#include "render/RgbaImage.h"
+#include "editor/Outcome.h"
+#include "render/offscreen/RgbaImage.h"
 
 class CQuorvView;
 class GlApi;
 
 class OffscreenGl {
   public:
-    // A new context, or nullptr with the reason in `error`.
-    static std::unique_ptr<OffscreenGl> Create(std::string* error = nullptr);
+    // Makes a new context into `context`; not ok, with the reason, when it
+    // cannot be had.
+    static Outcome Create(std::unique_ptr<OffscreenGl>& context);
     ~OffscreenGl();
     OffscreenGl(const OffscreenGl&) = delete;
     OffscreenGl& operator=(const OffscreenGl&) = delete;
 
     // Binds the context and a framebuffer of width x height (both at least
-    // 1), with 8-bit RGB colour and a 24-bit depth buffer. False on failure.
-    bool Bind(int width, int height);
+    // 1), with 8-bit RGB colour and a 24-bit depth buffer unless `depth` is
+    // false. False on failure.
+    bool Bind(int width, int height, bool depth = true);
     // Releases the context from the thread.
     void Release();
     // Waits until the drawing is done (glFinish).
@@ -33,7 +36,8 @@ class OffscreenGl {
     // A resize followed by a paint, as the canvas does: binds, calls the
     // view's OnSize and OnDraw through `gl`, reads the picture and releases.
     // Nothing for a size below 1 x 1 or when binding fails.
-    std::optional<RgbaImage> Render(CQuorvView& view, int width, int height, GlApi& gl);
+    std::optional<RgbaImage> Render(CQuorvView& view, int width, int height, GlApi& gl,
+                                    bool depth = true);
 
     // The GL renderer's name, for messages.
     std::string RendererName();
@@ -49,4 +53,5 @@ class OffscreenGl {
     unsigned m_depth = 0;
     int m_width = 0;
     int m_height = 0;
+    bool m_hasDepth = false;
 };

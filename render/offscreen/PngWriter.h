@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "render/RgbaImage.h"
+#include "render/offscreen/RgbaImage.h"
 
 // The whole PNG file as bytes; empty for an image without pixels or with a
 // pixel buffer of the wrong size.

@@ -1,6 +1,6 @@
 // EGL surfaceless context plus a framebuffer object. EGL is reached through
 // GLVND's libEGL and GL through libOpenGL, which dispatch to Mesa.
-#include "render/OffscreenGl.h"
+#include "render/offscreen/OffscreenGl.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>
@@ -16,13 +16,10 @@
 
 namespace {
 
-void SetError(std::string* error, const char* what) {
-    if (error)
-        *error = std::string(what) + " (EGL error 0x" + [] {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(eglGetError()));
-            return std::string(buf);
-        }() + ")";
+Outcome EglFailure(const char* what) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(eglGetError()));
+    return Outcome::Failure(std::string(what) + " (EGL error 0x" + code + ")");
 }
 
 EGLDisplay SurfacelessDisplay() {
@@ -35,20 +32,17 @@ EGLDisplay SurfacelessDisplay() {
 
 } // namespace
 
-std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string* error) {
+Outcome OffscreenGl::Create(std::unique_ptr<OffscreenGl>& context) {
+    context.reset();
     EGLDisplay dpy = SurfacelessDisplay();
-    if (dpy == EGL_NO_DISPLAY) {
-        SetError(error, "no surfaceless EGL display");
-        return nullptr;
-    }
-    if (!eglInitialize(dpy, nullptr, nullptr)) {
-        SetError(error, "eglInitialize failed");
-        return nullptr;
-    }
+    if (dpy == EGL_NO_DISPLAY)
+        return EglFailure("no surfaceless EGL display");
+    if (!eglInitialize(dpy, nullptr, nullptr))
+        return EglFailure("eglInitialize failed");
     if (!eglBindAPI(EGL_OPENGL_API)) {
-        SetError(error, "desktop OpenGL not available through EGL");
+        Outcome failed = EglFailure("desktop OpenGL not available through EGL");
         eglTerminate(dpy);
-        return nullptr;
+        return failed;
     }
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
     EGLConfig config = nullptr;
@@ -59,19 +53,18 @@ std::unique_ptr<OffscreenGl> OffscreenGl::Create(std::string* error) {
     // No version asked for: a compatibility context with the GL 1.1 calls.
     EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, nullptr);
     if (ctx == EGL_NO_CONTEXT) {
-        SetError(error, "eglCreateContext failed");
+        Outcome failed = EglFailure("eglCreateContext failed");
         eglTerminate(dpy);
-        return nullptr;
+        return failed;
     }
     std::unique_ptr<OffscreenGl> gl(new OffscreenGl);
     gl->m_display = dpy;
     gl->m_context = ctx;
-    if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
-        SetError(error, "eglMakeCurrent without a surface failed");
-        return nullptr;
-    }
+    if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx))
+        return EglFailure("eglMakeCurrent without a surface failed");
     eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    return gl;
+    context = std::move(gl);
+    return {};
 }
 
 OffscreenGl::~OffscreenGl() {
@@ -98,29 +91,33 @@ void OffscreenGl::DeleteFramebuffer() {
     m_width = m_height = 0;
 }
 
-bool OffscreenGl::Bind(int width, int height) {
+bool OffscreenGl::Bind(int width, int height, bool depth) {
     if (width < 1 || height < 1)
         return false;
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
         return false;
-    if (m_fbo != 0 && width == m_width && height == m_height) {
+    if (m_fbo != 0 && width == m_width && height == m_height && depth == m_hasDepth) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
         return true;
     }
     DeleteFramebuffer();
     glGenFramebuffers(1, &m_fbo);
     glGenRenderbuffers(1, &m_colour);
-    glGenRenderbuffers(1, &m_depth);
+    if (depth)
+        glGenRenderbuffers(1, &m_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
     // No alpha channel, as the canvas asks for none: the picture reads back
     // opaque.
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    if (depth) {
+        glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
+    if (depth)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -129,6 +126,7 @@ bool OffscreenGl::Bind(int width, int height) {
     }
     m_width = width;
     m_height = height;
+    m_hasDepth = depth;
     return true;
 }
 
@@ -161,8 +159,9 @@ RgbaImage OffscreenGl::Read() {
     return img;
 }
 
-std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, int width, int height, GlApi& gl) {
-    if (!Bind(width, height))
+std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, int width, int height, GlApi& gl,
+                                             bool depth) {
+    if (!Bind(width, height, depth))
         return std::nullopt;
     view.OnSize(gl, width, height);
     view.OnDraw(gl);

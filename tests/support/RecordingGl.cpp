@@ -1,5 +1,5 @@
 // Comparison and printing of recorded GL calls.
-#include "render/RecordingGl.h"
+#include "support/RecordingGl.h"
 
 #include <cstring>
 #include <ostream>

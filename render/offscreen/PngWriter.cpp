@@ -1,6 +1,6 @@
 // PNG encoding with zlib: signature, IHDR, one IDAT of the filtered rows
 // (filter type 0 on every row), IEND.
-#include "render/PngWriter.h"
+#include "render/offscreen/PngWriter.h"
 
 #include <zlib.h>
 

@@ -1,0 +1,221 @@
+// A user action from the handler call to the finished frame: the real view,
+// the batched back-end the canvas makes by default and a host whose
+// synchronous repaint draws into an offscreen framebuffer and waits for
+// glFinish, as the window's repaint does before it returns. Each command
+// runs beside the repaint alone of the frame it ends with (repaint_only:1),
+// so that the share of the paint in the whole is read off one run.
+//
+// Scenes on the 500 x 400 canvas: a random walk with fractional steps and
+// 5% static points, and a dense circle whose points share pixels.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "editor/CQuorvView.h"
+#include "editor/LogView.h"
+#include "render/GlApi.h"
+#include "render/RendererFactory.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "tests/render/Scenes.h"
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 400;
+constexpr unsigned kMkLButton = 0x0001; // the left button is held
+
+// The canvas in its window: one view, the log pane, and the GL context kept
+// current for the whole run (the benchmarks run on one thread).
+class OffscreenCanvas : public ViewHost {
+  public:
+    static OffscreenCanvas* Get() {
+        static std::unique_ptr<OffscreenCanvas> canvas = [] {
+            std::unique_ptr<OffscreenGl> context;
+            if (const Outcome made = OffscreenGl::Create(context); !made.ok) {
+                std::fprintf(stderr, "no offscreen GL: %s\n", made.reason.c_str());
+                return std::unique_ptr<OffscreenCanvas>();
+            }
+            // Asked before binding: the query releases the context.
+            std::string renderer = context->RendererName();
+            if (!context->Bind(kWidth, kHeight)) {
+                std::fprintf(stderr, "no %d x %d framebuffer\n", kWidth, kHeight);
+                return std::unique_ptr<OffscreenCanvas>();
+            }
+            return std::unique_ptr<OffscreenCanvas>(
+                new OffscreenCanvas(std::move(context), std::move(renderer)));
+        }();
+        return canvas.get();
+    }
+
+    void RedrawWindow() override {
+        view.OnDraw(*m_gl);
+        m_context->Finish();
+        ++repaints;
+    }
+    void MessageBox(const std::string&, MessageIcon) override { ++messages; }
+    void SetDocumentTitle(const std::string&) override {}
+    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
+    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
+
+    // A fresh polygon of n points of the scene (0 walk, 1 circle), nothing
+    // before it, every display flag as at start-up and an empty log.
+    void Load(int scene, int n) {
+        if (scene == 0)
+            FillRandomWalk(view.m_points.get(), n, kWidth, kHeight, 11);
+        else
+            FillDenseCircle(view.m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 180.0);
+        view.m_nPoints = n;
+        view.m_nPrevPoints = 0;
+        view.m_bDragging = false;
+        view.m_bShowMarkers = view.m_bShowGrid = view.m_bShowPrevious = true;
+        view.m_bLeftMoves = view.m_bRightAdds = true;
+        log.m_strLog.clear();
+        repaints = messages = 0;
+    }
+
+    CLogView log;
+    CQuorvView view;
+    std::string rendererName;
+    long repaints = 0;
+    long messages = 0;
+
+  private:
+    OffscreenCanvas(std::unique_ptr<OffscreenGl> context, std::string renderer)
+        : view(*this), rendererName(std::move(renderer)), m_context(std::move(context)),
+          m_gl(MakeRenderer(RendererKind::Batched)) {
+        log.m_pCanvasView = &view;
+        view.OnSize(*m_gl, kWidth, kHeight);
+    }
+
+    std::unique_ptr<OffscreenGl> m_context;
+    std::unique_ptr<GlApi> m_gl;
+};
+
+// Common arguments: scene (0 walk, 1 circle), points in the finished frame,
+// and whether only the repaint of that frame is timed.
+OffscreenCanvas* Setup(benchmark::State& state) {
+    OffscreenCanvas* canvas = OffscreenCanvas::Get();
+    if (!canvas)
+        state.SkipWithError("no offscreen GL context");
+    return canvas;
+}
+
+// The repaint alone of the frame the command left.
+void RepaintLoop(benchmark::State& state, OffscreenCanvas& canvas) {
+    for (auto _ : state)
+        canvas.view.Repaint();
+}
+
+// Ends a run: a command that was refused or did not repaint once per call
+// timed nothing of what it claims.
+void Finish(benchmark::State& state, OffscreenCanvas& canvas, long expectedRepaints) {
+    if (canvas.messages != 0)
+        state.SkipWithError("the command was refused");
+    else if (canvas.repaints != expectedRepaints)
+        state.SkipWithError("the command did not repaint once");
+    state.counters["frame_points"] = canvas.view.m_nPoints;
+}
+
+// "sp4" on half the points, so that the result (about 2n) is the frame's
+// size: 50,000 -> 100,000 and 500,000 -> 1,000,000, the largest step the
+// capacity allows. The input is put back, untimed, before every step; the
+// frame shows the new polygon and the previous one.
+void BM_Sp4Step(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    const int input = static_cast<int>(state.range(1)) / 2;
+    canvas->Load(static_cast<int>(state.range(0)), input);
+    const std::vector<CurvePoint> saved(canvas->view.m_points.get(),
+                                        canvas->view.m_points.get() + input);
+    CQuorvView& view = canvas->view;
+    view.OnSchemeSp4(); // the first step touches the backup's pages
+    if (state.range(2) != 0) {
+        RepaintLoop(state, *canvas);
+    } else {
+        for (auto _ : state) {
+            state.PauseTiming();
+            std::memcpy(view.m_points.get(), saved.data(), sizeof(CurvePoint) * saved.size());
+            view.m_nPoints = input;
+            canvas->log.m_strLog.clear();
+            state.ResumeTiming();
+            view.OnSchemeSp4();
+        }
+    }
+    Finish(state, *canvas, 1 + static_cast<long>(state.iterations()));
+}
+
+// The grid toggle: the frames alternate with and without the grid (ninety
+// lines); the repaint alone is timed with the grid shown.
+void BM_ToggleGrid(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    canvas->Load(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (state.range(2) != 0) {
+        RepaintLoop(state, *canvas);
+    } else {
+        for (auto _ : state)
+            canvas->view.OnToggleGrid();
+    }
+    Finish(state, *canvas, static_cast<long>(state.iterations()));
+}
+
+// One step of a drag, as the canvas delivers it: the left press on a point
+// (a search of the whole polygon, no repaint) and one move of it, which
+// repaints. The point goes back and forth between two pixels, so every press
+// lands on it.
+void BM_DragStep(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    const int n = static_cast<int>(state.range(1));
+    canvas->Load(static_cast<int>(state.range(0)), n);
+    CQuorvView& view = canvas->view;
+    const PixelPos start = ToPixel(view.m_points[n / 2]);
+    const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
+    view.m_points[n / 2].x = ends[0].x;
+    view.m_points[n / 2].y = ends[0].y;
+    if (state.range(2) != 0) {
+        RepaintLoop(state, *canvas);
+    } else {
+        int at = 0;
+        for (auto _ : state) {
+            view.OnLButtonDown(kMkLButton, ends[at]);
+            at ^= 1;
+            view.OnMouseMove(kMkLButton, ends[at]);
+        }
+        if (!view.m_bDragging)
+            state.SkipWithError("the press hit no point");
+    }
+    Finish(state, *canvas, static_cast<long>(state.iterations()));
+}
+
+void Args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"circle", "points", "repaint_only"})
+        ->ArgsProduct({{0, 1}, {100'000, 1'000'000}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->UseRealTime();
+}
+
+BENCHMARK(BM_Sp4Step)->Apply(Args);
+BENCHMARK(BM_ToggleGrid)->Apply(Args);
+BENCHMARK(BM_DragStep)->Apply(Args);
+
+} // namespace
+
+// The context is made before the run so that its renderer heads the report.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (const OffscreenCanvas* canvas = OffscreenCanvas::Get())
+        benchmark::AddCustomContext("gl_renderer", canvas->rendererName);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

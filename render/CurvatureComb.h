@@ -1,0 +1,41 @@
+// The curvature comb of a polygon: at each vertex a tooth along the normal,
+// on the side the polygon turns to, as long as the discrete curvature there
+// (turning angle over the mean length of the two edges), with the tips
+// joined by a line. Drawn beside the polygon; it stores nothing of the
+// workspace.
+#pragma once
+
+#include "editor/CurvePoint.h"
+
+class GlApi;
+struct PixelToGl;
+
+// Length in pixels of the longest tooth; the others are scaled with it.
+inline constexpr double kCombLongestTooth = 40.0;
+
+// Turns smaller than this (in radians) are taken as none: refining a straight
+// polygon leaves it straight only to within rounding.
+inline constexpr double kCombStraightAngle = 1e-9;
+
+// The comb's colour, used by nothing else on the canvas.
+inline constexpr float kCombRed = 1.0f;
+inline constexpr float kCombGreen = 0.5f;
+inline constexpr float kCombBlue = 0.0f;
+
+// One tooth, in canvas pixels: from its vertex (x, y) to its tip.
+struct CombTooth {
+    double x, y;
+    double tipX, tipY;
+};
+
+// The teeth of p[0 .. n-1], in polygon order, scaled so that the longest is
+// kCombLongestTooth pixels long. The interior vertices of an open polygon
+// count; of a closed one every vertex, the closing copy once. Vertices with
+// an edge of zero length get no tooth. Writes at most n teeth to `out` and
+// returns their number: 0 (no comb) for fewer than three points, or when the
+// polygon does not turn anywhere.
+int BuildComb(const CurvePoint* p, int n, CombTooth* out) noexcept;
+
+// Draws `count` teeth and the line through their tips, closed back to the
+// first tip when `closed`, as one-pixel lines in the comb's colour.
+void DrawComb(GlApi& gl, const PixelToGl& m, const CombTooth* teeth, int count, bool closed);

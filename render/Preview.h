@@ -1,0 +1,63 @@
+// The live refinement preview: the polygon that pressing a scheme's button a
+// number of times would make from the current one, computed with the same
+// kernels into buffers of its own on every paint, and drawn with the
+// curvature comb between the previous and the current polygon.
+#pragma once
+
+#include <string>
+
+#include "editor/CQuorvView.h"
+#include "refine/Schemes.h"
+#include "render/CurvatureComb.h"
+
+class GlApi;
+struct PixelToGl;
+
+// The preview's colour, used by nothing else on the canvas.
+inline constexpr float kPreviewRed = 0.0f;
+inline constexpr float kPreviewGreen = 0.75f;
+inline constexpr float kPreviewBlue = 1.0f;
+
+struct PreviewResult {
+    const CurvePoint* points = nullptr; // the previewed polygon; null when none
+    int count = 0;
+    int levels = 0; // presses made: the number asked for, or fewer near the capacity
+    // Why not even the first press could be made (points is then null).
+    RefineRefusal refusal = RefineRefusal::None;
+};
+
+// Refines p[0 .. n-1] with `scheme` up to `levels` times, exactly as that many
+// presses of the scheme's button would, alternating between a and b (each of
+// kMaxPoints records). Stops before a press that would be refused or whose
+// result would hold more than kMaxPoints points. The input is only read; with
+// no press made, the result is the input itself.
+PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, CurvePoint* a,
+                            CurvePoint* b) noexcept;
+
+// Storage of the preview and the comb, made once per view.
+class SideViewBuffers {
+  public:
+    SideViewBuffers();
+
+    PointArray levelA; // the preview's levels, alternately
+    PointArray levelB;
+    std::unique_ptr<CombTooth[]> teeth; // one per point at most
+    PreviewResult last;                 // the preview as last computed
+    int lastScheme = kPreviewNone;
+};
+
+// The view's storage of the two views, made on first use.
+SideViewBuffers& SideViews(const CQuorvView& view);
+
+// The preview of the view's current polygon as it is now; points is null
+// when the preview is off or refused.
+PreviewResult ComputePreview(const CQuorvView& view);
+
+// What the status bar's message pane says about the preview as it was last
+// computed: "Preview: sp4, 4 levels, 161 points", or why there is none
+// ("Preview: Butterfly needs a closed polygon"); empty when the preview is off.
+std::string PreviewStatusText(const CQuorvView& view);
+
+// Draws the preview and the comb when they are on; nothing at all (not one
+// GL call) when both are off.
+void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m);

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The window under a real window manager (openbox) on an X server of its
+# own: started with a point file, the main window's outer frame covers
+# (50, 50, 500 x 550); the "loaded successfully" box is owned by it, kept on
+# top and stacked above it; the outer frame stays put when the window
+# manager's theme changes the frame's margins; once the box is answered the
+# window closes through the window manager and the process ends.
+# Usage: wm.sh QUORV_BINARY OUT_DIR
+set -euo pipefail
+bin=$1
+out=$2
+
+if [ -z "${QUORV_WM_SERVER:-}" ]; then
+  QUORV_WM_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
+fail() { echo "FAIL: $*"; exit 1; }
+rm -rf "$out"
+mkdir -p "$out/config"
+
+# A configuration of our own, so that the theme can be changed under the
+# running window.
+sed '0,/<name>[^<]*<\/name>/s//<name>Clearlooks<\/name>/' /etc/xdg/openbox/rc.xml >"$out/rc.xml"
+openbox --sm-disable --config-file "$out/rc.xml" >"$out/openbox.log" 2>&1 &
+wm=$!
+pid=
+trap 'kill $wm 2>/dev/null || true; [ -z "$pid" ] || kill $pid 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+printf '[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n120:250' >"$out/start.txt"
+XDG_CONFIG_HOME=$out/config "$bin" "$out/start.txt" >"$out/quorv.log" 2>&1 &
+pid=$!
+
+# Waits for a visible window whose name matches exactly.
+find_window() {
+  local w=
+  for _ in $(seq 100); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+box=$(find_window '^quorv$') || fail "no message box"
+main=$(find_window '^start\.txt - quorv$') || fail "no main window named after the file"
+sleep 0.3
+
+# The outer frame: the client rectangle grown by the frame's margins.
+outer() {
+  local x y w h l r t b
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $4 }')
+  w=$(xwininfo -id "$1" | awk '/Width:/ { print $2 }')
+  h=$(xwininfo -id "$1" | awk '/Height:/ { print $2 }')
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
+}
+[ "$(outer "$main")" = "50,50 500x550" ] || fail "outer frame at $(outer "$main")"
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main window not kept on top"
+# The window class is the application id, as the desktop entry's
+# StartupWMClass says.
+xprop -id "$main" WM_CLASS | grep -q '"org.quorv.quorv"$' || fail "window class $(xprop -id "$main" WM_CLASS)"
+
+xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$main")" || fail "box not owned by the main window"
+xprop -id "$box" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "box not kept on top"
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+pos() { local i=0; for w in $stacking; do [ $((w)) -eq "$1" ] && echo $i; i=$((i + 1)); done; }
+[ "$(pos "$box")" -gt "$(pos "$main")" ] || fail "box stacked below the main window: $stacking"
+
+# Answer the box as a user would, then close the main window through the
+# window manager.
+xdotool windowactivate --sync "$box" key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still up after Return"
+# Themes with other margins: the outer frame keeps its place and size, also
+# after a move.
+extents() { xprop -id "$main" _NET_FRAME_EXTENTS; }
+theme() {
+  local before
+  before=$(extents)
+  sed -i "0,/<name>[^<]*<\/name>/s//<name>$1<\/name>/" "$out/rc.xml"
+  openbox --reconfigure
+  for _ in $(seq 50); do
+    [ "$(extents)" != "$before" ] && break
+    sleep 0.1
+  done
+  [ "$(extents)" != "$before" ] || fail "theme $1 did not change the frame's margins"
+}
+settled() {
+  for _ in $(seq 30); do
+    [ "$(outer "$main")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2: outer frame at $(outer "$main"), expected $1"
+}
+theme Nightmare
+settled "50,50 500x550" "theme Nightmare"
+theme Artwiz-boxed
+settled "50,50 500x550" "theme Artwiz-boxed"
+wmctrl -i -r "$main" -e 0,200,120,-1,-1
+for _ in $(seq 30); do
+  [ "$(outer "$main" | cut -d' ' -f1)" != "50,50" ] && break
+  sleep 0.1
+done
+moved=$(outer "$main")
+[ "${moved%% *}" != "50,50" ] || fail "the window did not move"
+sleep 0.3
+theme Clearlooks
+settled "$moved" "theme Clearlooks after a move"
+
+wmctrl -i -c "$main"
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "still running 10 s after the window was closed"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+echo "window manager test passed"
