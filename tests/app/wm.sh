@@ -115,11 +115,13 @@ sleep 0.3
 theme Clearlooks
 settled "$moved" "theme Clearlooks after a move"
 
+closed=$(date +%s%N)
 wmctrl -i -c "$main"
-for _ in $(seq 100); do
+for _ in $(seq 1000); do
   kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
+  sleep 0.01
 done
+echo "process ended $(( ($(date +%s%N) - closed) / 1000000 )) ms after the close request"
 kill -0 "$pid" 2>/dev/null && fail "still running 10 s after the window was closed"
 status=0
 wait "$pid" || status=$?
