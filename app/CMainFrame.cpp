@@ -414,6 +414,13 @@ void CMainFrame::KeepOuterGeometry() {
     if (!m_outer || !isVisible())
         return;
     const QMargins margins = CurrentFrameMargins();
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // The window manager's placement; the kept rectangle is the one to
+        // come back to.
+        m_margins = margins;
+        m_requested.reset();
+        return;
+    }
     if (margins != m_margins) {
         // Same outer rectangle, new margins: the client area gives way.
         m_margins = margins;
