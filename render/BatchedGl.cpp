@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "editor/CurvePoint.h"
 #include "render/PixelToGl.h"
@@ -214,13 +215,15 @@ void BatchedGl::LoadIdentity() {
 namespace {
 
 // A set of pixel positions on the viewport and a margin around it, one bit
-// each; positions beyond it are not tracked.
+// each; positions beyond it are not tracked. The bits are kept in tiles of
+// 8 x 8 pixels, one word each, so that a box is tested a tile at a time.
 class PixelBits {
   public:
     void Reset(std::vector<std::uint64_t>& store, int width, int height) {
         m_w = static_cast<long long>(width) + 2 * kCentreMargin;
         m_h = static_cast<long long>(height) + 2 * kCentreMargin;
-        const std::size_t words = static_cast<std::size_t>((m_w * m_h + 63) / 64);
+        m_tilesW = (m_w + 7) / 8;
+        const std::size_t words = static_cast<std::size_t>(m_tilesW * ((m_h + 7) / 8));
         if (store.size() < words)
             store.resize(words);
         std::fill(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(words), 0);
@@ -233,42 +236,73 @@ class PixelBits {
     }
     // Only for tracked positions.
     bool Test(long long x, long long y) const {
-        const std::size_t k = Index(x, y);
-        return (m_bits[k >> 6] >> (k & 63)) & 1;
+        x += kCentreMargin;
+        y += kCentreMargin;
+        return (m_bits[Word(x, y)] >> Bit(x, y)) & 1;
     }
     void Set(long long x, long long y) {
-        const std::size_t k = Index(x, y);
-        m_bits[k >> 6] |= std::uint64_t{1} << (k & 63);
+        x += kCentreMargin;
+        y += kCentreMargin;
+        m_bits[Word(x, y)] |= std::uint64_t{1} << Bit(x, y);
     }
     // Whether every position of the inclusive box is tracked and set.
     bool AllSet(long long x0, long long x1, long long y0, long long y1) const {
         if (x0 > x1 || y0 > y1 || !Tracked(x0, y0) || !Tracked(x1, y1))
             return false;
-        for (long long y = y0; y <= y1; ++y)
-            for (long long x = x0; x <= x1; ++x)
-                if (!Test(x, y))
+        x0 += kCentreMargin;
+        x1 += kCentreMargin;
+        y0 += kCentreMargin;
+        y1 += kCentreMargin;
+        for (long long ty = y0 >> 3; ty <= y1 >> 3; ++ty) {
+            const long long r0 = std::max(y0 - ty * 8, 0LL), r1 = std::min(y1 - ty * 8, 7LL);
+            // One bit in each byte of the rows r0..r1.
+            const std::uint64_t rows = (~std::uint64_t{0} >> (8 * (7 - r1))) &
+                                       (~std::uint64_t{0} << (8 * r0)) & 0x0101010101010101ULL;
+            for (long long tx = x0 >> 3; tx <= x1 >> 3; ++tx) {
+                const long long c0 = std::max(x0 - tx * 8, 0LL), c1 = std::min(x1 - tx * 8, 7LL);
+                const std::uint64_t cols =
+                    ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+                const std::uint64_t mask = rows * cols;
+                if ((m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)] & mask) != mask)
                     return false;
+            }
+        }
         return true;
     }
 
   private:
-    std::size_t Index(long long x, long long y) const {
-        return static_cast<std::size_t>((y + kCentreMargin) * m_w + (x + kCentreMargin));
+    std::size_t Word(long long x, long long y) const {
+        return static_cast<std::size_t>((y >> 3) * m_tilesW + (x >> 3));
+    }
+    static unsigned Bit(long long x, long long y) {
+        return static_cast<unsigned>(((y & 7) << 3) | (x & 7));
     }
     std::uint64_t* m_bits = nullptr;
     long long m_w = 0;
     long long m_h = 0;
+    long long m_tilesW = 0;
 };
 
 // Slack, in pixels, for float rounding of the coordinates and the
-// rasteriser's sub-pixel snapping. Squares with an edge this close to a
-// pixel centre have an uncertain pixel set; bounds are widened by it.
+// rasteriser's sub-pixel snapping. Edges this close to a pixel centre give
+// an uncertain pixel set; bounds are widened by it.
 constexpr double kEdgeMargin = 1.0 / 64.0;
 
-// Pixels [k0, k1] whose centres k + 0.5 lie in the closed interval [lo, hi].
+// floor and ceil for values well inside the range of long long, inline.
+long long Floor(double v) {
+    const auto t = static_cast<long long>(v);
+    return t - (static_cast<double>(t) > v);
+}
+long long Ceil(double v) {
+    const auto t = static_cast<long long>(v);
+    return t + (static_cast<double>(t) < v);
+}
+
+// Pixels [k0, k1] whose centres k + 0.5 lie in the closed interval [lo, hi]
+// (finite bounds within 1e15).
 void CentresWithin(double lo, double hi, long long& k0, long long& k1) {
-    k0 = static_cast<long long>(std::ceil(lo - 0.5));
-    k1 = static_cast<long long>(std::floor(hi - 0.5));
+    k0 = Ceil(lo - 0.5);
+    k1 = Floor(hi - 0.5);
 }
 
 bool Finite(double a, double b) {
@@ -279,114 +313,295 @@ bool Finite(double a, double b) {
 // those whose centres lie inside; false when an edge is too near a centre to
 // be sure.
 bool CertainCentres(double lo, double hi, long long& k0, long long& k1) {
-    const double fa = (lo - 0.5) - std::floor(lo - 0.5);
-    const double fb = (hi - 0.5) - std::floor(hi - 0.5);
+    const double fa = (lo - 0.5) - static_cast<double>(Floor(lo - 0.5));
+    const double fb = (hi - 0.5) - static_cast<double>(Floor(hi - 0.5));
     if (fa < kEdgeMargin || fa > 1.0 - kEdgeMargin || fb < kEdgeMargin || fb > 1.0 - kEdgeMargin)
         return false;
     CentresWithin(lo, hi, k0, k1);
     return true;
 }
 
-// NDC to window coordinates of the current viewport.
+// Whether v lies at least the slack away from a whole number.
+bool AwayFromWhole(double v) {
+    const double f = v - static_cast<double>(Floor(v));
+    return f >= kEdgeMargin && f <= 1.0 - kEdgeMargin;
+}
+
+// NDC to window coordinates of the current viewport, and the viewport's
+// inner pixels: those at least one pixel from its edges, where clipping
+// cannot change what a line or a point lights.
 struct Window {
     double sx, sy, ox, oy;
+    long long innerX0, innerX1, innerY0, innerY1;
     double X(float x) const { return (static_cast<double>(x) + 1.0) * sx + ox; }
     double Y(float y) const { return (static_cast<double>(y) + 1.0) * sy + oy; }
+    bool Inner(long long x, long long y) const {
+        return x >= innerX0 && x <= innerX1 && y >= innerY0 && y <= innerY1;
+    }
 };
 
-// Whether every pixel a one-pixel line from a to b (GL coordinates) could
-// light is in `covered`. A line lights only pixels whose centres lie within
-// half a pixel of it along each axis, so the box of its end points widened
-// by half a pixel (and the slack) holds them all. Zero-length segments
-// light nothing.
-bool SegmentCovered(const PixelBits& covered, const Window& w, float ax, float ay, float bx,
-                    float by) {
-    if (ax == bx && ay == by)
-        return true;
-    const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
-    if (!Finite(xa, xb) || !Finite(ya, yb))
-        return false;
-    const double d = 0.5 + kEdgeMargin;
-    long long x0, x1, y0, y1;
-    CentresWithin(std::min(xa, xb) - d, std::max(xa, xb) + d, x0, x1);
-    CentresWithin(std::min(ya, yb) - d, std::max(ya, yb) + d, y0, y1);
-    return covered.AllSet(x0, x1, y0, y1);
+// The pixels of a one-pixel line from (ua, va) to (ub, vb), with u its major
+// axis (|ub - ua| >= |vb - va| > 0 or ua != ub), in window coordinates, as
+// the diamond-exit rule lights them:
+// - `may(u, v)` is called for every pixel it could light, until it returns
+//   false: pixels in the columns whose centres lie within half a pixel of
+//   the ends along u, and within half a pixel across of the line through
+//   the ends. A pixel the line crosses has its centre within half a pixel
+//   of it along each axis; along v that bound holds at the column's centre
+//   because the slope is at most one.
+// - `certain(u, v)` for the pixels it certainly lights: in the columns whose
+//   whole diamond lies between the ends, the pixel whose centre is nearer
+//   than half a pixel across, so that the line enters its diamond and
+//   leaves it again. Lines close to 45 degrees give none, so that the
+//   rasteriser cannot take the other axis as the major one.
+// The slack widens the first set and narrows the second. Pixels are passed
+// as (column, row) of the major axis, for the caller to transpose.
+// The last pixel of the tile column that pixel k is in.
+long long NextTile(long long k) {
+    return k + 7 - ((k + kCentreMargin) & 7);
 }
+
+template <class Box, class May>
+bool MayLightAll(double ua, double va, double ub, double vb, Box&& box, May&& may) {
+    if (ua > ub) {
+        std::swap(ua, ub);
+        std::swap(va, vb);
+    }
+    const double s = (vb - va) / (ub - ua);
+    const double d = 0.5 + kEdgeMargin;
+    long long k0, k1;
+    CentresWithin(ua - d, ub + d, k0, k1);
+    auto across = [&](long long k) { return va + s * ((static_cast<double>(k) + 0.5) - ua); };
+    // A column of tiles at a time: first the box around its candidates,
+    // which is cheap and mostly settles it once the cover is dense; pixel by
+    // pixel only where the box is not all covered.
+    for (long long g = k0; g <= k1; g = NextTile(g) + 1) {
+        const long long g1 = std::min(NextTile(g), k1);
+        const double v0 = across(g), v1 = across(g1);
+        long long r0, r1;
+        CentresWithin(std::min(v0, v1) - d, std::max(v0, v1) + d, r0, r1);
+        if (box(g, g1, r0, r1))
+            continue;
+        for (long long k = g; k <= g1; ++k) {
+            const double v = across(k);
+            CentresWithin(v - d, v + d, r0, r1);
+            for (long long r = r0; r <= r1; ++r)
+                if (!may(k, r))
+                    return false;
+        }
+    }
+    return true;
+}
+
+template <class Certain>
+void CertainlyLights(double ua, double va, double ub, double vb, Certain&& certain) {
+    if (ua > ub) {
+        std::swap(ua, ub);
+        std::swap(va, vb);
+    }
+    if (std::abs(vb - va) > 0.875 * (ub - ua))
+        return;
+    const double s = (vb - va) / (ub - ua);
+    long long k0, k1;
+    CentresWithin(ua + 0.5 + kEdgeMargin, ub - 0.5 - kEdgeMargin, k0, k1);
+    for (long long k = k0; k <= k1; ++k) {
+        const double v = va + s * ((static_cast<double>(k) + 0.5) - ua);
+        if (AwayFromWhole(v))
+            certain(k, Floor(v));
+    }
+}
+
+// The culling state of one paint: the pixels certainly drawn by the
+// primitives looked at so far, which all come later in the scene than the
+// one being tested.
+struct Cover {
+    PixelBits bits;
+    Window w;
+
+    // Whether every pixel a one-pixel line from a to b (GL coordinates)
+    // could light is covered. Zero-length segments light nothing. The cost
+    // follows the line's length, and stops at the first pixel left open.
+    bool Segment(float ax, float ay, float bx, float by) const {
+        if (ax == bx && ay == by)
+            return true;
+        const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
+        if (!Finite(xa, xb) || !Finite(ya, yb))
+            return false;
+        // Both ends' boxes tracked, or the line is not looked at.
+        const double d = 0.5 + kEdgeMargin;
+        long long x0, x1, y0, y1;
+        CentresWithin(std::min(xa, xb) - d, std::max(xa, xb) + d, x0, x1);
+        CentresWithin(std::min(ya, yb) - d, std::max(ya, yb) + d, y0, y1);
+        if (!bits.Tracked(x0, y0) || !bits.Tracked(x1, y1))
+            return false;
+        // A line lights nothing outside the box of its ends widened by half
+        // a pixel either: such candidates need no cover.
+        auto covered = [&](long long x, long long y) {
+            return x < x0 || x > x1 || y < y0 || y > y1 || bits.Test(x, y);
+        };
+        auto boxCovered = [&](long long bx0, long long bx1, long long by0, long long by1) {
+            return bits.AllSet(std::max(bx0, x0), std::min(bx1, x1), std::max(by0, y0),
+                               std::min(by1, y1));
+        };
+        if (std::abs(xb - xa) >= std::abs(yb - ya))
+            return MayLightAll(xa, ya, xb, yb, boxCovered, covered);
+        return MayLightAll(
+            ya, xa, yb, xb,
+            [&](long long c0, long long c1, long long r0, long long r1) {
+                return boxCovered(r0, r1, c0, c1);
+            },
+            [&](long long y, long long x) { return covered(x, y); });
+    }
+
+    // Adds the pixels the line from a to b certainly lights.
+    void AddSegment(float ax, float ay, float bx, float by) {
+        const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
+        if (!Finite(xa, xb) || !Finite(ya, yb))
+            return;
+        auto set = [&](long long x, long long y) {
+            if (w.Inner(x, y))
+                bits.Set(x, y);
+        };
+        if (std::abs(xb - xa) >= std::abs(yb - ya))
+            CertainlyLights(xa, ya, xb, yb, set);
+        else
+            CertainlyLights(ya, xa, yb, xb, [&](long long y, long long x) { set(x, y); });
+    }
+
+    // A one-pixel point at (x, y) (GL coordinates) lights the pixel its
+    // window position falls in. Whether it is covered: the pixels it could
+    // light with the slack all are. Adds its pixel when certain.
+    bool Point(float x, float y) const {
+        const double xw = w.X(x), yw = w.Y(y);
+        if (!Finite(xw, yw))
+            return false;
+        const auto x0 = Floor(xw - kEdgeMargin);
+        const auto x1 = Floor(xw + kEdgeMargin);
+        const auto y0 = Floor(yw - kEdgeMargin);
+        const auto y1 = Floor(yw + kEdgeMargin);
+        return bits.AllSet(x0, x1, y0, y1);
+    }
+    void AddPoint(float x, float y) {
+        const double xw = w.X(x), yw = w.Y(y);
+        if (!Finite(xw, yw) || !AwayFromWhole(xw) || !AwayFromWhole(yw))
+            return;
+        const auto px = Floor(xw);
+        const auto py = Floor(yw);
+        if (w.Inner(px, py))
+            bits.Set(px, py);
+    }
+};
 
 } // namespace
 
 // One pass from the last point back, over what the scene draws for each
-// point in reverse: circle, square, then the segment into the point. A
-// primitive is left out when later ones cover every pixel it could draw:
+// point in reverse: circle, square (or, with markers off, the point), then
+// the segment into the point. A primitive is left out when later ones cover
+// every pixel it could draw:
 // - a circle whose centre comes again later: its vertices depend on nothing
 //   but the centre (radius and half-sizes are the same for the whole
 //   paint), so the later one covers exactly its pixels;
-// - any primitive whose possible pixels all lie in `covered`, the pixels
-//   certainly drawn by later squares. A filled rectangle covers the pixels
-//   whose centres lie inside it; where no edge comes near a centre that set
-//   is certain.
+// - any primitive whose possible pixels all lie in the cover, the pixels
+//   certainly drawn by the later primitives that are drawn. A filled
+//   rectangle covers the pixels whose centres lie inside it, a point the
+//   pixel its position falls in, a line one pixel in each column it
+//   crosses; where no edge comes near a pixel centre that set is certain.
 const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
-                                              float halfHeight) {
+                                              float halfHeight, bool markers) {
     if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
         return nullptr;
     if (m_visible.size() < static_cast<std::size_t>(n))
         m_visible.resize(static_cast<std::size_t>(n));
     PixelBits centres;
     centres.Reset(m_centres, m_viewWidth, m_viewHeight);
-    PixelBits covered;
-    covered.Reset(m_covered, m_viewWidth, m_viewHeight);
+    Cover cover;
+    cover.bits.Reset(m_covered, m_viewWidth, m_viewHeight);
+    cover.w = Window{m_viewWidth * 0.5,
+                     m_viewHeight * 0.5,
+                     static_cast<double>(m_viewX),
+                     static_cast<double>(m_viewY),
+                     static_cast<long long>(m_viewX) + 1,
+                     static_cast<long long>(m_viewX) + m_viewWidth - 2,
+                     static_cast<long long>(m_viewY) + 1,
+                     static_cast<long long>(m_viewY) + m_viewHeight - 2};
+    const Window& w = cover.w;
+    PixelBits& covered = cover.bits;
 
     const PixelToGl m{halfWidth, halfHeight};
     const float bw = m.SquareHalfWidth();
     const float bh = m.SquareHalfHeight();
-    const Window w{m_viewWidth * 0.5, m_viewHeight * 0.5, static_cast<double>(m_viewX),
-                   static_cast<double>(m_viewY)};
     std::uint8_t* visible = m_visible.data();
+    m_drawn = {};
     for (int i = n - 1; i >= 0; --i) {
-        std::uint8_t flags = kDrawSquare | kDrawCircle | kDrawSegment;
-        const PixelPos c = ToPixel(points[i]);
-        if (centres.Tracked(c.x, c.y)) {
-            if (centres.Test(c.x, c.y)) {
-                flags &= static_cast<std::uint8_t>(~kDrawCircle);
-            } else {
-                centres.Set(c.x, c.y);
-                bool hidden = true;
-                TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
-                            [&](float x0, float y0, float x1, float y1) {
-                                hidden = hidden && SegmentCovered(covered, w, x0, y0, x1, y1);
-                            });
-                if (hidden)
-                    flags &= static_cast<std::uint8_t>(~kDrawCircle);
-            }
-        }
-
+        std::uint8_t flags = kDrawSegment;
         const float px = m.X(points[i].x);
         const float py = m.Y(points[i].y);
-        const double xlo = w.X(px - bw), xhi = w.X(px + bw);
-        const double ylo = w.Y(py - bh), yhi = w.Y(py + bh);
-        if (Finite(xlo, xhi) && Finite(ylo, yhi)) {
-            long long x0, x1, y0, y1;
-            if (CertainCentres(xlo, xhi, x0, x1) && CertainCentres(ylo, yhi, y0, y1)) {
-                if (covered.AllSet(x0, x1, y0, y1)) {
-                    flags &= static_cast<std::uint8_t>(~kDrawSquare);
-                } else if (x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) &&
-                           covered.Tracked(x1, y1)) {
-                    for (long long y = y0; y <= y1; ++y)
-                        for (long long x = x0; x <= x1; ++x)
-                            covered.Set(x, y);
+        if (markers) {
+            flags |= kDrawSquare | kDrawCircle;
+            const PixelPos c = ToPixel(points[i]);
+            if (centres.Tracked(c.x, c.y)) {
+                if (centres.Test(c.x, c.y)) {
+                    flags &= static_cast<std::uint8_t>(~kDrawCircle);
+                } else {
+                    centres.Set(c.x, c.y);
+                    bool hidden = true;
+                    TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
+                                [&](float x0, float y0, float x1, float y1) {
+                                    hidden = hidden && cover.Segment(x0, y0, x1, y1);
+                                });
+                    if (hidden)
+                        flags &= static_cast<std::uint8_t>(~kDrawCircle);
+                    else
+                        TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
+                                    [&](float x0, float y0, float x1, float y1) {
+                                        cover.AddSegment(x0, y0, x1, y1);
+                                    });
                 }
-            } else {
-                CentresWithin(xlo - kEdgeMargin, xhi + kEdgeMargin, x0, x1);
-                CentresWithin(ylo - kEdgeMargin, yhi + kEdgeMargin, y0, y1);
-                if (covered.AllSet(x0, x1, y0, y1))
-                    flags &= static_cast<std::uint8_t>(~kDrawSquare);
             }
+
+            const double xlo = w.X(px - bw), xhi = w.X(px + bw);
+            const double ylo = w.Y(py - bh), yhi = w.Y(py + bh);
+            if (Finite(xlo, xhi) && Finite(ylo, yhi)) {
+                long long x0, x1, y0, y1;
+                if (CertainCentres(xlo, xhi, x0, x1) && CertainCentres(ylo, yhi, y0, y1)) {
+                    if (covered.AllSet(x0, x1, y0, y1)) {
+                        flags &= static_cast<std::uint8_t>(~kDrawSquare);
+                    } else if (x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) &&
+                               covered.Tracked(x1, y1)) {
+                        for (long long y = y0; y <= y1; ++y)
+                            for (long long x = x0; x <= x1; ++x)
+                                covered.Set(x, y);
+                    }
+                } else {
+                    CentresWithin(xlo - kEdgeMargin, xhi + kEdgeMargin, x0, x1);
+                    CentresWithin(ylo - kEdgeMargin, yhi + kEdgeMargin, y0, y1);
+                    if (covered.AllSet(x0, x1, y0, y1))
+                        flags &= static_cast<std::uint8_t>(~kDrawSquare);
+                }
+            }
+        } else {
+            flags |= kDrawPoint;
+            if (cover.Point(px, py))
+                flags &= static_cast<std::uint8_t>(~kDrawPoint);
+            else
+                cover.AddPoint(px, py);
         }
 
-        if (i == 0 ||
-            SegmentCovered(covered, w, m.X(points[i - 1].x), m.Y(points[i - 1].y), px, py))
+        if (i == 0) {
             flags &= static_cast<std::uint8_t>(~kDrawSegment);
+        } else {
+            const float qx = m.X(points[i - 1].x);
+            const float qy = m.Y(points[i - 1].y);
+            if (cover.Segment(qx, qy, px, py))
+                flags &= static_cast<std::uint8_t>(~kDrawSegment);
+            else
+                cover.AddSegment(qx, qy, px, py);
+        }
         visible[i] = flags;
+        m_drawn.squares += (flags & kDrawSquare) != 0;
+        m_drawn.circles += (flags & kDrawCircle) != 0;
+        m_drawn.points += (flags & kDrawPoint) != 0;
+        m_drawn.segments += (flags & kDrawSegment) != 0;
     }
     return visible;
 }

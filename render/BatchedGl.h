@@ -36,7 +36,13 @@ class BatchedGl : public GlApi, public MarkerCulling {
     void Viewport(int x, int y, int width, int height) override;
     void LoadIdentity() override;
     const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
-                                       float halfHeight) override;
+                                       float halfHeight, bool markers) override;
+
+    // How many of each primitive the last VisibleMarkers left in.
+    struct Drawn {
+        long long squares = 0, circles = 0, points = 0, segments = 0;
+    };
+    const Drawn& LastDrawn() const { return m_drawn; }
 
     // Bytes held by the vertex arrays and the circle bookkeeping; the
     // arrays are reserved once and never grow.
@@ -81,5 +87,6 @@ class BatchedGl : public GlApi, public MarkerCulling {
     int m_viewHeight = 0;
     std::vector<std::uint8_t> m_visible;
     std::vector<std::uint64_t> m_centres; // circle centres seen, one bit a pixel
-    std::vector<std::uint64_t> m_covered; // window pixels certainly drawn by later squares
+    std::vector<std::uint64_t> m_covered; // window pixels certainly drawn by later primitives
+    Drawn m_drawn;
 };

@@ -299,7 +299,7 @@ TEST_F(BatchedPixelTest, HiddenPrimitivesAreOnlyThoseCoveredLater) {
     BatchedGl batched;
     batched.Viewport(0, 0, 40, 40); // without a current context the GL call does nothing
     const std::uint8_t* v =
-        batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f);
+        batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f, true);
     ASSERT_NE(v, nullptr);
     const int s = kDrawSquare, c = kDrawCircle, g = kDrawSegment;
     EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints),
