@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "editor/CurvePoint.h"
@@ -362,13 +363,13 @@ long long NextTile(long long k) {
 }
 
 template <class Box, class May>
-bool MayLightAll(double ua, double va, double ub, double vb, Box&& box, May&& may) {
+bool MayLightAll(double ua, double va, double ub, double vb, double slack, Box&& box, May&& may) {
     if (ua > ub) {
         std::swap(ua, ub);
         std::swap(va, vb);
     }
     const double s = (vb - va) / (ub - ua);
-    const double d = 0.5 + kEdgeMargin;
+    const double d = 0.5 + slack;
     long long k0, k1;
     CentresWithin(ua - d, ub + d, k0, k1);
     auto across = [&](long long k) { return va + s * ((static_cast<double>(k) + 0.5) - ua); };
@@ -394,7 +395,7 @@ bool MayLightAll(double ua, double va, double ub, double vb, Box&& box, May&& ma
 }
 
 template <class Certain>
-void CertainlyLights(double ua, double va, double ub, double vb, Certain&& certain) {
+void CertainlyLights(double ua, double va, double ub, double vb, double slack, Certain&& certain) {
     if (ua > ub) {
         std::swap(ua, ub);
         std::swap(va, vb);
@@ -403,10 +404,11 @@ void CertainlyLights(double ua, double va, double ub, double vb, Certain&& certa
         return;
     const double s = (vb - va) / (ub - ua);
     long long k0, k1;
-    CentresWithin(ua + 0.5 + kEdgeMargin, ub - 0.5 - kEdgeMargin, k0, k1);
+    CentresWithin(ua + 0.5 + slack, ub - 0.5 - slack, k0, k1);
     for (long long k = k0; k <= k1; ++k) {
         const double v = va + s * ((static_cast<double>(k) + 0.5) - ua);
-        if (AwayFromWhole(v))
+        const double f = v - static_cast<double>(Floor(v));
+        if (f >= slack && f <= 1.0 - slack)
             certain(k, Floor(v));
     }
 }
@@ -444,9 +446,9 @@ struct Cover {
                                std::min(by1, y1));
         };
         if (std::abs(xb - xa) >= std::abs(yb - ya))
-            return MayLightAll(xa, ya, xb, yb, boxCovered, covered);
+            return MayLightAll(xa, ya, xb, yb, kEdgeMargin, boxCovered, covered);
         return MayLightAll(
-            ya, xa, yb, xb,
+            ya, xa, yb, xb, kEdgeMargin,
             [&](long long c0, long long c1, long long r0, long long r1) {
                 return boxCovered(r0, r1, c0, c1);
             },
@@ -455,17 +457,38 @@ struct Cover {
 
     // Adds the pixels the line from a to b certainly lights.
     void AddSegment(float ax, float ay, float bx, float by) {
+        ForCertain(ax, ay, bx, by, kEdgeMargin, [&](long long x, long long y) {
+            if (w.Inner(x, y))
+                bits.Set(x, y);
+        });
+    }
+    template <class F>
+    void ForCertain(float ax, float ay, float bx, float by, double slack, F&& f) const {
         const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
         if (!Finite(xa, xb) || !Finite(ya, yb))
             return;
-        auto set = [&](long long x, long long y) {
-            if (w.Inner(x, y))
-                bits.Set(x, y);
+        if (std::abs(xb - xa) >= std::abs(yb - ya))
+            CertainlyLights(xa, ya, xb, yb, slack, f);
+        else
+            CertainlyLights(ya, xa, yb, xb, slack, [&](long long y, long long x) { f(x, y); });
+    }
+    template <class F>
+    void ForMay(float ax, float ay, float bx, float by, double slack, F&& f) const {
+        const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
+        if ((ax == bx && ay == by) || !Finite(xa, xb) || !Finite(ya, yb))
+            return;
+        auto none = [](long long, long long, long long, long long) { return false; };
+        auto all = [&](long long x, long long y) {
+            f(x, y);
+            return true;
         };
         if (std::abs(xb - xa) >= std::abs(yb - ya))
-            CertainlyLights(xa, ya, xb, yb, set);
+            MayLightAll(xa, ya, xb, yb, slack, none, all);
         else
-            CertainlyLights(ya, xa, yb, xb, [&](long long y, long long x) { set(x, y); });
+            MayLightAll(ya, xa, yb, xb, slack, none, [&](long long y, long long x) {
+                f(x, y);
+                return true;
+            });
     }
 
     // A one-pixel point at (x, y) (GL coordinates) lights the pixel its
@@ -490,6 +513,93 @@ struct Cover {
         if (w.Inner(px, py))
             bits.Set(px, py);
     }
+};
+
+// Every marker circle is the same outline moved by whole pixels, so what
+// one lights, moved along, is what any other lights: the outline is traced
+// once per paint around a reference centre, with the slack widened (for the
+// may-set) and narrowed (for the certain set) by far more than the rounding
+// of the moved vertices can differ. Only when one canvas pixel is one window
+// pixel; otherwise each circle is traced.
+class CircleShape {
+  public:
+    void Build(const Cover& cover, const PixelToGl& m, float halfWidth, float halfHeight) {
+        m_may.n = m_certain.n = 0;
+        m_valid = cover.w.sx == static_cast<double>(halfWidth) &&
+                  cover.w.sy == static_cast<double>(halfHeight);
+        if (!m_valid)
+            return;
+        const int cx = static_cast<int>(halfWidth), cy = static_cast<int>(halfHeight);
+        m_valid = Centre(cover.w, m, cx, cy, m_refX, m_refY);
+        if (!m_valid)
+            return;
+        constexpr double kShift = 1.0 / 128.0;
+        TraceCircle(m, cx, cy, kMarkerCircleRadius, [&](float x0, float y0, float x1, float y1) {
+            cover.ForMay(x0, y0, x1, y1, kEdgeMargin + kShift, [&](long long x, long long y) {
+                m_valid = m_valid && m_may.Add(x - m_refX, y - m_refY);
+            });
+            cover.ForCertain(x0, y0, x1, y1, kEdgeMargin + kShift, [&](long long x, long long y) {
+                m_valid = m_valid && m_certain.Add(x - m_refX, y - m_refY);
+            });
+        });
+    }
+    bool Valid() const { return m_valid; }
+
+    // The window pixel of the canvas pixel (cx, cy); false when its window
+    // position is not within a hair of a whole pixel corner.
+    static bool Centre(const Window& w, const PixelToGl& m, int cx, int cy, long long& x,
+                       long long& y) {
+        const double wx = w.X(m.X(cx)), wy = w.Y(m.Y(cy));
+        if (!Finite(wx, wy))
+            return false;
+        x = Floor(wx + 0.5);
+        y = Floor(wy + 0.5);
+        return std::abs(wx - static_cast<double>(x)) < 1.0 / 1024 &&
+               std::abs(wy - static_cast<double>(y)) < 1.0 / 1024;
+    }
+
+    // Whether the circle around window pixel (x, y) lights only covered
+    // pixels.
+    bool Covered(const PixelBits& bits, long long x, long long y) const {
+        if (!bits.Tracked(x + m_may.x0, y + m_may.y0) || !bits.Tracked(x + m_may.x1, y + m_may.y1))
+            return false;
+        for (int k = 0; k < m_may.n; ++k)
+            if (!bits.Test(x + m_may.dx[k], y + m_may.dy[k]))
+                return false;
+        return true;
+    }
+    void AddCertain(PixelBits& bits, const Window& w, long long x, long long y) const {
+        for (int k = 0; k < m_certain.n; ++k)
+            if (w.Inner(x + m_certain.dx[k], y + m_certain.dy[k]))
+                bits.Set(x + m_certain.dx[k], y + m_certain.dy[k]);
+    }
+
+  private:
+    // Offsets from the centre, each once.
+    struct Offsets {
+        static constexpr int kMax = 256;
+        int dx[kMax], dy[kMax];
+        int n = 0;
+        long long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        bool Add(long long x, long long y) {
+            for (int k = 0; k < n; ++k)
+                if (dx[k] == x && dy[k] == y)
+                    return true;
+            if (n == kMax || std::abs(x) > 8 || std::abs(y) > 8)
+                return false;
+            x0 = n == 0 ? x : std::min(x0, x);
+            x1 = n == 0 ? x : std::max(x1, x);
+            y0 = n == 0 ? y : std::min(y0, y);
+            y1 = n == 0 ? y : std::max(y1, y);
+            dx[n] = static_cast<int>(x);
+            dy[n] = static_cast<int>(y);
+            ++n;
+            return true;
+        }
+    };
+    Offsets m_may, m_certain;
+    long long m_refX = 0, m_refY = 0;
+    bool m_valid = false;
 };
 
 } // namespace
@@ -530,12 +640,41 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
     const PixelToGl m{halfWidth, halfHeight};
     const float bw = m.SquareHalfWidth();
     const float bh = m.SquareHalfHeight();
+    CircleShape shape;
+    if (markers)
+        shape.Build(cover, m, halfWidth, halfHeight);
     std::uint8_t* visible = m_visible.data();
     m_drawn = {};
+    // The last box of possible pixels tested, and whether all were covered.
+    // Cover only grows, so a covered box stays covered; the points of dense
+    // polygons come many to a pixel, and their squares, dots and the short
+    // segments between them mostly fall in the box just tested.
+    struct Box {
+        long long x0 = 1, x1 = 0, y0 = 1, y1 = 0;
+        bool operator==(const Box&) const = default;
+        bool Holds(const Box& b) const {
+            return b.x0 >= x0 && b.x1 <= x1 && b.y0 >= y0 && b.y1 <= y1;
+        }
+    };
+    Box lastBox;
+    bool lastCovered = false;
+    // After the cover grows, a box found open may be covered now.
+    auto forget = [&] {
+        lastBox = Box{};
+        lastCovered = false;
+    };
+    auto boxCovered = [&](const Box& b) {
+        if (!(b == lastBox)) {
+            lastBox = b;
+            lastCovered = covered.AllSet(b.x0, b.x1, b.y0, b.y1);
+        }
+        return lastCovered;
+    };
+
+    float px = m.X(points[n - 1].x);
+    float py = m.Y(points[n - 1].y);
     for (int i = n - 1; i >= 0; --i) {
         std::uint8_t flags = kDrawSegment;
-        const float px = m.X(points[i].x);
-        const float py = m.Y(points[i].y);
         if (markers) {
             flags |= kDrawSquare | kDrawCircle;
             const PixelPos c = ToPixel(points[i]);
@@ -544,47 +683,66 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
                     flags &= static_cast<std::uint8_t>(~kDrawCircle);
                 } else {
                     centres.Set(c.x, c.y);
-                    bool hidden = true;
-                    TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
-                                [&](float x0, float y0, float x1, float y1) {
-                                    hidden = hidden && cover.Segment(x0, y0, x1, y1);
-                                });
-                    if (hidden)
-                        flags &= static_cast<std::uint8_t>(~kDrawCircle);
-                    else
+                    long long wx, wy;
+                    if (shape.Valid() && CircleShape::Centre(w, m, c.x, c.y, wx, wy)) {
+                        if (shape.Covered(covered, wx, wy))
+                            flags &= static_cast<std::uint8_t>(~kDrawCircle);
+                        else
+                            shape.AddCertain(covered, w, wx, wy);
+                    } else {
+                        bool hidden = true;
                         TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
                                     [&](float x0, float y0, float x1, float y1) {
-                                        cover.AddSegment(x0, y0, x1, y1);
+                                        hidden = hidden && cover.Segment(x0, y0, x1, y1);
                                     });
+                        if (hidden)
+                            flags &= static_cast<std::uint8_t>(~kDrawCircle);
+                        else
+                            TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
+                                        [&](float x0, float y0, float x1, float y1) {
+                                            cover.AddSegment(x0, y0, x1, y1);
+                                        });
+                    }
+                    forget(); // the cover grew
                 }
             }
 
             const double xlo = w.X(px - bw), xhi = w.X(px + bw);
             const double ylo = w.Y(py - bh), yhi = w.Y(py + bh);
             if (Finite(xlo, xhi) && Finite(ylo, yhi)) {
-                long long x0, x1, y0, y1;
-                if (CertainCentres(xlo, xhi, x0, x1) && CertainCentres(ylo, yhi, y0, y1)) {
-                    if (covered.AllSet(x0, x1, y0, y1)) {
-                        flags &= static_cast<std::uint8_t>(~kDrawSquare);
-                    } else if (x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) &&
-                               covered.Tracked(x1, y1)) {
+                // The pixels whose centres lie inside, with the slack.
+                Box b;
+                CentresWithin(xlo - kEdgeMargin, xhi + kEdgeMargin, b.x0, b.x1);
+                CentresWithin(ylo - kEdgeMargin, yhi + kEdgeMargin, b.y0, b.y1);
+                if (boxCovered(b)) {
+                    flags &= static_cast<std::uint8_t>(~kDrawSquare);
+                } else {
+                    // With no edge near a centre those are certainly covered.
+                    long long x0, x1, y0, y1;
+                    if (CertainCentres(xlo, xhi, x0, x1) && CertainCentres(ylo, yhi, y0, y1) &&
+                        x0 <= x1 && y0 <= y1 && covered.Tracked(x0, y0) &&
+                        covered.Tracked(x1, y1)) {
                         for (long long y = y0; y <= y1; ++y)
                             for (long long x = x0; x <= x1; ++x)
                                 covered.Set(x, y);
+                        forget();
                     }
-                } else {
-                    CentresWithin(xlo - kEdgeMargin, xhi + kEdgeMargin, x0, x1);
-                    CentresWithin(ylo - kEdgeMargin, yhi + kEdgeMargin, y0, y1);
-                    if (covered.AllSet(x0, x1, y0, y1))
-                        flags &= static_cast<std::uint8_t>(~kDrawSquare);
                 }
             }
         } else {
             flags |= kDrawPoint;
-            if (cover.Point(px, py))
-                flags &= static_cast<std::uint8_t>(~kDrawPoint);
-            else
-                cover.AddPoint(px, py);
+            const double xw = w.X(px), yw = w.Y(py);
+            if (Finite(xw, yw)) {
+                const Box b{Floor(xw - kEdgeMargin), Floor(xw + kEdgeMargin),
+                            Floor(yw - kEdgeMargin), Floor(yw + kEdgeMargin)};
+                if (boxCovered(b)) {
+                    flags &= static_cast<std::uint8_t>(~kDrawPoint);
+                } else if (b.x0 == b.x1 && b.y0 == b.y1 && w.Inner(b.x0, b.y0)) {
+                    // Its one pixel is certain.
+                    covered.Set(b.x0, b.y0);
+                    forget();
+                }
+            }
         }
 
         if (i == 0) {
@@ -592,10 +750,27 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
         } else {
             const float qx = m.X(points[i - 1].x);
             const float qy = m.Y(points[i - 1].y);
-            if (cover.Segment(qx, qy, px, py))
+            // A segment lights nothing beyond the box of its ends widened by
+            // half a pixel; within the box just found covered, it is hidden.
+            bool hidden = false;
+            if (lastCovered) {
+                const double xa = w.X(qx), xb = w.X(px), ya = w.Y(qy), yb = w.Y(py);
+                if (Finite(xa, xb) && Finite(ya, yb)) {
+                    const double d = 0.5 + kEdgeMargin;
+                    Box b;
+                    CentresWithin(std::min(xa, xb) - d, std::max(xa, xb) + d, b.x0, b.x1);
+                    CentresWithin(std::min(ya, yb) - d, std::max(ya, yb) + d, b.y0, b.y1);
+                    hidden = lastBox.Holds(b);
+                }
+            }
+            if (hidden || cover.Segment(qx, qy, px, py)) {
                 flags &= static_cast<std::uint8_t>(~kDrawSegment);
-            else
+            } else {
                 cover.AddSegment(qx, qy, px, py);
+                forget();
+            }
+            px = qx;
+            py = qy;
         }
         visible[i] = flags;
         m_drawn.squares += (flags & kDrawSquare) != 0;
