@@ -28,7 +28,7 @@ BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
 
 std::size_t BatchedGl::ReservedBytes() const {
     return (m_points.capacity() + m_lines.capacity() + m_quads.capacity()) * sizeof(Vertex) +
-           m_visible.capacity() +
+           m_visible.capacity() + m_circleHidden.capacity() * sizeof(std::uint16_t) +
            (m_centres.capacity() + m_covered.capacity()) * sizeof(std::uint64_t);
 }
 
@@ -99,9 +99,61 @@ void BatchedGl::Push(std::vector<Vertex>& v, float x, float y) {
     v.push_back({x, y, m_z, m_r, m_g, m_b});
 }
 
+// The circles VisibleMarkers left in with some of their segments covered
+// come in the order of their points. Each lines batch is compared, vertex
+// by vertex, with the next of them; a segment is left out only when the
+// batch has matched that circle exactly so far and the segment is one that
+// was found covered, so any other batch is drawn as it comes.
+void BatchedGl::NextCircle(int from) {
+    m_circleCursor = -1;
+    if (m_cullPoints == nullptr)
+        return;
+    for (int i = from; i < m_cullCount; ++i)
+        if (m_circleHidden[static_cast<std::size_t>(i)] != 0) {
+            m_circleCursor = i;
+            break;
+        }
+    if (m_circleCursor < 0)
+        return;
+    const PixelPos c = ToPixel(m_cullPoints[m_circleCursor]);
+    int k = 0;
+    TraceCircle(m_cullMap, c.x, c.y, kMarkerCircleRadius,
+                [&](float x0, float y0, float x1, float y1) {
+                    if (k + 4 <= 2 * kCircleVertices) {
+                        m_circleVertices[k] = x0;
+                        m_circleVertices[k + 1] = y0;
+                        m_circleVertices[k + 2] = x1;
+                        m_circleVertices[k + 3] = y1;
+                    }
+                    k += 4;
+                });
+    if (k != 2 * kCircleVertices)
+        m_circleCursor = -1;
+}
+
+void BatchedGl::StartCircleMatch() {
+    m_batchVertex = 0;
+    m_circleMatch = m_circleCursor >= 0;
+}
+
+// Whether (x, y) is the vertex the expected circle has at this place.
+bool BatchedGl::CircleVertexMatches(float x, float y) const {
+    const int k = m_batchVertex;
+    return k < kCircleVertices && m_circleVertices[2 * k] == x && m_circleVertices[2 * k + 1] == y;
+}
+
+// For the second vertex of a segment of the expected circle: whether that
+// segment was found covered.
+bool BatchedGl::CircleSegmentHidden() const {
+    return (m_circleHidden[static_cast<std::size_t>(m_circleCursor)] >> (m_batchVertex / 2)) & 1;
+}
+
 void BatchedGl::Clear(unsigned mask) {
     DrawPending();
     glClear(mask);
+    // A new paint asks for the circles anew.
+    m_cullPoints = nullptr;
+    m_circleCursor = -1;
     // The framebuffer may differ from paint to paint.
     ReadDepthBits();
     if (mask & GL_DEPTH_BUFFER_BIT) {
@@ -128,6 +180,8 @@ void BatchedGl::Begin(unsigned mode) {
     if (mode == GL_POINTS || mode == GL_LINES) {
         NextLevel();
         m_batch = mode == GL_POINTS ? Batch::Points : Batch::Lines;
+        if (mode == GL_LINES)
+            StartCircleMatch();
         return;
     }
     // Other primitives are not batched: draw what is pending, then this one
@@ -142,10 +196,15 @@ void BatchedGl::Begin(unsigned mode) {
 void BatchedGl::End() {
     if (m_direct || m_batch == Batch::Direct) {
         glEnd();
-    } else if (m_batch == Batch::Lines && m_lines.size() % 2 != 0) {
+    } else if (m_batch == Batch::Lines) {
         // GL drops the unpaired last vertex of a lines batch.
-        m_lines.pop_back();
+        if (m_lines.size() % 2 != 0)
+            m_lines.pop_back();
+        // The circle expected next came whole: look out for the one after.
+        if (m_circleMatch && m_batchVertex == kCircleVertices)
+            NextCircle(m_circleCursor + 1);
     }
+    m_circleMatch = false;
     m_batch = Batch::None;
 }
 
@@ -160,16 +219,24 @@ void BatchedGl::Vertex2f(float x, float y) {
         // A full array is drawn only between segments: the lines array
         // holds only whole segments outside a batch, so an even size is a
         // segment boundary (it has room for one vertex past the chunk).
-        if (m_lines.size() % 2 == 0) {
-            if (m_lines.size() >= m_chunk)
-                DrawPending();
-        } else if (m_lines.back().x == x && m_lines.back().y == y) {
+        if (m_lines.size() % 2 == 0 && m_lines.size() >= m_chunk)
+            DrawPending();
+        if (m_circleMatch && !CircleVertexMatches(x, y))
+            m_circleMatch = false;
+        if (m_lines.size() % 2 != 0) {
             // A segment of zero length exits no pixel's diamond and so
-            // produces no fragment: leave it out.
-            m_lines.pop_back();
-            break;
+            // produces no fragment; a covered one of the circle expected
+            // shows nothing either: leave them out.
+            if ((m_lines.back().x == x && m_lines.back().y == y) ||
+                (m_circleMatch && CircleSegmentHidden())) {
+                m_circleSegmentsLeftOut += m_circleMatch;
+                m_lines.pop_back();
+                ++m_batchVertex;
+                break;
+            }
         }
         Push(m_lines, x, y);
+        ++m_batchVertex;
         break;
     default:
         glVertex2f(x, y);
@@ -534,14 +601,22 @@ class CircleShape {
         if (!m_valid)
             return;
         constexpr double kShift = 1.0 / 128.0;
+        int k = 0;
         TraceCircle(m, cx, cy, kMarkerCircleRadius, [&](float x0, float y0, float x1, float y1) {
+            m_valid = m_valid && k < kSegments;
+            if (!m_valid)
+                return;
+            m_segment[k].n = 0;
             cover.ForMay(x0, y0, x1, y1, kEdgeMargin + kShift, [&](long long x, long long y) {
-                m_valid = m_valid && m_may.Add(x - m_refX, y - m_refY);
+                m_valid = m_valid && m_may.Add(x - m_refX, y - m_refY) &&
+                          m_segment[k].Add(x - m_refX, y - m_refY);
             });
             cover.ForCertain(x0, y0, x1, y1, kEdgeMargin + kShift, [&](long long x, long long y) {
                 m_valid = m_valid && m_certain.Add(x - m_refX, y - m_refY);
             });
+            ++k;
         });
+        m_valid = m_valid && k == kSegments;
     }
     bool Valid() const { return m_valid; }
 
@@ -558,15 +633,23 @@ class CircleShape {
                std::abs(wy - static_cast<double>(y)) < 1.0 / 1024;
     }
 
-    // Whether the circle around window pixel (x, y) lights only covered
-    // pixels.
-    bool Covered(const PixelBits& bits, long long x, long long y) const {
+    // Bit k set where segment k of the circle around window pixel (x, y)
+    // lights only covered pixels; all bits of kAllSegments where the whole
+    // circle does.
+    static constexpr int kSegments = 14;
+    static constexpr std::uint16_t kAllSegments = (1u << kSegments) - 1;
+    std::uint16_t CoveredSegments(const PixelBits& bits, long long x, long long y) const {
         if (!bits.Tracked(x + m_may.x0, y + m_may.y0) || !bits.Tracked(x + m_may.x1, y + m_may.y1))
-            return false;
-        for (int k = 0; k < m_may.n; ++k)
-            if (!bits.Test(x + m_may.dx[k], y + m_may.dy[k]))
-                return false;
-        return true;
+            return 0;
+        unsigned mask = 0;
+        for (int k = 0; k < kSegments; ++k) {
+            const auto& o = m_segment[k];
+            bool covered = true;
+            for (int j = 0; j < o.n && covered; ++j)
+                covered = bits.Test(x + o.dx[j], y + o.dy[j]);
+            mask |= static_cast<unsigned>(covered) << k;
+        }
+        return static_cast<std::uint16_t>(mask);
     }
     void AddCertain(PixelBits& bits, const Window& w, long long x, long long y) const {
         for (int k = 0; k < m_certain.n; ++k)
@@ -576,8 +659,7 @@ class CircleShape {
 
   private:
     // Offsets from the centre, each once.
-    struct Offsets {
-        static constexpr int kMax = 256;
+    template <int kMax> struct Offsets {
         int dx[kMax], dy[kMax];
         int n = 0;
         long long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -597,10 +679,23 @@ class CircleShape {
             return true;
         }
     };
-    Offsets m_may, m_certain;
+    Offsets<256> m_may, m_certain;
+    Offsets<64> m_segment[kSegments];
     long long m_refX = 0, m_refY = 0;
     bool m_valid = false;
 };
+
+// Bit k set where segment k of the circle around c is covered.
+std::uint16_t CoveredSegments(const Cover& cover, const PixelToGl& m, PixelPos c) {
+    std::uint16_t mask = 0;
+    int k = 0;
+    TraceCircle(m, c.x, c.y, kMarkerCircleRadius, [&](float x0, float y0, float x1, float y1) {
+        if (k < 16 && cover.Segment(x0, y0, x1, y1))
+            mask = static_cast<std::uint16_t>(mask | (1u << k));
+        ++k;
+    });
+    return mask;
+}
 
 } // namespace
 
@@ -644,6 +739,9 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
     if (markers)
         shape.Build(cover, m, halfWidth, halfHeight);
     std::uint8_t* visible = m_visible.data();
+    if (m_circleHidden.size() < static_cast<std::size_t>(n))
+        m_circleHidden.resize(static_cast<std::size_t>(n));
+    std::uint16_t* circleHidden = m_circleHidden.data();
     m_drawn = {};
     // The last box of possible pixels tested, and whether all were covered.
     // Cover only grows, so a covered box stays covered; the points of dense
@@ -675,6 +773,7 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
     float py = m.Y(points[n - 1].y);
     for (int i = n - 1; i >= 0; --i) {
         std::uint8_t flags = kDrawSegment;
+        circleHidden[i] = 0;
         if (markers) {
             flags |= kDrawSquare | kDrawCircle;
             const PixelPos c = ToPixel(points[i]);
@@ -685,23 +784,28 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
                     centres.Set(c.x, c.y);
                     long long wx, wy;
                     if (shape.Valid() && CircleShape::Centre(w, m, c.x, c.y, wx, wy)) {
-                        if (shape.Covered(covered, wx, wy))
+                        const std::uint16_t hidden = shape.CoveredSegments(covered, wx, wy);
+                        if (hidden == CircleShape::kAllSegments) {
                             flags &= static_cast<std::uint8_t>(~kDrawCircle);
-                        else
+                        } else {
+                            circleHidden[i] = hidden;
                             shape.AddCertain(covered, w, wx, wy);
+                        }
                     } else {
                         bool hidden = true;
                         TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
                                     [&](float x0, float y0, float x1, float y1) {
                                         hidden = hidden && cover.Segment(x0, y0, x1, y1);
                                     });
-                        if (hidden)
+                        if (hidden) {
                             flags &= static_cast<std::uint8_t>(~kDrawCircle);
-                        else
+                        } else {
+                            circleHidden[i] = CoveredSegments(cover, m, c);
                             TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
                                         [&](float x0, float y0, float x1, float y1) {
                                             cover.AddSegment(x0, y0, x1, y1);
                                         });
+                        }
                     }
                     forget(); // the cover grew
                 }
@@ -777,6 +881,13 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
         m_drawn.circles += (flags & kDrawCircle) != 0;
         m_drawn.points += (flags & kDrawPoint) != 0;
         m_drawn.segments += (flags & kDrawSegment) != 0;
+    }
+    // Only the batched path leaves out single segments of a circle.
+    if (markers && !m_direct) {
+        m_cullPoints = points;
+        m_cullCount = n;
+        m_cullMap = m;
+        NextCircle(0);
     }
     return visible;
 }

@@ -83,6 +83,9 @@ void BM_Paint(benchmark::State& state) {
         state.counters["circles"] = static_cast<double>(d.circles);
         state.counters["dots"] = static_cast<double>(d.points);
         state.counters["segments"] = static_cast<double>(d.segments);
+        state.counters["circleSegmentsLeftOut"] =
+            static_cast<double>(batched.CircleSegmentsLeftOut()) /
+            static_cast<double>(state.iterations());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
