@@ -462,7 +462,8 @@ bool MayLightAll(double ua, double va, double ub, double vb, double slack, Box&&
 }
 
 template <class Certain>
-void CertainlyLights(double ua, double va, double ub, double vb, double slack, Certain&& certain) {
+void CertainlyLights(double ua, double va, double ub, double vb, double slack, bool ends,
+                     Certain&& certain) {
     if (ua > ub) {
         std::swap(ua, ub);
         std::swap(va, vb);
@@ -470,13 +471,23 @@ void CertainlyLights(double ua, double va, double ub, double vb, double slack, C
     if (std::abs(vb - va) > 0.875 * (ub - ua))
         return;
     const double s = (vb - va) / (ub - ua);
+    // With `ends`, also the columns the ends lie in, for the pixels whose
+    // diamond the line enters and leaves again: the ends lie outside it.
+    const double inset = ends ? slack : 0.5 + slack;
     long long k0, k1;
-    CentresWithin(ua + 0.5 + slack, ub - 0.5 - slack, k0, k1);
+    CentresWithin(ua + inset, ub - inset, k0, k1);
     for (long long k = k0; k <= k1; ++k) {
-        const double v = va + s * ((static_cast<double>(k) + 0.5) - ua);
-        const double f = v - static_cast<double>(Floor(v));
-        if (f >= slack && f <= 1.0 - slack)
-            certain(k, Floor(v));
+        const double uc = static_cast<double>(k) + 0.5;
+        const double v = va + s * (uc - ua);
+        const long long r = Floor(v);
+        const double f = v - static_cast<double>(r);
+        if (f < slack || f > 1.0 - slack)
+            continue;
+        const double vc = static_cast<double>(r) + 0.5;
+        if (ends && (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + slack ||
+                     std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + slack))
+            continue;
+        certain(k, r);
     }
 }
 
@@ -524,20 +535,21 @@ struct Cover {
 
     // Adds the pixels the line from a to b certainly lights.
     void AddSegment(float ax, float ay, float bx, float by) {
-        ForCertain(ax, ay, bx, by, kEdgeMargin, [&](long long x, long long y) {
+        ForCertain(ax, ay, bx, by, kEdgeMargin, false, [&](long long x, long long y) {
             if (w.Inner(x, y))
                 bits.Set(x, y);
         });
     }
     template <class F>
-    void ForCertain(float ax, float ay, float bx, float by, double slack, F&& f) const {
+    void ForCertain(float ax, float ay, float bx, float by, double slack, bool ends, F&& f) const {
         const double xa = w.X(ax), xb = w.X(bx), ya = w.Y(ay), yb = w.Y(by);
         if (!Finite(xa, xb) || !Finite(ya, yb))
             return;
         if (std::abs(xb - xa) >= std::abs(yb - ya))
-            CertainlyLights(xa, ya, xb, yb, slack, f);
+            CertainlyLights(xa, ya, xb, yb, slack, ends, f);
         else
-            CertainlyLights(ya, xa, yb, xb, slack, [&](long long y, long long x) { f(x, y); });
+            CertainlyLights(ya, xa, yb, xb, slack, ends,
+                            [&](long long y, long long x) { f(x, y); });
     }
     template <class F>
     void ForMay(float ax, float ay, float bx, float by, double slack, F&& f) const {
@@ -587,7 +599,10 @@ struct Cover {
 // once per paint around a reference centre, with the slack widened (for the
 // may-set) and narrowed (for the certain set) by far more than the rounding
 // of the moved vertices can differ. Only when one canvas pixel is one window
-// pixel; otherwise each circle is traced.
+// pixel; otherwise each circle is traced. The outline's vertices lie on
+// pixel edges, so the pixels its segments certainly light include those in
+// the columns of their ends: each segment enters and leaves their diamonds,
+// its ends outside them.
 class CircleShape {
   public:
     void Build(const Cover& cover, const PixelToGl& m, float halfWidth, float halfHeight) {
@@ -611,9 +626,10 @@ class CircleShape {
                 m_valid = m_valid && m_may.Add(x - m_refX, y - m_refY) &&
                           m_segment[k].Add(x - m_refX, y - m_refY);
             });
-            cover.ForCertain(x0, y0, x1, y1, kEdgeMargin + kShift, [&](long long x, long long y) {
-                m_valid = m_valid && m_certain.Add(x - m_refX, y - m_refY);
-            });
+            cover.ForCertain(x0, y0, x1, y1, kEdgeMargin + kShift, true,
+                             [&](long long x, long long y) {
+                                 m_valid = m_valid && m_certain.Add(x - m_refX, y - m_refY);
+                             });
             ++k;
         });
         m_valid = m_valid && k == kSegments;
@@ -710,7 +726,9 @@ std::uint16_t CoveredSegments(const Cover& cover, const PixelToGl& m, PixelPos c
 //   certainly drawn by the later primitives that are drawn. A filled
 //   rectangle covers the pixels whose centres lie inside it, a point the
 //   pixel its position falls in, a line one pixel in each column it
-//   crosses; where no edge comes near a pixel centre that set is certain.
+//   crosses; where no edge comes near a pixel centre that set is certain;
+// - a segment of a circle that is drawn, under the same test: the circle
+//   is drawn without it (see CircleSegmentHidden).
 const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
                                               float halfHeight, bool markers) {
     if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
