@@ -395,6 +395,11 @@ bool AwayFromWhole(double v) {
     return f >= kEdgeMargin && f <= 1.0 - kEdgeMargin;
 }
 
+// TruncToInt, inline for the values that fit an int.
+int Trunc(double v) {
+    return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : TruncToInt(v);
+}
+
 // NDC to window coordinates of the current viewport, and the viewport's
 // inner pixels: those at least one pixel from its edges, where clipping
 // cannot change what a line or a point lights.
@@ -787,14 +792,29 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
         return lastCovered;
     };
 
+    // The window positions for which a point's square has a box found
+    // covered, shrunk by far more than the rounding of its corners: the
+    // squares of dense polygons mostly fall in it, and so do the segments
+    // that end within half a pixel of their point.
+    constexpr double kHair = 1.0 / 1024;
+    double fastX0 = 1, fastX1 = 0, fastY0 = 1, fastY1 = 0;
+    auto keepFast = [&](const Box& b) { // b: 2 x 2 pixels
+        fastX0 = static_cast<double>(b.x0) + 0.5 + kEdgeMargin + kHair;
+        fastX1 = static_cast<double>(b.x0) + 1.5 - kEdgeMargin - kHair;
+        fastY0 = static_cast<double>(b.y0) + 0.5 + kEdgeMargin + kHair;
+        fastY1 = static_cast<double>(b.y0) + 1.5 - kEdgeMargin - kHair;
+    };
+
     float px = m.X(points[n - 1].x);
     float py = m.Y(points[n - 1].y);
+    double xw = w.X(px), yw = w.Y(py);
     for (int i = n - 1; i >= 0; --i) {
         std::uint8_t flags = kDrawSegment;
+        const bool inFast = xw >= fastX0 && xw <= fastX1 && yw >= fastY0 && yw <= fastY1;
         circleHidden[i] = 0;
         if (markers) {
             flags |= kDrawSquare | kDrawCircle;
-            const PixelPos c = ToPixel(points[i]);
+            const PixelPos c{Trunc(points[i].x), Trunc(points[i].y)};
             if (centres.Tracked(c.x, c.y)) {
                 if (centres.Test(c.x, c.y)) {
                     flags &= static_cast<std::uint8_t>(~kDrawCircle);
@@ -831,13 +851,17 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
 
             const double xlo = w.X(px - bw), xhi = w.X(px + bw);
             const double ylo = w.Y(py - bh), yhi = w.Y(py + bh);
-            if (Finite(xlo, xhi) && Finite(ylo, yhi)) {
+            if (inFast) {
+                flags &= static_cast<std::uint8_t>(~kDrawSquare);
+            } else if (Finite(xlo, xhi) && Finite(ylo, yhi)) {
                 // The pixels whose centres lie inside, with the slack.
                 Box b;
                 CentresWithin(xlo - kEdgeMargin, xhi + kEdgeMargin, b.x0, b.x1);
                 CentresWithin(ylo - kEdgeMargin, yhi + kEdgeMargin, b.y0, b.y1);
                 if (boxCovered(b)) {
                     flags &= static_cast<std::uint8_t>(~kDrawSquare);
+                    if (b.x1 - b.x0 == 1 && b.y1 - b.y0 == 1)
+                        keepFast(b);
                 } else {
                     // With no edge near a centre those are certainly covered.
                     long long x0, x1, y0, y1;
@@ -853,7 +877,6 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             }
         } else {
             flags |= kDrawPoint;
-            const double xw = w.X(px), yw = w.Y(py);
             if (Finite(xw, yw)) {
                 const Box b{Floor(xw - kEdgeMargin), Floor(xw + kEdgeMargin),
                             Floor(yw - kEdgeMargin), Floor(yw + kEdgeMargin)};
@@ -874,9 +897,11 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             const float qy = m.Y(points[i - 1].y);
             // A segment lights nothing beyond the box of its ends widened by
             // half a pixel; within the box just found covered, it is hidden.
-            bool hidden = false;
-            if (lastCovered) {
-                const double xa = w.X(qx), xb = w.X(px), ya = w.Y(qy), yb = w.Y(py);
+            const double xq = w.X(qx), yq = w.Y(qy);
+            bool hidden = markers && inFast && std::abs(xq - xw) <= 0.5 - kHair &&
+                          std::abs(yq - yw) <= 0.5 - kHair;
+            if (!hidden && lastCovered) {
+                const double xa = xq, xb = xw, ya = yq, yb = yw;
                 if (Finite(xa, xb) && Finite(ya, yb)) {
                     const double d = 0.5 + kEdgeMargin;
                     Box b;
@@ -893,6 +918,8 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             }
             px = qx;
             py = qy;
+            xw = xq;
+            yw = yq;
         }
         visible[i] = flags;
         m_drawn.squares += (flags & kDrawSquare) != 0;
