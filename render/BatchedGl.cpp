@@ -36,6 +36,12 @@ void BatchedGl::ReadDepthBits() {
     GLint bits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &bits);
     m_configured = true;
+    // A point's window position is snapped to the sub-pixel grid: within one
+    // step of it (and a hair of float rounding) of a pixel edge, which pixel
+    // it lights is not known.
+    GLint subpixel = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixel);
+    m_pointSlack = subpixel >= 6 ? std::ldexp(1.0, -std::min(subpixel, 12)) + 1.0 / 4096 : 1.0 / 64;
     if (bits < 4) {
         m_direct = true;
         return;
@@ -805,6 +811,23 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
         fastY1 = static_cast<double>(b.y0) + 1.5 - kEdgeMargin - kHair;
     };
 
+    // With markers off: the positions in a covered pixel, away from its
+    // edges; a dot there, or a segment with both ends there, lights nothing
+    // else.
+    // A segment, whose slack is wider, needs its ends further from the edges.
+    double segX0 = 1, segX1 = 0, segY0 = 1, segY1 = 0;
+    auto keepFastPixel = [&](const Box& b) {
+        const double x = static_cast<double>(b.x0), y = static_cast<double>(b.y0);
+        fastX0 = x + m_pointSlack + kHair;
+        fastX1 = x + 1.0 - m_pointSlack - kHair;
+        fastY0 = y + m_pointSlack + kHair;
+        fastY1 = y + 1.0 - m_pointSlack - kHair;
+        segX0 = x + kEdgeMargin + kHair;
+        segX1 = x + 1.0 - kEdgeMargin - kHair;
+        segY0 = y + kEdgeMargin + kHair;
+        segY1 = y + 1.0 - kEdgeMargin - kHair;
+    };
+
     float px = m.X(points[n - 1].x);
     float py = m.Y(points[n - 1].y);
     double xw = w.X(px), yw = w.Y(py);
@@ -877,15 +900,21 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             }
         } else {
             flags |= kDrawPoint;
-            if (Finite(xw, yw)) {
-                const Box b{Floor(xw - kEdgeMargin), Floor(xw + kEdgeMargin),
-                            Floor(yw - kEdgeMargin), Floor(yw + kEdgeMargin)};
+            if (inFast) {
+                flags &= static_cast<std::uint8_t>(~kDrawPoint);
+            } else if (Finite(xw, yw)) {
+                const double d = m_pointSlack;
+                const Box b{Floor(xw - d), Floor(xw + d), Floor(yw - d), Floor(yw + d)};
+                const bool single = b.x0 == b.x1 && b.y0 == b.y1;
                 if (boxCovered(b)) {
                     flags &= static_cast<std::uint8_t>(~kDrawPoint);
-                } else if (b.x0 == b.x1 && b.y0 == b.y1 && w.Inner(b.x0, b.y0)) {
+                    if (single)
+                        keepFastPixel(b);
+                } else if (single && w.Inner(b.x0, b.y0)) {
                     // Its one pixel is certain.
                     covered.Set(b.x0, b.y0);
                     forget();
+                    keepFastPixel(b);
                 }
             }
         }
@@ -898,8 +927,11 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
             // A segment lights nothing beyond the box of its ends widened by
             // half a pixel; within the box just found covered, it is hidden.
             const double xq = w.X(qx), yq = w.Y(qy);
-            bool hidden = markers && inFast && std::abs(xq - xw) <= 0.5 - kHair &&
-                          std::abs(yq - yw) <= 0.5 - kHair;
+            bool hidden =
+                inFast &&
+                (markers ? std::abs(xq - xw) <= 0.5 - kHair && std::abs(yq - yw) <= 0.5 - kHair
+                         : xq >= segX0 && xq <= segX1 && yq >= segY0 && yq <= segY1 &&
+                               xw >= segX0 && xw <= segX1 && yw >= segY0 && yw <= segY1);
             if (!hidden && lastCovered) {
                 const double xa = xq, xb = xw, ya = yq, yb = yw;
                 if (Finite(xa, xb) && Finite(ya, yb)) {

@@ -89,6 +89,7 @@ class BatchedGl : public GlApi, public MarkerCulling {
     Batch m_batch = Batch::None;
     long long m_depthWraps = 0;
     long long m_circleSegmentsLeftOut = 0;
+    double m_pointSlack = 1.0 / 64; // pixels of uncertainty of a point's position
 
     int m_viewX = 0;
     int m_viewY = 0;

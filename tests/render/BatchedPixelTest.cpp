@@ -2,6 +2,8 @@
 // same scene drawn both ways must give the same picture, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -494,18 +496,26 @@ TEST_F(BatchedPixelTest, LinesLightOnePixelAcrossInEachColumn) {
 
 TEST_F(BatchedPixelTest, PointsLightThePixelTheyFallIn) {
     // The culling takes a one-pixel point to light the pixel its window
-    // position falls in, and nothing beyond the pixels within the slack.
+    // position falls in, and nothing beyond the pixels within the slack of
+    // one sub-pixel step (and a hair) around it.
     ASSERT_NE(s_gl, nullptr) << s_error;
     const int w = 64, h = 48;
-    const double m = 1.0 / 64;
+    ASSERT_TRUE(s_gl->Bind(w, h));
+    GLint subpixel = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixel);
+    const double m =
+        subpixel >= 6 ? std::ldexp(1.0, -std::min(subpixel, 12)) + 1.0 / 4096 : 1.0 / 64;
     std::mt19937 rng(29);
-    std::uniform_real_distribution<double> pos(1.0, 46.0);
-    int wrong = 0;
-    for (int k = 0; k < 300; ++k) {
+    std::uniform_real_distribution<double> pos(1.0, 46.0), near(-2 * m, 2 * m);
+    int wrong = 0, sureCount = 0;
+    for (int k = 0; k < 400; ++k) {
         double x = pos(rng), y = pos(rng);
-        if (k % 3 == 0) { // whole and half pixels
+        if (k % 4 == 0) { // whole and half pixels
             x = std::round(x * 2) / 2;
             y = std::round(y * 2) / 2;
+        } else if (k % 4 == 1) { // close to pixel edges, either side of the slack
+            x = std::round(x) + near(rng);
+            y = std::round(y) + near(rng);
         }
         ASSERT_TRUE(s_gl->Bind(w, h));
         immediate.Viewport(0, 0, w, h);
@@ -518,6 +528,7 @@ TEST_F(BatchedPixelTest, PointsLightThePixelTheyFallIn) {
         const RgbaImage img = s_gl->Read();
         const bool sure = x - std::floor(x) >= m && x - std::floor(x) <= 1 - m &&
                           y - std::floor(y) >= m && y - std::floor(y) <= 1 - m;
+        sureCount += sure;
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col) {
                 const int up = h - 1 - row;
@@ -530,6 +541,7 @@ TEST_F(BatchedPixelTest, PointsLightThePixelTheyFallIn) {
     }
     s_gl->Release();
     EXPECT_EQ(wrong, 0);
+    EXPECT_GT(sureCount, 250);
 }
 
 TEST_F(BatchedPixelTest, EveryMarkerCircleLightsTheSamePixelsAroundItsCentre) {
