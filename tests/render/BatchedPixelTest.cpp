@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,7 +24,13 @@ class BatchedPixelTest : public ViewFixture {
   protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
-    static void SetUpTestSuite() { s_gl = OffscreenGl::Create(&s_error); }
+    static void SetUpTestSuite() {
+        // Four raster threads at most: with one per core, LeakSanitizer's
+        // scan of the threads' dynamic TLS at exit crashes in the sanitizer
+        // runtime on this system (Mesa's libraries are loaded at run time).
+        setenv("LP_NUM_THREADS", "4", 0);
+        s_gl = OffscreenGl::Create(&s_error);
+    }
     static void TearDownTestSuite() { s_gl.reset(); }
 
     ImmediateGl immediate;
