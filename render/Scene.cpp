@@ -90,9 +90,10 @@ void CQuorvView::DrawScene(GlApi& gl) const {
     const int n = m_nPoints;
     const float bw = m.SquareHalfWidth();
     const float bh = m.SquareHalfHeight();
-    MarkerCulling* culling = m_bShowMarkers && n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
+    MarkerCulling* culling = n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
     const std::uint8_t* visible =
-        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
+        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight, m_bShowMarkers)
+                : nullptr;
     for (int i = 0; i < n; ++i) {
         const CurvePoint p = pts[i];
         const float px = m.X(p.x);
@@ -123,9 +124,11 @@ void CQuorvView::DrawScene(GlApi& gl) const {
             }
         } else {
             gl.Color3f(kTenth, kTenth, 1.0f);
-            gl.Begin(kGlPoints);
-            gl.Vertex2f(px, py);
-            gl.End();
+            if (visible == nullptr || (visible[i] & kDrawPoint) != 0) {
+                gl.Begin(kGlPoints);
+                gl.Vertex2f(px, py);
+                gl.End();
+            }
         }
     }
 
