@@ -724,6 +724,27 @@ std::uint16_t CoveredSegments(const Cover& cover, const PixelToGl& m, PixelPos c
     return mask;
 }
 
+// Whether later primitives of the polygon may cover enough of the earlier
+// ones to pay for looking: its markers could fill the canvas, or at least a
+// quarter of its segments are short. Points spread over the canvas and
+// joined by long lines cover little, and the search costs more than drawing
+// what it would leave out.
+bool WorthCulling(const CurvePoint* points, int n, float halfWidth, float halfHeight, int viewWidth,
+                  int viewHeight) {
+    constexpr double kMarkerPixels = 49.0; // the box of a marker circle
+    constexpr double kShortSegment = 8.0;  // window pixels along both axes
+    if (n * kMarkerPixels >= static_cast<double>(viewWidth) * viewHeight)
+        return true;
+    // Window pixels per canvas pixel along each axis.
+    const double sx = viewWidth / (2.0 * halfWidth), sy = viewHeight / (2.0 * halfHeight);
+    int shortSegments = 0;
+    for (int i = 1; i < n; ++i)
+        shortSegments += std::abs(points[i].x - points[i - 1].x) * sx +
+                             std::abs(points[i].y - points[i - 1].y) * sy <=
+                         kShortSegment;
+    return 4 * shortSegments >= n - 1;
+}
+
 } // namespace
 
 // One pass from the last point back, over what the scene draws for each
@@ -742,7 +763,8 @@ std::uint16_t CoveredSegments(const Cover& cover, const PixelToGl& m, PixelPos c
 //   is drawn without it (see CircleSegmentHidden).
 const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
                                               float halfHeight, bool markers) {
-    if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
+    if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0 ||
+        !WorthCulling(points, n, halfWidth, halfHeight, m_viewWidth, m_viewHeight))
         return nullptr;
     if (m_visible.size() < static_cast<std::size_t>(n))
         m_visible.resize(static_cast<std::size_t>(n));
