@@ -100,6 +100,9 @@ class NoGl : public GlApi {
     void Flush() override {}
     void Viewport(int, int, int, int) override {}
     void LoadIdentity() override {}
+    void Scissor(int, int, int, int) override {}
+    void Enable(unsigned) override {}
+    void Disable(unsigned) override {}
 };
 
 std::string Quoted(std::string_view text) {
