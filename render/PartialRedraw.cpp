@@ -38,15 +38,16 @@ PixelBox Clamp(PixelBox b, int width, int height) noexcept {
     return b;
 }
 
-// Pixels within `reach` of the extent of the points a and b.
+// Floor of a value within kFar, without a library call.
+int FloorNear(double v) noexcept {
+    const int t = static_cast<int>(v);
+    return t - (v < static_cast<double>(t) ? 1 : 0);
+}
+
+// Pixels within `reach` of the extent of the points a and b (within kFar).
 PixelBox Around(CurvePoint a, CurvePoint b, int reach) noexcept {
-    const auto lo = [reach](double u, double v) {
-        return static_cast<int>(std::floor(std::min(u, v))) - reach;
-    };
-    const auto hi = [reach](double u, double v) {
-        return static_cast<int>(std::floor(std::max(u, v))) + reach;
-    };
-    return {lo(a.x, b.x), lo(a.y, b.y), hi(a.x, b.x), hi(a.y, b.y)};
+    return {FloorNear(std::min(a.x, b.x)) - reach, FloorNear(std::min(a.y, b.y)) - reach,
+            FloorNear(std::max(a.x, b.x)) + reach, FloorNear(std::max(a.y, b.y)) + reach};
 }
 
 bool NearPoint(CurvePoint p) noexcept {
@@ -196,6 +197,36 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
     }
 }
 
+// Where the queried units are (nearly) a run of consecutive points, as on a
+// dense curve, the back-end's culling of covered primitives is asked about
+// that run. What it clears is covered by later points of the run; a pixel of
+// the box that a cleared primitive draws is drawn by a later one, which
+// therefore meets the box and is among the queried units (or is itself
+// covered by a yet later one), so the box's pixels do not change. The first
+// point of the run has no incoming segment in the run: its segment stays.
+void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
+    if (!v.m_bShowMarkers || r.units.empty())
+        return;
+    auto* culling = dynamic_cast<MarkerCulling*>(&gl);
+    if (culling == nullptr)
+        return;
+    const int lo = r.units.front();
+    const long long span = static_cast<long long>(r.units.back()) - lo + 1;
+    if (span > 4 * static_cast<long long>(r.units.size()) + 4096)
+        return;
+    const std::uint8_t* visible = culling->VisibleMarkers(
+        v.m_points.get() + lo, static_cast<int>(span), v.m_halfWidth, v.m_halfHeight);
+    if (visible == nullptr)
+        return;
+    for (std::size_t k = 0; k < r.units.size(); ++k) {
+        const int u = r.units[k];
+        std::uint8_t keep = visible[u - lo];
+        if (u == lo)
+            keep = static_cast<std::uint8_t>(keep | kDrawSegment);
+        r.parts[k] = static_cast<std::uint8_t>(r.parts[k] & keep);
+    }
+}
+
 } // namespace
 
 void CQuorvView::InvalidateRetained() noexcept {
@@ -305,6 +336,7 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
         }
         r.current.Query(d, currentBox, r.units);
         ChooseParts(*this, d, r);
+        CullCovered(gl, *this, r);
         for (std::size_t k = 0; k < r.units.size(); ++k)
             DrawCurrentUnit(gl, *this, m, r.units[k], r.parts[k]);
         gl.Flush();

@@ -42,7 +42,7 @@ PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) n
 // order the units whose boxes meet it.
 class TileIndex {
   public:
-    static constexpr int kTileSize = 8;
+    static constexpr int kTileSize = 16;
     // More entries than this, and the index is not built (the frames are
     // then painted whole).
     static constexpr long long kMaxEntries = 24'000'000;
