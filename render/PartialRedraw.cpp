@@ -197,33 +197,40 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
     }
 }
 
-// Where the queried units are (nearly) a run of consecutive points, as on a
-// dense curve, the back-end's culling of covered primitives is asked about
-// that run. What it clears is covered by later points of the run; a pixel of
-// the box that a cleared primitive draws is drawn by a later one, which
+// Where queried units form runs of nearly consecutive points, as on a dense
+// curve, the back-end's culling of covered primitives is asked about each
+// run. What it clears is covered by later points of the run; a pixel of the
+// box that a cleared primitive draws is drawn by a later one, which
 // therefore meets the box and is among the queried units (or is itself
 // covered by a yet later one), so the box's pixels do not change. The first
-// point of the run has no incoming segment in the run: its segment stays.
+// point of a run has no incoming segment in the run: its segment stays.
 void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
+    constexpr int kGap = 64;     // points between two queried ones within a run
+    constexpr int kMinRun = 256; // shorter runs are drawn as they are
     if (!v.m_bShowMarkers || r.units.empty())
         return;
     auto* culling = dynamic_cast<MarkerCulling*>(&gl);
     if (culling == nullptr)
         return;
-    const int lo = r.units.front();
-    const long long span = static_cast<long long>(r.units.back()) - lo + 1;
-    if (span > 4 * static_cast<long long>(r.units.size()) + 4096)
-        return;
-    const std::uint8_t* visible = culling->VisibleMarkers(
-        v.m_points.get() + lo, static_cast<int>(span), v.m_halfWidth, v.m_halfHeight);
-    if (visible == nullptr)
-        return;
-    for (std::size_t k = 0; k < r.units.size(); ++k) {
-        const int u = r.units[k];
-        std::uint8_t keep = visible[u - lo];
-        if (u == lo)
-            keep = static_cast<std::uint8_t>(keep | kDrawSegment);
-        r.parts[k] = static_cast<std::uint8_t>(r.parts[k] & keep);
+    std::size_t first = 0;
+    for (std::size_t k = 1; k <= r.units.size(); ++k) {
+        if (k < r.units.size() && r.units[k] - r.units[k - 1] <= kGap)
+            continue;
+        // Queried units first .. k-1 make one run.
+        if (k - first >= kMinRun) {
+            const int lo = r.units[first];
+            const int span = r.units[k - 1] - lo + 1;
+            const std::uint8_t* visible =
+                culling->VisibleMarkers(v.m_points.get() + lo, span, v.m_halfWidth, v.m_halfHeight);
+            for (std::size_t j = first; visible != nullptr && j < k; ++j) {
+                const int u = r.units[j];
+                std::uint8_t keep = visible[u - lo];
+                if (u == lo)
+                    keep = static_cast<std::uint8_t>(keep | kDrawSegment);
+                r.parts[j] = static_cast<std::uint8_t>(r.parts[j] & keep);
+            }
+        }
+        first = k;
     }
 }
 
