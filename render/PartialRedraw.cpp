@@ -50,6 +50,24 @@ PixelBox Around(CurvePoint a, CurvePoint b, int reach) noexcept {
             FloorNear(std::max(a.x, b.x)) + reach, FloorNear(std::max(a.y, b.y)) + reach};
 }
 
+// Whether the pixels within `reach` of p, or of the segment a-b within
+// kLineReach, can meet the box: false only when they certainly do not
+// (floor(v) >= k exactly when v >= k for a whole k). Points that are not
+// numbers or far away may meet anything.
+bool PointMayMeet(CurvePoint p, int reach, const PixelBox& d) noexcept {
+    if (!(Near(p.x) && Near(p.y)))
+        return true;
+    return p.x >= d.x0 - reach && p.x < d.x1 + reach + 1 && p.y >= d.y0 - reach &&
+           p.y < d.y1 + reach + 1;
+}
+
+bool SegmentMayMeet(CurvePoint a, CurvePoint b, const PixelBox& d) noexcept {
+    if (!(Near(a.x) && Near(a.y) && Near(b.x) && Near(b.y)))
+        return true;
+    return std::max(a.x, b.x) >= d.x0 - kLineReach && std::min(a.x, b.x) < d.x1 + kLineReach + 1 &&
+           std::max(a.y, b.y) >= d.y0 - kLineReach && std::min(a.y, b.y) < d.y1 + kLineReach + 1;
+}
+
 bool NearPoint(CurvePoint p) noexcept {
     return Near(p.x) && Near(p.y);
 }
@@ -337,11 +355,22 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
         if (m_bShowGrid)
             DrawGrid(gl, m, m_halfWidth, m_halfHeight);
         if (drawPrevious) {
-            r.previous.Query(d, previousBox, r.units);
+            // Units that cannot reach the box are passed over with
+            // comparisons alone; the others' boxes are computed.
+            const auto previousMeeting = [prev, &d, &previousBox](int i) {
+                return SegmentMayMeet(prev[i - 1], prev[i], d) ? previousBox(i) : PixelBox{};
+            };
+            r.previous.Query(d, previousMeeting, r.units);
             for (const int i : r.units)
                 DrawPreviousUnit(gl, m, prev, i);
         }
-        r.current.Query(d, currentBox, r.units);
+        const int reach = markers ? kMarkerReach : kLineReach;
+        const auto currentMeeting = [pts, reach, &d, &currentBox](int i) {
+            const bool may =
+                PointMayMeet(pts[i], reach, d) || (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
+            return may ? currentBox(i) : PixelBox{};
+        };
+        r.current.Query(d, currentMeeting, r.units);
         ChooseParts(*this, d, r);
         CullCovered(gl, *this, r);
         for (std::size_t k = 0; k < r.units.size(); ++k)
