@@ -25,9 +25,11 @@ inline constexpr const char* kWindowTitle = "quorv";
 // The reverse-DNS application id (QUORV_APP_ID, passed in by the build): the
 // desktop entry's name, the window class and the icon's name.
 inline constexpr const char* kAppId = QUORV_APP_ID;
-// QUORV_VERSION is the project version, passed in by the build.
+// QUORV_VERSION and QUORV_RELEASE (the release date, 2005.01.23) come from
+// the project's version and date in the build.
 inline constexpr const char* kVersion = QUORV_VERSION;
-inline constexpr const char* kVersionText = "quorv Version " QUORV_VERSION " release 2005.01.23";
+inline constexpr const char* kVersionText =
+    "quorv Version " QUORV_VERSION " release " QUORV_RELEASE;
 inline constexpr const char* kSettingsOrganization = "Local AppWizard-Generated Applications";
 inline constexpr const char* kSettingsApplication = "quorv";
 inline constexpr int kLogPaneHeight = 75;

@@ -456,6 +456,7 @@ void CMainFrame::ShowPlaced(const QRect& outer) {
     m_outer = outer;
     m_margins = RequestFrameExtents(*window, 200).value_or(QMargins());
     m_requested = outer.marginsRemoved(m_margins);
+    m_requestedAt.start();
     setGeometry(*m_requested);
     show();
 }
@@ -489,17 +490,29 @@ void CMainFrame::KeepOuterGeometry() {
     if (!m_outer || !isVisible())
         return;
     const QMargins margins = CurrentFrameMargins();
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // The window manager's placement; the kept rectangle is the one to
+        // come back to.
+        m_margins = margins;
+        m_requested.reset();
+        return;
+    }
     if (margins != m_margins) {
         // Same outer rectangle, new margins: the client area gives way.
         m_margins = margins;
         m_requested = m_outer->marginsRemoved(margins);
+        m_requestedAt.start();
         setGeometry(*m_requested);
         return;
     }
     if (m_requested) {
-        // Until the asked-for geometry is reported back, reports are stale.
-        if (geometry() != *m_requested)
+        // Until the asked-for geometry is reported back, reports are stale;
+        // a window manager that placed the window otherwise has had its say
+        // after a second.
+        if (geometry() != *m_requested && !m_requestedAt.hasExpired(1000)) {
+            m_settle.start();
             return;
+        }
         m_requested.reset();
     }
     // The user's moves and resizes become the rectangle to keep.
@@ -511,6 +524,12 @@ bool CMainFrame::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
+        // The asked-for geometry has arrived: later reports are moves and
+        // resizes of the user's (or the window manager's).
+        if (m_requested && geometry() == *m_requested)
+            m_requested.reset();
+        m_settle.start();
+        break;
     case QEvent::Show:
     case QEvent::WindowActivate:
         m_settle.start();

@@ -4,6 +4,7 @@
 // active view.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
@@ -142,6 +143,7 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     std::optional<QRect> m_outer;
     QMargins m_margins;
     std::optional<QRect> m_requested;
+    QElapsedTimer m_requestedAt;
     std::unique_ptr<FrameExtentsWatcher> m_frameWatcher;
     QTimer m_settle;
     std::function<void()> m_whenShown;

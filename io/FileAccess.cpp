@@ -102,6 +102,10 @@ void RemoveStaleTemporaries(const std::string& folder) {
         if (!IsTemporaryName(e->d_name))
             continue;
         const std::string path = folder + e->d_name;
+        // Only regular files are opened: opening anything else may do more.
+        struct stat seen {};
+        if (::lstat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode))
+            continue;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;

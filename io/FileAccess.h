@@ -11,11 +11,14 @@
 #include "io/PointFile.h"
 
 // Writes `path` through a temporary file in the same folder: `produce` writes
-// the content, then the file is closed and renamed over `path`. On any
-// failure the temporary file is removed and an existing `path` is left as it
-// was. Only a regular file (or a symbolic link to one, which keeps pointing
-// at the new file) that the user may write, or a name that does not exist
-// yet, is ever replaced.
+// the content into a file without a name, which is synced, named and renamed
+// over `path`, and the folder synced. On any failure the temporary file goes
+// and an existing `path` is left as it was. Only a regular file (or a
+// symbolic link to one, which keeps pointing at the new file) that the user
+// may write, or a name that does not exist yet, is ever replaced; the new
+// file keeps the old one's owner, group and mode as far as the process may
+// give them. Links are followed one by one, never one of another user in a
+// folder that anyone may write to and only owners may remove from.
 Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 struct LoadResult {

@@ -17,6 +17,7 @@
 
 #include "render/GlApi.h"
 #include "render/MarkerCulling.h"
+#include "render/PixelToGl.h"
 
 class BatchedGl : public GlApi, public MarkerCulling {
   public:
@@ -39,11 +40,20 @@ class BatchedGl : public GlApi, public MarkerCulling {
     void Enable(unsigned cap) override;
     void Disable(unsigned cap) override;
     const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
-                                       float halfHeight) override;
+                                       float halfHeight, bool markers) override;
+
+    // How many of each primitive the last VisibleMarkers left in.
+    struct Drawn {
+        long long squares = 0, circles = 0, points = 0, segments = 0;
+    };
+    const Drawn& LastDrawn() const { return m_drawn; }
 
     // Bytes held by the vertex arrays and the circle bookkeeping; the
     // arrays are reserved once and never grow.
     std::size_t ReservedBytes() const;
+
+    // Segments of circles left out, since construction.
+    long long CircleSegmentsLeftOut() const { return m_circleSegmentsLeftOut; }
 
     // Depth clears made because the levels ran out, since construction.
     long long DepthWraps() const { return m_depthWraps; }
@@ -59,6 +69,10 @@ class BatchedGl : public GlApi, public MarkerCulling {
     void NextLevel();
     void Push(std::vector<Vertex>& v, float x, float y);
     void ReadDepthBits();
+    void NextCircle(int from);
+    void StartCircleMatch();
+    bool CircleVertexMatches(float x, float y) const;
+    bool CircleSegmentHidden() const;
 
     std::size_t m_chunk;
     int m_levelCap;
@@ -77,6 +91,8 @@ class BatchedGl : public GlApi, public MarkerCulling {
     bool m_configured = false; // depth bits read
     Batch m_batch = Batch::None;
     long long m_depthWraps = 0;
+    long long m_circleSegmentsLeftOut = 0;
+    double m_pointSlack = 1.0 / 64; // pixels of uncertainty of a point's position
 
     int m_viewX = 0;
     int m_viewY = 0;
@@ -84,5 +100,18 @@ class BatchedGl : public GlApi, public MarkerCulling {
     int m_viewHeight = 0;
     std::vector<std::uint8_t> m_visible;
     std::vector<std::uint64_t> m_centres; // circle centres seen, one bit a pixel
-    std::vector<std::uint64_t> m_covered; // window pixels certainly drawn by later squares
+    std::vector<std::uint64_t> m_covered; // window pixels certainly drawn by later primitives
+
+    // Segments of the circles left in that later primitives cover, bit k
+    // for segment k, by point; and the next such circle the scene draws.
+    static constexpr int kCircleVertices = 28;
+    std::vector<std::uint16_t> m_circleHidden;
+    const CurvePoint* m_cullPoints = nullptr;
+    int m_cullCount = 0;
+    PixelToGl m_cullMap{1, 1};
+    int m_circleCursor = -1;
+    float m_circleVertices[2 * kCircleVertices] = {};
+    int m_batchVertex = 0;      // vertices of the current lines batch so far
+    bool m_circleMatch = false; // the batch is the expected circle so far
+    Drawn m_drawn;
 };

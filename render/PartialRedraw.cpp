@@ -189,7 +189,7 @@ bool SideViewsOn(const CQuorvView& v) {
 // a circle that a later queried unit draws again identically (same centre
 // pixel, same colour) is left to that one, which covers it exactly.
 void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
-    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle;
+    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
     r.parts.assign(r.units.size(), kAll);
     if (!v.m_bShowMarkers)
         return;
@@ -225,7 +225,7 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
 void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
     constexpr int kGap = 64;     // points between two queried ones within a run
     constexpr int kMinRun = 256; // shorter runs are drawn as they are
-    if (!v.m_bShowMarkers || r.units.empty())
+    if (r.units.empty())
         return;
     auto* culling = dynamic_cast<MarkerCulling*>(&gl);
     if (culling == nullptr)
@@ -238,8 +238,8 @@ void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
         if (k - first >= kMinRun) {
             const int lo = r.units[first];
             const int span = r.units[k - 1] - lo + 1;
-            const std::uint8_t* visible =
-                culling->VisibleMarkers(v.m_points.get() + lo, span, v.m_halfWidth, v.m_halfHeight);
+            const std::uint8_t* visible = culling->VisibleMarkers(
+                v.m_points.get() + lo, span, v.m_halfWidth, v.m_halfHeight, v.m_bShowMarkers);
             for (std::size_t j = first; visible != nullptr && j < k; ++j) {
                 const int u = r.units[j];
                 std::uint8_t keep = visible[u - lo];

@@ -122,9 +122,11 @@ void DrawCurrentUnit(GlApi& gl, const CQuorvView& view, const PixelToGl& m, int 
         }
     } else {
         gl.Color3f(kTenth, kTenth, 1.0f);
-        gl.Begin(kGlPoints);
-        gl.Vertex2f(px, py);
-        gl.End();
+        if ((parts & kDrawPoint) != 0) {
+            gl.Begin(kGlPoints);
+            gl.Vertex2f(px, py);
+            gl.End();
+        }
     }
 }
 
@@ -147,10 +149,11 @@ void CQuorvView::DrawScene(GlApi& gl) const {
 
     const CurvePoint* pts = m_points.get();
     const int n = m_nPoints;
-    MarkerCulling* culling = m_bShowMarkers && n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
+    MarkerCulling* culling = n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
     const std::uint8_t* visible =
-        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight) : nullptr;
-    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle;
+        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight, m_bShowMarkers)
+                : nullptr;
+    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
     for (int i = 0; i < n; ++i)
         DrawCurrentUnit(gl, *this, m, i, visible ? visible[i] : kAll);
 

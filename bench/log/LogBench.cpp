@@ -1,15 +1,12 @@
 // One refinement step with a log of 100 entries against the same step with a
-// log of 40,000, side by side in one run: each iteration times a step of the
-// short log and a step of the long one (in turns, which goes first), on the
-// same small polygon. The counter `ratio` is the long log's total time over
-// the short one's; a step whose cost does not grow with the log gives about
-// 1 (two panes with the same log differ by some 10% in PaneStep, the one made
-// second being slower, so read it against that).
+// log of 40,000, side by side in one run, on the same small polygon. The
+// counter `ratio` is the long log's total time over the short one's; a step
+// whose cost does not grow with the log gives about 1.
 //
 // RunnerStep: the step as quorv-script runs a `command` line (its log has no
-// display). PaneStep: the step with the window's log pane attached, which
-// gets the new entry, and the pane painted (into an image, so that the two
-// windows' flushes to the screen take no part).
+// display); the two logs take turns in every iteration. PaneStep: the step
+// with the window's log pane attached, which gets the new entry, and the
+// pane's synchronous repaint; the two logs take turns in rounds of steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,8 +20,6 @@
 
 #if defined(QUORV_BENCH_PANE)
 #include <QApplication>
-#include <QImage>
-#include <QWidget>
 
 #include "platform/QtLogDisplay.h"
 #endif
@@ -56,39 +51,47 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-void Report(benchmark::State& state, double shortSeconds, double longSeconds) {
-    const double n = static_cast<double>(state.iterations());
+void Report(benchmark::State& state, double shortSeconds, double longSeconds,
+            benchmark::IterationCount steps) {
+    const double n = static_cast<double>(steps);
     state.counters["short_us"] = 1e6 * shortSeconds / n;
     state.counters["long_us"] = 1e6 * longSeconds / n;
     state.counters["ratio"] = longSeconds / shortSeconds;
 }
 
+// There is one log in a process (GetLogView), so the short and the long log
+// take turns in it: their texts are swapped in and out, which costs nothing.
+using LogTextType = decltype(CLogView::m_strLog);
+
 void RunnerStep(benchmark::State& state) {
     std::ostringstream out, err;
-    auto shortRun = std::make_unique<ScriptRunner>(out, err, nullptr);
-    auto longRun = std::make_unique<ScriptRunner>(out, err, nullptr);
-    shortRun->Log().m_strLog = LogBefore(kShortLog);
-    longRun->Log().m_strLog = LogBefore(kLongLog);
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    LogTextType shortLog = LogBefore(kShortLog);
+    LogTextType longLog = LogBefore(kLongLog);
+    // The first steps fault in the pages of the view's arrays.
+    for (int i = 0; i < 50; ++i) {
+        SetTriangle(runner->View());
+        runner->RunLine("command ID_SCHEME_SP3");
+    }
     double shortSeconds = 0, longSeconds = 0;
-    bool first = false;
+    bool shortFirst = false;
     for (auto _ : state) {
         // Which goes first changes each time: the second of two steps runs
         // in a different state of the caches than the first.
-        first = !first;
-        const std::pair<ScriptRunner*, double*> steps[] = {
-            {first ? shortRun.get() : longRun.get(), first ? &shortSeconds : &longSeconds},
-            {first ? longRun.get() : shortRun.get(), first ? &longSeconds : &shortSeconds}};
-        for (auto [run, total] : steps) {
-
-            SetTriangle(run->View());
+        shortFirst = !shortFirst;
+        for (const bool isShort : {shortFirst, !shortFirst}) {
+            LogTextType& text = isShort ? shortLog : longLog;
+            std::swap(runner->Log().m_strLog, text);
+            SetTriangle(runner->View());
             const auto t0 = Clock::now();
-            const bool ran = run->RunLine("command ID_SCHEME_SP3").ok;
+            const bool ran = runner->RunLine("command ID_SCHEME_SP3").ok;
             const auto t1 = Clock::now();
             benchmark::DoNotOptimize(ran);
-            *total += Seconds(t0, t1);
+            (isShort ? shortSeconds : longSeconds) += Seconds(t0, t1);
+            std::swap(runner->Log().m_strLog, text);
         }
     }
-    Report(state, shortSeconds, longSeconds);
+    Report(state, shortSeconds, longSeconds, state.iterations());
 }
 BENCHMARK(RunnerStep)->Iterations(300)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
@@ -101,48 +104,45 @@ struct NullHost : ViewHost {
     std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
 };
 
-// A view with its log shown in a pane of the window's size, a window of its
-// own that is shown without being activated, so that the two panes differ
-// only in their logs.
-struct PaneSetup {
-    NullHost host;
-    CLogView log;
-    std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
-    QtLogDisplay pane;
-    QImage image{500, 75, QImage::Format_ARGB32_Premultiplied};
-    explicit PaneSetup(int entries) {
-        pane.resize(500, 75);
-        log.m_pCanvasView = view.get();
-        log.m_strLog = LogBefore(entries);
-        log.SetDisplay(&pane);
-        pane.setAttribute(Qt::WA_ShowWithoutActivating);
-        pane.show();
-    }
-};
+// The pane shows one log at a time, so the two logs take turns in rounds of
+// kRoundSteps steps: between rounds the other text is swapped in and the
+// pane filled with it once, untimed.
+constexpr int kRoundSteps = 20;
 
 void PaneStep(benchmark::State& state) {
-    PaneSetup shortPane(kShortLog);
-    PaneSetup longPane(kLongLog);
-    QApplication::processEvents();
+    NullHost host;
+    CLogView log;
+    auto view = std::make_unique<CQuorvView>(host);
+    log.m_pCanvasView = view.get();
+    QtLogDisplay pane;
+    pane.resize(500, 75);
+    pane.show();
+    LogTextType shortLog = LogBefore(kShortLog);
+    LogTextType longLog = LogBefore(kLongLog);
     double shortSeconds = 0, longSeconds = 0;
-    bool first = false;
+    bool shortFirst = false;
     for (auto _ : state) {
-        first = !first;
-        const std::pair<PaneSetup*, double*> steps[] = {
-            {first ? &shortPane : &longPane, first ? &shortSeconds : &longSeconds},
-            {first ? &longPane : &shortPane, first ? &longSeconds : &shortSeconds}};
-        for (auto [setup, total] : steps) {
-            SetTriangle(*setup->view);
-            const auto t0 = Clock::now();
-            setup->view->Refine(SCHEME_SP3);
-            setup->pane.render(&setup->image);
-            const auto t1 = Clock::now();
-            *total += Seconds(t0, t1);
+        shortFirst = !shortFirst;
+        for (const bool isShort : {shortFirst, !shortFirst}) {
+            LogTextType& text = isShort ? shortLog : longLog;
+            std::swap(log.m_strLog, text);
+            log.SetDisplay(&pane);
+            QApplication::processEvents();
+            for (int i = 0; i < kRoundSteps; ++i) {
+                SetTriangle(*view);
+                const auto t0 = Clock::now();
+                view->Refine(SCHEME_SP3);
+                pane.viewport()->repaint();
+                const auto t1 = Clock::now();
+                (isShort ? shortSeconds : longSeconds) += Seconds(t0, t1);
+            }
+            log.SetDisplay(nullptr);
+            std::swap(log.m_strLog, text);
         }
     }
-    Report(state, shortSeconds, longSeconds);
+    Report(state, shortSeconds, longSeconds, state.iterations() * kRoundSteps);
 }
-BENCHMARK(PaneStep)->Iterations(300)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PaneStep)->Iterations(15)->Repetitions(3)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

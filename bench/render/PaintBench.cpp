@@ -1,7 +1,8 @@
 // One paint of the scene offscreen on the real GL, immediate against batched,
-// at 1,000, 100,000 and 1,000,000 points: a random walk with fractional steps
-// and 5% static points, and a dense circle. glFinish ends every paint, so the
-// time is the driver's whole work.
+// at 1,000, 100,000 and 1,000,000 points, markers on and off: a random walk
+// with fractional steps and 5% static points, a dense circle, and points
+// spread at random over the canvas (long segments). glFinish ends every
+// paint, so the time is the driver's whole work.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -41,7 +42,8 @@ OffscreenGl* Context() {
     return gl.get();
 }
 
-// Arguments: scene (0 walk, 1 circle), back-end (0 immediate, 1 batched), points.
+// Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
+// 1 batched), points, markers (0 off, 1 on).
 void BM_Paint(benchmark::State& state) {
     OffscreenGl* ctx = Context();
     if (!ctx) {
@@ -54,10 +56,13 @@ void BM_Paint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(2));
     if (scene == 0)
         FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
-    else
+    else if (scene == 1)
         FillDenseCircle(view->m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+    else
+        FillRandomPoints(view->m_points.get(), n, kWidth, kHeight, 13);
     view->m_nPoints = n;
     view->m_nPrevPoints = 0;
+    view->m_bShowMarkers = state.range(3) != 0;
 
     ImmediateGl immediate;
     BatchedGl batched;
@@ -72,6 +77,17 @@ void BM_Paint(benchmark::State& state) {
         ctx->Finish();
     }
     ctx->Release();
+    if (state.range(1) != 0) {
+        // What the culling left in of the last paint.
+        const BatchedGl::Drawn& d = batched.LastDrawn();
+        state.counters["squares"] = static_cast<double>(d.squares);
+        state.counters["circles"] = static_cast<double>(d.circles);
+        state.counters["dots"] = static_cast<double>(d.points);
+        state.counters["segments"] = static_cast<double>(d.segments);
+        state.counters["circleSegmentsLeftOut"] =
+            static_cast<double>(batched.CircleSegmentsLeftOut()) /
+            static_cast<double>(state.iterations());
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["maxRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -81,8 +97,8 @@ void BM_Paint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Paint)
-    ->ArgNames({"circle", "batched", "points"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {1000, 100'000, 1'000'000}})
+    ->ArgNames({"scene", "batched", "points", "markers"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {1000, 100'000, 1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1023,6 +1023,10 @@ class MainWindowTest : public QObject {
         QVERIFY(answered);
         QVERIFY(seen.owned);
         QCOMPARE(seen.title, QStringLiteral("About quorv"));
+        // The version line as written, with the build's version in it.
+        QCOMPARE(QString::fromLatin1(kVersionText), QStringLiteral("quorv Version ") +
+                                                        QString::fromLatin1(kVersion) +
+                                                        QStringLiteral(" release 2005.01.23"));
         QVERIFY2(seen.labels.contains(QString::fromLatin1(kVersionText)),
                  qPrintable(seen.labels.join(QLatin1Char('|'))));
         QVERIFY(QApplication::activeModalWidget() == nullptr);

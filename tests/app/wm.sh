@@ -114,12 +114,28 @@ moved=$(outer "$main")
 sleep 0.3
 theme Clearlooks
 settled "$moved" "theme Clearlooks after a move"
-
-wmctrl -i -c "$main"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
+moved=$(outer "$main")
+# Maximised, the window is the window manager's; restored, it is back where
+# it was.
+wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
+for _ in $(seq 30); do
+  [ "$(outer "$main")" != "$moved" ] && break
   sleep 0.1
 done
+sleep 0.5
+maximised=$(outer "$main")
+[ "$maximised" != "$moved" ] || fail "the window did not maximise"
+xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the window left the maximised state"
+wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
+settled "$moved" "restored after maximising"
+
+closed=$(date +%s%N)
+wmctrl -i -c "$main"
+for _ in $(seq 1000); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.01
+done
+echo "process ended $(( ($(date +%s%N) - closed) / 1000000 )) ms after the close request"
 kill -0 "$pid" 2>/dev/null && fail "still running 10 s after the window was closed"
 status=0
 wait "$pid" || status=$?

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "editor/Commands.h"
+#include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
 
 using CommandsTest = ViewFixture;
@@ -42,7 +43,7 @@ TEST_F(CommandsTest, DisplayTogglesInvertAndRepaint) {
         EXPECT_EQ(host.repaints, before + 2);
     }
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(Points(), (std::vector{Pt(1, 2, true)}));
+    EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(1, 2, true)}));
 }
 
 TEST_F(CommandsTest, ModeTogglesInformWithoutRepaint) {
@@ -67,7 +68,7 @@ TEST_F(CommandsTest, RemoveLastRepaintsEvenWhenEmpty) {
     view.OnCommand(ID_POINTS_REMOVE_LAST);
     EXPECT_EQ(view.m_nPoints, 2);
     EXPECT_FALSE(view.IsClosed());
-    EXPECT_EQ(Previous(), (std::vector{Pt(7, 7)}));
+    EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(7, 7)}));
     view.OnCommand(ID_POINTS_REMOVE_LAST);
     view.OnCommand(ID_POINTS_REMOVE_LAST);
     view.OnCommand(ID_POINTS_REMOVE_LAST);
@@ -92,5 +93,5 @@ TEST_F(CommandsTest, ClearEmptiesBothPolygonsAndKeepsModesAndLog) {
     EXPECT_EQ(view.m_nPoints, 0);
     view.m_bRightAdds = true;
     view.OnRButtonUp(0, {5, 5});
-    EXPECT_EQ(Points(), (std::vector{Pt(5, 5)}));
+    EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(5, 5)}));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
 
 using MouseEditingTest = ViewFixture;
@@ -72,7 +73,7 @@ TEST_F(MouseEditingTest, RightClickInAddMode) {
         SetPoints(c.before);
         host.repaints = 0;
         view.OnRButtonUp(0, c.click);
-        EXPECT_EQ(Points(), c.after) << c.what;
+        EXPECT_TRUE(SamePolygon(Points(), c.after)) << c.what;
         EXPECT_EQ(host.repaints, 1) << c.what;
         EXPECT_TRUE(host.messages.empty()) << c.what;
     }
@@ -96,7 +97,7 @@ TEST_F(MouseEditingTest, RightClickInDeleteMode) {
 
     SetPoints({Pt(0, 0), Pt(100, 100.1), Pt(200, 0, true)});
     view.OnRButtonUp(0, {100, 115}); // 14.9 away: deleted, the tail shifts down
-    EXPECT_EQ(Points(), (std::vector{Pt(0, 0), Pt(200, 0, true)}));
+    EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(0, 0), Pt(200, 0, true)}));
     EXPECT_EQ(host.repaints, 2);
 
     SetPoints({});
@@ -196,10 +197,10 @@ TEST_F(MouseEditingTest, DragSurvivesALostReleaseAndAShrunkenPolygon) {
     view.OnLButtonDown(0, {300, 100});
     view.m_nPoints = 1; // the polygon shrank under the drag
     view.OnMouseMove(0, {50, 50});
-    EXPECT_EQ(Points(), (std::vector{Pt(100, 100)}));
+    EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(100, 100)}));
     view.OnLButtonUp(0, {100, 100});
     EXPECT_FALSE(view.m_bDragging);
-    EXPECT_EQ(Points(), (std::vector{Pt(100, 100)}));
+    EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(100, 100)}));
 }
 
 TEST_F(MouseEditingTest, HugeAndNonFiniteCoordinatesStayDefined) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
 
 using WorkspaceTest = ViewFixture;
@@ -48,11 +49,11 @@ TEST(WorkspaceMemory, FreshViewTouchesNoneOfItsArrays) {
 TEST_F(WorkspaceTest, BackupCopiesWholeRecordsAndSkipsAnEmptyPolygon) {
     SetPoints({Pt(1, 2, true), Pt(3, 4)});
     view.BackupPoints();
-    EXPECT_EQ(Previous(), (std::vector{Pt(1, 2, true), Pt(3, 4)}));
+    EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(1, 2, true), Pt(3, 4)}));
 
     SetPoints({});
     view.BackupPoints();
-    EXPECT_EQ(Previous(), (std::vector{Pt(1, 2, true), Pt(3, 4)}));
+    EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(1, 2, true), Pt(3, 4)}));
 }
 
 TEST_F(WorkspaceTest, ClearStaticFlagsStopsAtTheCount) {

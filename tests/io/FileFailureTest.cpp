@@ -91,7 +91,7 @@ TEST_F(FileFailures, LoadFailuresKeepThePolygon) {
         view.OnPointsLoad();
 
         EXPECT_EQ(host.messages, (Messages{{c.message(path), MessageIcon::Error}}));
-        EXPECT_TRUE(SamePoints(WithoutStatic(kPolygon), Points()));
+        EXPECT_TRUE(SamePolygon(Points(), WithoutStatic(kPolygon)));
         EXPECT_TRUE(host.titles.empty());
         EXPECT_EQ(host.repaints, 1);
         EXPECT_EQ(CurrentDir(), dir);
@@ -131,7 +131,7 @@ TEST_F(FileFailures, GigabyteLineIsStreamed) {
     view.OnPointsLoad();
 
     // The line is "7:" and a gigabyte of NUL bytes: y has no digits and reads 0.
-    EXPECT_TRUE(SamePoints({{7, 0, false}, {3, 4, false}}, Points()));
+    EXPECT_TRUE(SamePolygon(Points(), {{7, 0, false}, {3, 4, false}}));
     EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
     EXPECT_LT(PeakRssKiB() - before, 256 * 1024) << "peak memory grew by more than 256 MiB";
 }

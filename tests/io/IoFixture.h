@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "SamePoints.h"
 #include "editor/CQuorvView.h"
 #include "io/PointFile.h"
 #include "support/RecordingHost.h"
+#include "support/SamePolygon.h"
 
 // File dialogs change the current directory, as real ones may; the commands
 // must put it back.

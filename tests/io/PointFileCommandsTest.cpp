@@ -32,7 +32,7 @@ TEST_F(PointFileCommands, SaveWritesBothFilesTitlesAndReports) {
     EXPECT_EQ(host.titles, std::vector<std::string>{"curve.txt"});
     EXPECT_EQ(host.messages, (Messages{{SavedMessage(path), MessageIcon::Information}}));
     EXPECT_EQ(host.repaints, 0);
-    EXPECT_TRUE(SamePoints(before, Points()));
+    EXPECT_TRUE(SamePolygon(Points(), before));
     EXPECT_EQ(CurrentDir(), dir);
     EXPECT_EQ(Listing(), (std::set<std::string>{"curve.txt", "curve.txt.ps"}));
 }
@@ -100,7 +100,7 @@ TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
 
     view.OnPointsLoad();
 
-    EXPECT_TRUE(SamePoints({{10, -3, false}, {0, 99, false}, {-7, 4, false}}, Points()));
+    EXPECT_TRUE(SamePolygon(Points(), {{10, -3, false}, {0, 99, false}, {-7, 4, false}}));
     EXPECT_EQ(view.m_nPrevPoints, 1);
     EXPECT_EQ(view.m_prevPoints[0], (CurvePoint{42, 43, true}));
     EXPECT_EQ(host.titles, std::vector<std::string>{"a.pts"});
@@ -127,7 +127,7 @@ TEST_F(PointFileCommands, CancelledLoadClearsStaticFlagsAndRepaints) {
     SetPoints({{1, 1, true}, {2, 2, true}});
     host.answers = {std::nullopt};
     view.OnPointsLoad();
-    EXPECT_TRUE(SamePoints({{1, 1, false}, {2, 2, false}}, Points()));
+    EXPECT_TRUE(SamePolygon(Points(), {{1, 1, false}, {2, 2, false}}));
     EXPECT_EQ(host.repaints, 1);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.titles.empty());
@@ -185,11 +185,11 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
         if (c.status == ParseStatus::NoCoord) {
             EXPECT_EQ(host.messages,
                       (Messages{{"wrong file format - no coord", MessageIcon::Error}}));
-            EXPECT_TRUE(SamePoints(WithoutStatic(before), Points()));
+            EXPECT_TRUE(SamePolygon(Points(), WithoutStatic(before)));
             continue;
         }
         EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
-        EXPECT_TRUE(SamePoints({expected.begin(), expected.begin() + plain.count}, Points()));
+        EXPECT_TRUE(SamePolygon(Points(), {expected.begin(), expected.begin() + plain.count}));
     }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SamePoints.h"
 #include "io/PointFile.h"
+#include "support/SamePolygon.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(PointFileParser, WholeFiles) {
         const Result r = Parse(c.text);
         EXPECT_EQ(r.status, c.status) << c.name;
         if (c.status == ParseStatus::Done) {
-            EXPECT_TRUE(SamePoints(Loaded(c.points), r.points)) << c.name;
+            EXPECT_TRUE(SamePolygon(r.points, Loaded(c.points))) << c.name;
         }
     }
 }
@@ -179,7 +179,7 @@ TEST(PointFileParser, SplittingTheInputChangesNothing) {
              {std::size_t{1}, std::size_t{2}, std::size_t{1} + rng() % 9}) {
             const Result r = ParseInPieces(text, piece, 8);
             ASSERT_EQ(r.status, whole.status) << round << " piece " << piece;
-            EXPECT_TRUE(SamePoints(whole.points, r.points)) << round << " piece " << piece;
+            EXPECT_TRUE(SamePolygon(r.points, whole.points)) << round << " piece " << piece;
         }
     }
 }
@@ -231,8 +231,8 @@ TEST(PointFileParser, CapacityMayEndAnywhereInALongFile) {
                 const int lines = kLines + e.extra;
                 EXPECT_EQ(r.status, capacity < lines ? ParseStatus::TooManyPoints : e.after);
                 const std::size_t stored = static_cast<std::size_t>(std::min(capacity, lines));
-                EXPECT_TRUE(SamePoints(
-                    {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(stored)}, r.points));
+                EXPECT_TRUE(SamePolygon(
+                    r.points, {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(stored)}));
             }
 }
 
@@ -272,7 +272,7 @@ TEST(PointFileParser, SavedPolygonReadsBackTruncated) {
         {-0.9, 0.9, true}, {-12.5, 1e6 + 0.5, false}, {3, -4, true}};
     const Result r = Parse(PointFileText(pts.data(), 3));
     ASSERT_EQ(r.status, ParseStatus::Done);
-    EXPECT_TRUE(SamePoints(Loaded({{0, 0}, {-12, 1000000}, {3, -4}}), r.points));
+    EXPECT_TRUE(SamePolygon(r.points, Loaded({{0, 0}, {-12, 1000000}, {3, -4}})));
 }
 
 } // namespace

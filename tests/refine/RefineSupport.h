@@ -17,6 +17,7 @@
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "refine/Schemes.h"
+#include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
 
 // Notes the host's repaint count each time the log shows its text, so that a
@@ -40,41 +41,10 @@ class RefineFixture : public ViewFixture {
 
 namespace ref {
 
-using Poly = std::vector<CurvePoint>;
-
-// Both coordinates bit for bit (so 0 and -0 differ), and the flag.
-inline bool SameBits(const CurvePoint& a, const CurvePoint& b) {
-    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
-           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
-           a.bStatic == b.bStatic;
-}
-
-// A record at 17 significant digits, which tell every two doubles apart.
-inline std::string Show(const CurvePoint& p) {
-    std::ostringstream os;
-    os.precision(17);
-    os << "(" << p.x << ", " << p.y << (p.bStatic ? ", static)" : ")");
-    return os.str();
-}
-
-// Whether got is want record for record, bit for bit; if not, the first
-// differing index and both records there.
-inline testing::AssertionResult SamePolygon(const Poly& got, const Poly& want) {
-    const std::size_t common = std::min(got.size(), want.size());
-    for (std::size_t i = 0; i < common; ++i)
-        if (!SameBits(got[i], want[i]))
-            return testing::AssertionFailure()
-                   << "first difference at index " << i << ": got " << Show(got[i]) << ", want "
-                   << Show(want[i]) << " (" << got.size() << " and " << want.size() << " records)";
-    if (got.size() != want.size()) {
-        const Poly& longer = got.size() > want.size() ? got : want;
-        return testing::AssertionFailure()
-               << "got " << got.size() << " records, want " << want.size() << "; the first "
-               << common << " agree, then index " << common << " holds " << Show(longer[common])
-               << " in " << (&longer == &got ? "got" : "want");
-    }
-    return testing::AssertionSuccess();
-}
+using ::Poly;
+using ::SameBits;
+using ::SamePolygon;
+using ::Show;
 
 // A record no step computes, placed behind a step's output to show whether
 // the step wrote past the count it reports.

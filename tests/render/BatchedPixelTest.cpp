@@ -2,10 +2,14 @@
 // same scene drawn both ways must give the same picture, pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
@@ -21,7 +25,13 @@ class BatchedPixelTest : public ViewFixture {
   protected:
     static std::unique_ptr<OffscreenGl> s_gl;
     static std::string s_error;
-    static void SetUpTestSuite() { s_error = OffscreenGl::Create(s_gl).reason; }
+    static void SetUpTestSuite() {
+        // Four raster threads at most: with one per core, LeakSanitizer's
+        // scan of the threads' dynamic TLS at exit crashes in the sanitizer
+        // runtime on this system (Mesa's libraries are loaded at run time).
+        setenv("LP_NUM_THREADS", "4", 0);
+        s_error = OffscreenGl::Create(s_gl).reason;
+    }
     static void TearDownTestSuite() { s_gl.reset(); }
 
     ImmediateGl immediate;
@@ -276,6 +286,112 @@ TEST_F(BatchedPixelTest, TwentyThousandPointWalkAndDenseCircle) {
     ExpectSamePixels("quarter-pixel walk 3000", 120, 80);
 }
 
+TEST_F(BatchedPixelTest, CullingRulesOnAdversarialScenes) {
+    // Each scene aims at one rule of the culling: points repeated on one
+    // pixel and on pixel edges, long and 45-degree lines over points and
+    // markers, lines along and beyond the canvas border, and circles partly
+    // covered by later squares and lines. First and last points have their
+    // own colours, so that a wrongly hidden marker or segment shows.
+    struct Case {
+        const char* name;
+        std::vector<CurvePoint> pts;
+        int w, h;
+    };
+    std::vector<CurvePoint> repeats;
+    for (int k = 0; k < 40; ++k)
+        repeats.push_back(Pt(10 + 0.25 * (k % 5), 10 + 0.5 * (k % 3)));
+    repeats.push_back(Pt(30, 10));
+    repeats.push_back(Pt(10.5, 10.5));
+    repeats.push_back(Pt(10.999, 10.001));
+    repeats.push_back(Pt(11, 10));
+    std::vector<CurvePoint> row; // points on a row, then lines along it
+    for (int k = 0; k < 30; ++k)
+        row.push_back(Pt(5 + k, 20 + 0.5 * (k % 2)));
+    for (double y : {20.0, 20.5, 19.99, 21.0})
+        row.insert(row.end(), {Pt(2, y), Pt(40, y)});
+    std::vector<CurvePoint> ring; // a circle, then squares and lines across its outline
+    ring.push_back(Pt(20, 20));
+    for (double x = 14; x <= 26; x += 0.5)
+        ring.push_back(Pt(x, 20 + (x - 20) * 0.1));
+    for (double a = 0; a < 6.3; a += 0.4)
+        ring.push_back(Pt(20 + 3 * std::cos(a), 20 + 3 * std::sin(a)));
+    ring.insert(ring.end(), {Pt(10, 17), Pt(30, 17), Pt(20, 8), Pt(20, 32), Pt(21.5, 20)});
+    const Case cases[] = {
+        {"repeated points", repeats, 40, 30},
+        {"lines over a row of points", row, 44, 40},
+        {"45 degrees",
+         {Pt(5, 5), Pt(35, 35), Pt(5.5, 5), Pt(35.5, 35), Pt(5, 35), Pt(35, 5), Pt(5.25, 5.75),
+          Pt(35.25, 35.75), Pt(20, 20), Pt(20.5, 20.5)},
+         40,
+         40},
+        {"along and beyond the border",
+         {Pt(0, 0), Pt(59, 0), Pt(59, 39), Pt(0, 39), Pt(0, 0), Pt(-5, 20), Pt(64, 20),
+          Pt(0.5, 0.5), Pt(59.5, 0.5), Pt(59.5, 39.5), Pt(0.5, 39.5), Pt(-3, -3), Pt(63, 43),
+          Pt(1, 1)},
+         60,
+         40},
+        {"circles partly covered", ring, 41, 41},
+    };
+    for (const Case& c : cases)
+        for (bool markers : {true, false}) {
+            SetPoints(c.pts);
+            SetPrevious({});
+            view.m_bShowMarkers = markers;
+            view.m_bShowGrid = false;
+            ExpectSamePixels(
+                (std::string(c.name) + (markers ? ", markers" : ", no markers")).c_str(), c.w, c.h);
+        }
+}
+
+TEST_F(BatchedPixelTest, SeededSmallScenesWithTheirPrimitivesCulled) {
+    // Many small random scenes, dense enough that most primitives are left
+    // out: points spread over the canvas, and walks on a quarter-pixel grid.
+    long long culledSegments = 0, culledDots = 0, circleSegments = 0;
+    for (std::uint32_t seed = 0; seed < 24; ++seed) {
+        const int w = 40 + static_cast<int>(seed % 3), h = 30 + static_cast<int>(seed % 2);
+        const int n = 150 + 40 * static_cast<int>(seed % 5);
+        if (seed % 2 == 0) {
+            FillRandomPoints(view.m_points.get(), n, w, h, seed);
+        } else {
+            FillRandomWalk(view.m_points.get(), n, w, h, seed, 1.5, 0.1);
+            for (int i = 0; i < n; ++i) {
+                view.m_points[i].x = std::round(view.m_points[i].x * 4) / 4;
+                view.m_points[i].y = std::round(view.m_points[i].y * 4) / 4;
+            }
+        }
+        view.m_nPoints = n;
+        view.m_nPrevPoints = 0;
+        view.m_bShowGrid = seed % 3 == 0;
+        for (bool markers : {true, false}) {
+            view.m_bShowMarkers = markers;
+            BatchedGl batched;
+            ExpectSamePixels(("seed " + std::to_string(seed)).c_str(), w, h, batched);
+            culledSegments += (n - 1) - batched.LastDrawn().segments;
+            if (!markers)
+                culledDots += n - batched.LastDrawn().points;
+            circleSegments += batched.CircleSegmentsLeftOut();
+        }
+    }
+    // The scenes exercise every rule.
+    EXPECT_GT(culledSegments, 1000);
+    EXPECT_GT(culledDots, 1000);
+    EXPECT_GT(circleSegments, 1000);
+}
+
+TEST_F(BatchedPixelTest, MillionRandomPointsMarkersOnAndOff) {
+    FillRandomPoints(view.m_points.get(), kMaxPoints, 500, 475, 13);
+    view.m_nPoints = kMaxPoints;
+    view.m_nPrevPoints = 0;
+    for (bool markers : {true, false}) {
+        view.m_bShowMarkers = markers;
+        BatchedGl batched;
+        ExpectSamePixels(markers ? "random 1000000, markers" : "random 1000000, no markers", 500,
+                         475, batched);
+        // Later long lines cover nearly all earlier ones.
+        EXPECT_LT(batched.LastDrawn().segments, kMaxPoints / 10);
+    }
+}
+
 TEST_F(BatchedPixelTest, MillionPoints) {
     FillRandomWalk(view.m_points.get(), kMaxPoints, 500, 475, 3);
     view.m_nPoints = kMaxPoints;
@@ -283,6 +399,13 @@ TEST_F(BatchedPixelTest, MillionPoints) {
     view.m_nPrevPoints = kMaxPoints;
     BatchedGl batched;
     ExpectSamePixels("walk and circle, 1000000 each", 500, 475, batched);
+    view.m_bShowMarkers = false;
+    ExpectSamePixels("walk and circle, 1000000 each, no markers", 500, 475, batched);
+    view.m_bShowMarkers = true;
+    FillDenseCircle(view.m_points.get(), kMaxPoints, 250, 237, 200);
+    view.m_nPrevPoints = 0;
+    ExpectSamePixels("dense circle 1000000", 500, 475, batched);
+    FillRandomWalk(view.m_points.get(), kMaxPoints, 500, 475, 3);
     // The second paint of the same size reuses every buffer of the first.
     const std::size_t bytes = batched.ReservedBytes();
     EXPECT_LT(bytes, std::size_t{64} << 20);
@@ -377,6 +500,184 @@ TEST_F(BatchedPixelTest, LinesLightOnlyPixelsWithinHalfAPixelOfTheirEnds) {
     EXPECT_GT(lit, 300);
 }
 
+TEST_F(BatchedPixelTest, LinesLightOnePixelAcrossInEachColumn) {
+    // The culling takes a line to light, in each column (row, for steep
+    // lines) whose centre is within half a pixel of its ends, only pixels
+    // whose centres lie within half a pixel across of the line; and to light
+    // for certain, in each column whose whole diamond lies between the ends,
+    // the pixel nearest the line when it is not near half-way, for lines
+    // not close to 45 degrees. That holds only if GL does.
+    ASSERT_NE(s_gl, nullptr) << s_error;
+    const int w = 96, h = 72;
+    const double m = 1.0 / 64;
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> pos(4.0, 68.0), len(-40.0, 40.0), u(0.0, 1.0);
+    int outside = 0, missing = 0, certain = 0, lit = 0;
+    for (int k = 0; k < 400; ++k) {
+        double ax = pos(rng), ay = pos(rng), bx = ax + len(rng), by = ay + len(rng) * u(rng);
+        if (k % 4 == 1) { // steep
+            std::swap(bx, by);
+            bx = ax + (bx - ay) * 0.2;
+        }
+        if (k % 5 == 0) { // on half and whole pixels
+            ax = std::round(ax * 2) / 2;
+            ay = std::round(ay * 2) / 2;
+            bx = std::round(bx * 2) / 2;
+            by = std::round(by * 2) / 2;
+        }
+        if (k % 7 == 0) // 45 degrees
+            by = ay + (bx - ax) * (k % 2 ? 1 : -1);
+        if (k % 11 == 0) // along an axis
+            by = ay;
+        ASSERT_TRUE(s_gl->Bind(w, h));
+        immediate.Viewport(0, 0, w, h);
+        immediate.Clear(kGlColorBufferBit);
+        immediate.Color3f(1, 1, 1);
+        immediate.Begin(kGlLines);
+        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1),
+                           static_cast<float>(ay / (h / 2.0) - 1));
+        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1),
+                           static_cast<float>(by / (h / 2.0) - 1));
+        immediate.End();
+        const RgbaImage img = s_gl->Read();
+        // Major axis u, minor v.
+        const bool xMajor = std::abs(bx - ax) >= std::abs(by - ay);
+        double ua = xMajor ? ax : ay, va = xMajor ? ay : ax, ub = xMajor ? bx : by,
+               vb = xMajor ? by : bx;
+        if (ua > ub) {
+            std::swap(ua, ub);
+            std::swap(va, vb);
+        }
+        const double slope = ub > ua ? (vb - va) / (ub - ua) : 0;
+        auto isLit = [&](long long cu, long long cv) {
+            const long long col = xMajor ? cu : cv, rowUp = xMajor ? cv : cu;
+            return col >= 0 && col < w && rowUp >= 0 && rowUp < h &&
+                   img.At(static_cast<int>(col), static_cast<int>(h - 1 - rowUp)).r != 0;
+        };
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                if (img.At(col, row).r == 0)
+                    continue;
+                ++lit;
+                const double cx = col + 0.5, cy = (h - 1 - row) + 0.5;
+                const double cu = xMajor ? cx : cy, cv = xMajor ? cy : cx;
+                if (cu < ua - 0.5 - m || cu > ub + 0.5 + m ||
+                    std::abs(cv - (va + slope * (cu - ua))) > 0.5 + m)
+                    ++outside;
+            }
+        if (std::abs(vb - va) > 0.875 * (ub - ua))
+            continue;
+        for (auto cu = static_cast<long long>(std::ceil(ua + m));
+             static_cast<double>(cu) + 0.5 <= ub - 0.5 - m; ++cu) {
+            const double v = va + slope * (static_cast<double>(cu) + 0.5 - ua);
+            const double f = v - std::floor(v);
+            if (f < m || f > 1 - m)
+                continue;
+            const auto cv = static_cast<long long>(std::floor(v));
+            // Only inside the canvas and off its edge pixels, as the culling
+            // takes it.
+            const long long col = xMajor ? cu : cv, rowUp = xMajor ? cv : cu;
+            if (col < 1 || col > w - 2 || rowUp < 1 || rowUp > h - 2)
+                continue;
+            ++certain;
+            missing += !isLit(cu, cv);
+        }
+    }
+    s_gl->Release();
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(missing, 0);
+    EXPECT_GT(certain, 2000);
+    EXPECT_GT(lit, 4000);
+}
+
+TEST_F(BatchedPixelTest, PointsLightThePixelTheyFallIn) {
+    // The culling takes a one-pixel point to light the pixel its window
+    // position falls in, and nothing beyond the pixels within the slack of
+    // one sub-pixel step (and a hair) around it.
+    ASSERT_NE(s_gl, nullptr) << s_error;
+    const int w = 64, h = 48;
+    ASSERT_TRUE(s_gl->Bind(w, h));
+    GLint subpixel = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixel);
+    const double m =
+        subpixel >= 6 ? std::ldexp(1.0, -std::min(subpixel, 12)) + 1.0 / 4096 : 1.0 / 64;
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> pos(1.0, 46.0), near(-2 * m, 2 * m);
+    int wrong = 0, sureCount = 0;
+    for (int k = 0; k < 400; ++k) {
+        double x = pos(rng), y = pos(rng);
+        if (k % 4 == 0) { // whole and half pixels
+            x = std::round(x * 2) / 2;
+            y = std::round(y * 2) / 2;
+        } else if (k % 4 == 1) { // close to pixel edges, either side of the slack
+            x = std::round(x) + near(rng);
+            y = std::round(y) + near(rng);
+        }
+        ASSERT_TRUE(s_gl->Bind(w, h));
+        immediate.Viewport(0, 0, w, h);
+        immediate.Clear(kGlColorBufferBit);
+        immediate.Color3f(1, 1, 1);
+        immediate.Begin(kGlPoints);
+        immediate.Vertex2f(static_cast<float>(x / (w / 2.0) - 1),
+                           static_cast<float>(y / (h / 2.0) - 1));
+        immediate.End();
+        const RgbaImage img = s_gl->Read();
+        const bool sure = x - std::floor(x) >= m && x - std::floor(x) <= 1 - m &&
+                          y - std::floor(y) >= m && y - std::floor(y) <= 1 - m;
+        sureCount += sure;
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const int up = h - 1 - row;
+                const bool isLit = img.At(col, row).r != 0;
+                const bool possible = col >= std::floor(x - m) && col <= std::floor(x + m) &&
+                                      up >= std::floor(y - m) && up <= std::floor(y + m);
+                const bool expected = col == std::floor(x) && up == std::floor(y);
+                wrong += (isLit && !possible) || (sure && isLit != expected);
+            }
+    }
+    s_gl->Release();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(sureCount, 250);
+}
+
+TEST_F(BatchedPixelTest, EveryMarkerCircleLightsTheSamePixelsAroundItsCentre) {
+    // The culling traces one circle per paint and moves its pixels to every
+    // centre: that needs the pixels of a circle to depend on its centre only
+    // through the move, at even and odd canvas sizes.
+    ASSERT_NE(s_gl, nullptr) << s_error;
+    for (auto [w, h] : {std::pair{120, 90}, std::pair{121, 91}}) {
+        std::vector<std::pair<int, int>> reference;
+        int patterns = 0;
+        for (int shift = 0; shift < 144; ++shift) {
+            ASSERT_TRUE(s_gl->Bind(w, h));
+            view.OnSize(immediate, w, h);
+            immediate.Clear(kGlColorBufferBit);
+            immediate.Color3f(1, 1, 1);
+            std::vector<std::pair<int, int>> centres;
+            for (int cy = 6 + shift / 12; cy + 6 < h; cy += 12)
+                for (int cx = 6 + shift % 12; cx + 6 < w; cx += 12) {
+                    view.DrawCircle(immediate, cx, cy, 3.0);
+                    centres.emplace_back(cx, cy);
+                }
+            const RgbaImage img = s_gl->Read();
+            for (auto [cx, cy] : centres) {
+                std::vector<std::pair<int, int>> lit;
+                for (int dy = -5; dy <= 5; ++dy)
+                    for (int dx = -5; dx <= 5; ++dx)
+                        if (img.At(cx + dx, cy + dy).r != 0)
+                            lit.emplace_back(dx, dy);
+                if (reference.empty())
+                    reference = lit;
+                ++patterns;
+                ASSERT_EQ(lit, reference) << w << " x " << h << ", centre " << cx << ", " << cy;
+            }
+        }
+        EXPECT_GT(patterns, 5000);
+        EXPECT_GE(reference.size(), 12u);
+    }
+    s_gl->Release();
+}
+
 TEST_F(BatchedPixelTest, HiddenPrimitivesAreOnlyThoseCoveredLater) {
     // 40 x 40 canvas. A, B and C lie in one 2 x 2 pixel block: C's square
     // covers A's and B's squares and both segments; A's and B's circles are
@@ -388,7 +689,7 @@ TEST_F(BatchedPixelTest, HiddenPrimitivesAreOnlyThoseCoveredLater) {
     BatchedGl batched;
     batched.Viewport(0, 0, 40, 40); // without a current context the GL call does nothing
     const std::uint8_t* v =
-        batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f);
+        batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f, true);
     ASSERT_NE(v, nullptr);
     const int s = kDrawSquare, c = kDrawCircle, g = kDrawSegment;
     EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints),

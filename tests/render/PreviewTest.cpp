@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,16 +12,10 @@
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
 #include "support/RecordingGl.h"
+#include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
 
 namespace {
-
-using Poly = std::vector<CurvePoint>;
-
-bool SameBits(const CurvePoint& a, const CurvePoint& b) {
-    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
-           a.bStatic == b.bStatic;
-}
 
 int ButtonOf(int scheme) {
     return scheme == SCHEME_SP3   ? ID_SCHEME_SP3
@@ -80,10 +73,10 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
 
         const Poly preview = Preview();
         Draw(); // a paint computes it again
-        ASSERT_EQ(Points(), p);
-        ASSERT_EQ(Previous(), prev);
+        ASSERT_TRUE(SamePolygon(Points(), p));
+        ASSERT_TRUE(SamePolygon(Previous(), prev));
         for (int i = 0; i < 4096; ++i)
-            ASSERT_TRUE(SameBits(view.m_work[i], {-7.0, -7.0, true})) << i;
+            ASSERT_TRUE(SameBits(view.m_work[i], CurvePoint{-7.0, -7.0, true})) << i;
         ASSERT_TRUE(log.m_strLog.empty());
         ASSERT_EQ(host.repaints, 0);
 
@@ -95,10 +88,7 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
         EXPECT_EQ(ComputePreview(view).levels, levels);
         for (int k = 0; k < levels; ++k)
             ASSERT_TRUE(view.OnCommand(ButtonOf(scheme)));
-        ASSERT_EQ(view.m_nPoints, static_cast<int>(preview.size()));
-        for (int i = 0; i < view.m_nPoints; ++i)
-            ASSERT_TRUE(SameBits(view.m_points[i], preview[i]))
-                << i << ": pressed " << view.m_points[i] << ", previewed " << preview[i];
+        ASSERT_TRUE(SamePolygon(Points(), preview)) << "pressed against previewed";
         log.m_strLog.clear();
         host.repaints = 0;
     }

@@ -291,8 +291,11 @@ TEST_F(SceneTest, LeavesOutWhatTheBackEndMarksHidden) {
     struct Hinting : RecordingGl, MarkerCulling {
         std::vector<std::uint8_t> flags;
         int calls = 0;
-        const std::uint8_t* VisibleMarkers(const CurvePoint*, int n, float hw, float hh) override {
+        bool markers = false;
+        const std::uint8_t* VisibleMarkers(const CurvePoint*, int n, float hw, float hh,
+                                           bool withMarkers) override {
             ++calls;
+            markers = withMarkers;
             EXPECT_EQ(n, static_cast<int>(flags.size()));
             EXPECT_EQ(hw, 250.0f);
             EXPECT_EQ(hh, 200.0f);
@@ -306,6 +309,7 @@ TEST_F(SceneTest, LeavesOutWhatTheBackEndMarksHidden) {
     hinting.RecordingGl::calls.clear();
     view.OnDraw(hinting);
     EXPECT_EQ(hinting.calls, 1);
+    EXPECT_TRUE(hinting.markers);
     const auto prims = Primitives(hinting.RecordingGl::calls);
     // Point 0: square only; 1: segment and circle; 2: nothing; 3: square and
     // circle without the segment into it.
@@ -319,13 +323,25 @@ TEST_F(SceneTest, LeavesOutWhatTheBackEndMarksHidden) {
     EXPECT_EQ(prims[1].v.size(), 4u);
     EXPECT_EQ(prims[2].v.size(), 56u);
 
-    // No hint is asked for while markers are off: every segment is drawn.
+    // Markers off: the points and segments follow the hint the same way.
+    hinting.flags = {kDrawPoint, kDrawSegment, kDrawSquare | kDrawCircle,
+                     kDrawPoint | kDrawSegment};
     view.m_bShowMarkers = false;
     hinting.calls = 0;
     hinting.RecordingGl::calls.clear();
     view.OnDraw(hinting);
-    EXPECT_EQ(hinting.calls, 0);
-    EXPECT_EQ(Primitives(hinting.RecordingGl::calls).size(), 7u);
+    EXPECT_EQ(hinting.calls, 1);
+    EXPECT_FALSE(hinting.markers);
+    const auto off = Primitives(hinting.RecordingGl::calls);
+    // Point 0: the point; 1: the segment; 2: nothing (marker flags do not
+    // draw a point); 3: segment and point.
+    ASSERT_EQ(off.size(), 4u);
+    const unsigned offModes[] = {kGlPoints, kGlLines, kGlLines, kGlPoints};
+    const Colour offColours[] = {kBlue, kGreen, kGreen, kBlue};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(off[k].mode, offModes[k]) << k;
+        EXPECT_EQ(off[k].colour, offColours[k]) << k;
+    }
 }
 
 TEST_F(SceneTest, DrawCircleWithNegativeRadiusIsAnEmptyBatch) {

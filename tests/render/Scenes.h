@@ -1,6 +1,7 @@
 // Generated polygons for the back-end comparison and the paint benchmark: a
-// random walk with fractional steps and some static points, and a dense
-// circle whose points share pixels.
+// random walk with fractional steps and some static points, a dense circle
+// whose points share pixels, and points spread at random over the canvas,
+// joined by long segments.
 #pragma once
 
 #include <cmath>
@@ -34,5 +35,20 @@ inline void FillDenseCircle(CurvePoint* out, int n, double cx, double cy, double
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * pi * i / n;
         out[i] = {cx + r * std::cos(a), cy + r * std::sin(a), false};
+    }
+}
+
+// n points uniformly at random inside a w x h canvas, about `staticShare`
+// of them static.
+inline void FillRandomPoints(CurvePoint* out, int n, int w, int h, std::uint32_t seed,
+                             double staticShare = 0.05) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> ux(0.0, static_cast<double>(w));
+    std::uniform_real_distribution<double> uy(0.0, static_cast<double>(h));
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < n; ++i) {
+        const double x = ux(rng);
+        const double y = uy(rng);
+        out[i] = {x, y, u(rng) < staticShare};
     }
 }

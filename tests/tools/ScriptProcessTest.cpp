@@ -173,9 +173,11 @@ TEST_F(ScriptProcess, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     WriteAll(dir / "script.qs", "rclick 10 20\nrclick 30 40\nanswer curve.txt\n"
                                 "command ID_POINTS_SAVE\n");
     const std::string command =
-        std::string("cd '") + (dir / "files").string() + "' && " + QUORV_STRACE + " -f -qq -o '" +
-        trace + "' -e trace=open,openat,fsync,fdatasync,rename,renameat,renameat2,linkat " +
-        QUORV_SCRIPT + " '" + (dir / "script.qs").string() + "' > /dev/null";
+        // The leak checker of a sanitizer build cannot run under ptrace.
+        std::string("cd '") + (dir / "files").string() + "' && ASAN_OPTIONS=detect_leaks=0 " +
+        QUORV_STRACE + " -f -qq -o '" + trace +
+        "' -e trace=open,openat,fsync,fdatasync,rename,renameat,renameat2,linkat " + QUORV_SCRIPT +
+        " '" + (dir / "script.qs").string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<Call> calls = ParseTrace(ReadAll(trace));
 
