@@ -22,6 +22,10 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
             continue;
         const double dx = p[i].x - x;
         const double dy = p[i].y - y;
+        // A point a whole pixel beyond the radius in either axis is no hit,
+        // whatever the rounding of the distance; NaN falls through.
+        if (std::abs(dx) >= kPickRadius + 1.0 || std::abs(dy) >= kPickRadius + 1.0)
+            continue;
         const double d = std::sqrt(dx * dx + dy * dy);
         // Only hits compete, so a NaN distance (a point whose coordinates
         // overflowed) is never a candidate and cannot shadow later points.

@@ -164,6 +164,8 @@ class RetainedFrame {
     long long partialFrames = 0;
     long long fullFrames = 0;
     std::vector<int> units;          // scratch of a query
+    std::vector<unsigned> unitSeen;  // units already taken by the query ...
+    unsigned stamp = 0;              // ... of this number
     std::vector<std::uint8_t> parts; // what to draw of each queried unit
     std::vector<std::uint8_t> seen;  // circles met, per pixel and colour
 };
@@ -250,6 +252,15 @@ void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
         }
         first = k;
     }
+}
+
+// A number no entry of unitSeen holds yet.
+unsigned NextStamp(RetainedFrame& r) {
+    if (++r.stamp == 0) {
+        std::fill(r.unitSeen.begin(), r.unitSeen.end(), 0u);
+        r.stamp = 1;
+    }
+    return r.stamp;
 }
 
 } // namespace
@@ -357,20 +368,19 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
         if (drawPrevious) {
             // Units that cannot reach the box are passed over with
             // comparisons alone; the others' boxes are computed.
-            const auto previousMeeting = [prev, &d, &previousBox](int i) {
-                return SegmentMayMeet(prev[i - 1], prev[i], d) ? previousBox(i) : PixelBox{};
+            const auto previousMeeting = [prev, &d](int i) {
+                return SegmentMayMeet(prev[i - 1], prev[i], d);
             };
-            r.previous.Query(d, previousMeeting, r.units);
+            r.previous.Query(d, previousMeeting, r.unitSeen, NextStamp(r), r.units);
             for (const int i : r.units)
                 DrawPreviousUnit(gl, m, prev, i);
         }
         const int reach = markers ? kMarkerReach : kLineReach;
-        const auto currentMeeting = [pts, reach, &d, &currentBox](int i) {
-            const bool may =
-                PointMayMeet(pts[i], reach, d) || (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
-            return may ? currentBox(i) : PixelBox{};
+        const auto currentMeeting = [pts, reach, &d](int i) {
+            return PointMayMeet(pts[i], reach, d) ||
+                   (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
         };
-        r.current.Query(d, currentMeeting, r.units);
+        r.current.Query(d, currentMeeting, r.unitSeen, NextStamp(r), r.units);
         ChooseParts(*this, d, r);
         CullCovered(gl, *this, r);
         for (std::size_t k = 0; k < r.units.size(); ++k)

@@ -56,9 +56,12 @@ class TileIndex {
     // Every unit above `after` moves by delta.
     void Shift(int after, int delta);
 
-    // The units whose boxes meet `box`, each once, in increasing order.
-    template <class BoxOf>
-    void Query(const PixelBox& box, BoxOf&& boxOf, std::vector<int>& out) const;
+    // The units listed in the tiles `box` meets for which mayMeet(unit)
+    // holds, each once, in increasing order. `seen` is scratch of one entry
+    // per unit, compared with a fresh `stamp` on every call.
+    template <class MayMeet>
+    void Query(const PixelBox& box, MayMeet&& mayMeet, std::vector<unsigned>& seen, unsigned stamp,
+               std::vector<int>& out) const;
 
     bool valid = false;
 
@@ -89,8 +92,9 @@ bool TileIndex::Build(int first, int count, int width, int height, BoxOf&& boxOf
     return true;
 }
 
-template <class BoxOf>
-void TileIndex::Query(const PixelBox& box, BoxOf&& boxOf, std::vector<int>& out) const {
+template <class MayMeet>
+void TileIndex::Query(const PixelBox& box, MayMeet&& mayMeet, std::vector<unsigned>& seen,
+                      unsigned stamp, std::vector<int>& out) const {
     out.clear();
     if (box.Empty() || m_cols == 0)
         return;
@@ -99,14 +103,13 @@ void TileIndex::Query(const PixelBox& box, BoxOf&& boxOf, std::vector<int>& out)
     for (int ty = ty0; ty <= ty1; ++ty) {
         for (int tx = tx0; tx <= tx1; ++tx) {
             for (const int u : m_tiles[static_cast<std::size_t>(ty * m_cols + tx)]) {
-                const PixelBox b = boxOf(u);
-                if (!b.Meets(box))
+                const auto k = static_cast<std::size_t>(u);
+                if (k >= seen.size())
+                    seen.resize(k + 1, 0);
+                if (seen[k] == stamp || !mayMeet(u))
                     continue;
-                // Taken from the first tile where the two boxes meet only.
-                const int fx = (b.x0 > box.x0 ? b.x0 : box.x0) / kTileSize;
-                const int fy = (b.y0 > box.y0 ? b.y0 : box.y0) / kTileSize;
-                if (fx == tx && fy == ty)
-                    out.push_back(u);
+                seen[k] = stamp;
+                out.push_back(u);
             }
         }
     }
