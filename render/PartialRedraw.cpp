@@ -158,7 +158,7 @@ class RetainedFrame {
     bool indexFailed = false; // too many entries: painted whole until invalidated
     TileIndex current;
     TileIndex previous;
-    // The edit under way: its old units and whether the index follows it.
+    // The edit under way: its first and last old unit.
     int editLo = 0;
     int editHi = -1;
     long long partialFrames = 0;
