@@ -399,6 +399,8 @@ void CMainFrame::OnNextPane() {
 }
 
 void CMainFrame::OnUpdateViews() {
+    // A refresh paints the canvas whole, not from its kept frame.
+    m_canvas->View().InvalidateRetained();
     m_host.RedrawWindow();
 }
 

@@ -1,7 +1,9 @@
 // The canvas pane. Qt makes the widget's context current around resizeGL and
 // paintGL and shows the frame buffer afterwards, so the order stays: a resize
 // (viewport and half-sizes) before the first paint, and each paint binding
-// the context, drawing the whole scene and presenting it.
+// the context, drawing the scene and presenting it. The widget's framebuffer
+// keeps its content between paints (partial updates), so after a mouse edit
+// the view redraws only the pixels the edit changed.
 #include "app/CanvasWidget.h"
 
 #include <QMouseEvent>
@@ -54,6 +56,7 @@ CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent) : QOpenGLWidget(pare
     // Moves arrive without a button held too, as mouse messages do.
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
 }
 
 CanvasWidget::~CanvasWidget() {
@@ -63,7 +66,9 @@ CanvasWidget::~CanvasWidget() {
     doneCurrent();
 }
 
-void CanvasWidget::initializeGL() {}
+void CanvasWidget::initializeGL() {
+    m_frameKept = false;
+}
 
 void CanvasWidget::resizeGL(int w, int h) {
     // The scene's mapping (the half-sizes) is in logical pixels, w x h; the
@@ -72,6 +77,8 @@ void CanvasWidget::resizeGL(int w, int h) {
     const qreal ratio = devicePixelRatioF();
     m_gl->Viewport(0, 0, static_cast<int>(std::lround(w * ratio)),
                    static_cast<int>(std::lround(h * ratio)));
+    // A new framebuffer: nothing to build on.
+    m_frameKept = false;
 }
 
 void CanvasWidget::paintGL() {
@@ -79,9 +86,13 @@ void CanvasWidget::paintGL() {
     // the cleared background only.
     if (m_view.m_halfWidth <= 0.0f || m_view.m_halfHeight <= 0.0f) {
         m_gl->Clear(kGlColorBufferBit | kGlDepthBufferBit);
+        m_frameKept = false;
         return;
     }
-    m_view.OnDraw(*m_gl);
+    // The damaged boxes are in logical pixels: at another scale every frame
+    // is drawn whole.
+    m_view.DrawRetained(*m_gl, m_frameKept && devicePixelRatioF() == 1.0);
+    m_frameKept = true;
     if (m_painted)
         m_painted();
 }

@@ -37,4 +37,5 @@ class CanvasWidget : public QOpenGLWidget {
     CQuorvView m_view;
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
+    bool m_frameKept = false; // the widget's framebuffer holds the last frame
 };

@@ -14,10 +14,16 @@
 
 class GlApi;
 class SideViewBuffers;
+class RetainedFrame;
 
 // Frees the storage of the views drawn beside the polygon (render/).
 struct SideViewBuffersDeleter {
     void operator()(SideViewBuffers* buffers) const noexcept;
+};
+
+// Frees the bookkeeping of a retained frame (render/).
+struct RetainedFrameDeleter {
+    void operator()(RetainedFrame* frame) const noexcept;
 };
 
 // Scheme numbers shared by Refine and Unrefine.
@@ -140,7 +146,31 @@ class CQuorvView {
     void SetPreview(int scheme, int levels);
     void SetComb(bool show);
 
+    // --- retained frames (render/PartialRedraw.cpp) -----------------------
+    // A host that keeps its last frame draws with DrawRetained: after a mouse
+    // edit that changed a few primitives only the damaged box is drawn again
+    // (scissored), otherwise the whole scene as OnDraw does. `frameKept` is
+    // false when the host's frame holds nothing to build on (the first frame,
+    // a new size). True when the frame was partial.
+    bool DrawRetained(GlApi& gl, bool frameKept);
+    // Makes the next retained frame a full paint and drops the spatial index;
+    // every change other than a mouse edit does this (through Repaint).
+    void InvalidateRetained() noexcept;
+    // Retained frames drawn so far, partial and full.
+    long long PartialFrames() const noexcept;
+    long long FullFrames() const noexcept;
+    mutable std::unique_ptr<RetainedFrame, RetainedFrameDeleter> m_pRetained;
+
   private:
+    // A mouse edit names the current polygon's units it changes before it
+    // changes them (old indices lo .. hi, clamped to the polygon) and, once
+    // done, by how many points the polygon grew or shrank: the units lo ..
+    // hi + delta (new indices) are then the changed ones. Units past hi keep
+    // their primitives and move by delta.
+    void BeginLocalEdit(int lo, int hi);
+    void EndLocalEdit(int delta);
+    bool m_bLocalEdit = false; // the coming Repaint ends a mouse edit
+
     // First segment the segment search accepts for (x, y), with the point to
     // insert after it; -1 when none.
     int FindSegment(int x, int y, CurvePoint& inserted) const noexcept;

@@ -102,8 +102,12 @@ void CQuorvView::OnToggleLeftMode() {
 }
 
 void CQuorvView::OnPointsRemoveLast() {
-    if (m_nPoints > 0)
+    if (m_nPoints > 0) {
+        // The point before becomes the last, with its marker's colour.
+        BeginLocalEdit(m_nPoints - 2, m_nPoints - 1);
         --m_nPoints;
+        EndLocalEdit(-1);
+    }
     Repaint();
 }
 

@@ -22,6 +22,10 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
             continue;
         const double dx = p[i].x - x;
         const double dy = p[i].y - y;
+        // A point a whole pixel beyond the radius in either axis is no hit,
+        // whatever the rounding of the distance; NaN falls through.
+        if (std::abs(dx) >= kPickRadius + 1.0 || std::abs(dy) >= kPickRadius + 1.0)
+            continue;
         const double d = std::sqrt(dx * dx + dy * dy);
         // Only hits compete, so a NaN distance (a point whose coordinates
         // overflowed) is never a candidate and cannot shadow later points.
@@ -90,23 +94,33 @@ void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
                           MessageIcon::Error);
         return;
     }
+    // The old last point's marker changes colour when a point follows it; a
+    // deleted point takes its two segments and may leave a new first or last.
     const int k = FindNearestPoint(point.x, point.y);
     if (k >= 0) {
         if (m_bRightAdds) {
             const PixelPos px = ToPixel(m_points[k]);
+            BeginLocalEdit(m_nPoints - 1, m_nPoints - 1);
             m_points[m_nPoints] = {static_cast<double>(px.x), static_cast<double>(px.y), false};
             ++m_nPoints;
+            EndLocalEdit(1);
         } else {
+            BeginLocalEdit(k - 1, k + 1);
             RemovePoint(k);
+            EndLocalEdit(-1);
         }
     } else if (m_bRightAdds) {
         const CurvePoint clicked{static_cast<double>(point.x), static_cast<double>(point.y), false};
         CurvePoint inserted{};
         const int seg = m_nPoints >= 2 ? FindSegment(point.x, point.y, inserted) : -1;
-        if (seg >= 0)
+        if (seg >= 0) {
+            BeginLocalEdit(seg + 1, seg + 1);
             InsertPoint(seg + 1, inserted);
-        else
+        } else {
+            BeginLocalEdit(m_nPoints - 1, m_nPoints - 1);
             m_points[m_nPoints++] = clicked;
+        }
+        EndLocalEdit(1);
     }
     Repaint();
 }
@@ -119,7 +133,9 @@ void CQuorvView::OnLButtonDown(unsigned /*nFlags*/, CPoint point) {
         m_bDragging = true;
         m_nDragIndex = k;
     } else {
+        BeginLocalEdit(k, k);
         m_points[k].bStatic = !m_points[k].bStatic;
+        EndLocalEdit(0);
         Repaint();
     }
 }
@@ -128,9 +144,12 @@ void CQuorvView::OnMouseMove(unsigned /*nFlags*/, CPoint point) {
     if (!m_bDragging)
         return;
     // The drag index stays below the capacity, so even after the polygon
-    // shrank under a drag this writes inside the array.
+    // shrank under a drag this writes inside the array (and changes no
+    // pixel: the edit's units are clamped to the polygon).
+    BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
     m_points[m_nDragIndex].x = point.x;
     m_points[m_nDragIndex].y = point.y;
+    EndLocalEdit(0);
     Repaint();
 }
 
@@ -145,8 +164,10 @@ void CQuorvView::OnLButtonUp(unsigned /*nFlags*/, CPoint point) {
         fx = px.x;
         fy = px.y;
     }
+    BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
     m_points[m_nDragIndex].x = fx;
     m_points[m_nDragIndex].y = fy;
+    EndLocalEdit(0);
     m_bDragging = false;
     Repaint();
 }

@@ -30,5 +30,10 @@ bool CQuorvView::IsClosed() const noexcept {
 }
 
 void CQuorvView::Repaint() {
+    // Only a mouse edit says which pixels it changed; anything else is drawn
+    // whole.
+    if (!m_bLocalEdit)
+        InvalidateRetained();
+    m_bLocalEdit = false;
     m_host.RedrawWindow();
 }

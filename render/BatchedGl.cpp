@@ -272,6 +272,20 @@ void BatchedGl::Flush() {
     glFlush();
 }
 
+// State changes apply from here on: what is pending is drawn first.
+void BatchedGl::Scissor(int x, int y, int width, int height) {
+    DrawPending();
+    glScissor(x, y, width, height);
+}
+void BatchedGl::Enable(unsigned cap) {
+    DrawPending();
+    glEnable(cap);
+}
+void BatchedGl::Disable(unsigned cap) {
+    DrawPending();
+    glDisable(cap);
+}
+
 void BatchedGl::Viewport(int x, int y, int width, int height) {
     DrawPending();
     glViewport(x, y, width, height);

@@ -36,6 +36,9 @@ class BatchedGl : public GlApi, public MarkerCulling {
     void Flush() override;
     void Viewport(int x, int y, int width, int height) override;
     void LoadIdentity() override;
+    void Scissor(int x, int y, int width, int height) override;
+    void Enable(unsigned cap) override;
+    void Disable(unsigned cap) override;
     const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
                                        float halfHeight, bool markers) override;
 

@@ -8,6 +8,7 @@ inline constexpr unsigned kGlPoints = 0x0000;
 inline constexpr unsigned kGlLines = 0x0001;
 inline constexpr unsigned kGlDepthBufferBit = 0x00000100;
 inline constexpr unsigned kGlColorBufferBit = 0x00004000;
+inline constexpr unsigned kGlScissorTest = 0x0C11;
 
 class GlApi {
   public:
@@ -21,4 +22,9 @@ class GlApi {
     virtual void Flush() = 0;
     virtual void Viewport(int x, int y, int width, int height) = 0;
     virtual void LoadIdentity() = 0;
+    // The scissor box in window pixels, and switching a capability (only the
+    // scissor test is used) on and off.
+    virtual void Scissor(int x, int y, int width, int height) = 0;
+    virtual void Enable(unsigned cap) = 0;
+    virtual void Disable(unsigned cap) = 0;
 };

@@ -5,6 +5,7 @@
 
 static_assert(kGlPoints == GL_POINTS && kGlLines == GL_LINES);
 static_assert(kGlColorBufferBit == GL_COLOR_BUFFER_BIT && kGlDepthBufferBit == GL_DEPTH_BUFFER_BIT);
+static_assert(kGlScissorTest == GL_SCISSOR_TEST);
 
 void ImmediateGl::Clear(unsigned mask) {
     glClear(mask);
@@ -32,4 +33,13 @@ void ImmediateGl::Viewport(int x, int y, int width, int height) {
 }
 void ImmediateGl::LoadIdentity() {
     glLoadIdentity();
+}
+void ImmediateGl::Scissor(int x, int y, int width, int height) {
+    glScissor(x, y, width, height);
+}
+void ImmediateGl::Enable(unsigned cap) {
+    glEnable(cap);
+}
+void ImmediateGl::Disable(unsigned cap) {
+    glDisable(cap);
 }

@@ -15,4 +15,7 @@ class ImmediateGl : public GlApi {
     void Flush() override;
     void Viewport(int x, int y, int width, int height) override;
     void LoadIdentity() override;
+    void Scissor(int x, int y, int width, int height) override;
+    void Enable(unsigned cap) override;
+    void Disable(unsigned cap) override;
 };

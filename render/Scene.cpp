@@ -7,6 +7,7 @@
 #include "render/MarkerCulling.h"
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
+#include "render/SceneParts.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void CQuorvView::OnSize(GlApi& gl, int cx, int cy) {
     gl.Viewport(0, 0, cx, cy);
     m_halfWidth = static_cast<float>(cx * 0.5);
     m_halfHeight = static_cast<float>(cy * 0.5);
+    InvalidateRetained();
 }
 
 void CQuorvView::OnDraw(GlApi& gl) const {
@@ -43,6 +45,91 @@ void CQuorvView::DrawCircle(GlApi& gl, int cx, int cy, double r) const {
     gl.End();
 }
 
+MarkerColour MarkerColourOf(const CurvePoint* pts, int n, int i) noexcept {
+    const CurvePoint p = pts[i];
+    if (p.bStatic)
+        return MarkerColour::Static;
+    if (PointsEqual(p, pts[0]))
+        return MarkerColour::First;
+    if (PointsEqual(p, pts[n - 1]))
+        return MarkerColour::Last;
+    return MarkerColour::Other;
+}
+
+void DrawGrid(GlApi& gl, const PixelToGl& m, float halfWidth, float halfHeight) {
+    const long long xBound = 2LL * static_cast<long long>(std::trunc(halfWidth));
+    const long long yBound = 2LL * static_cast<long long>(std::trunc(halfHeight));
+    gl.Color3f(kTenth, kTenth, kTenth);
+    gl.Begin(kGlLines);
+    for (long long i = 0; i < xBound; i += kGridStep) {
+        const float x = m.X(static_cast<double>(i));
+        gl.Vertex2f(x, -1.0f);
+        gl.Vertex2f(x, 1.0f);
+    }
+    for (long long j = 0; j < yBound; j += kGridStep) {
+        const float y = m.Y(static_cast<double>(j));
+        gl.Vertex2f(-1.0f, y);
+        gl.Vertex2f(1.0f, y);
+    }
+    gl.End();
+}
+
+void DrawPreviousUnit(GlApi& gl, const PixelToGl& m, const CurvePoint* prev, int i) {
+    gl.Color3f(kGrey, kGrey, kGrey);
+    gl.Begin(kGlLines);
+    gl.Vertex2f(m.X(prev[i - 1].x), m.Y(prev[i - 1].y));
+    gl.Vertex2f(m.X(prev[i].x), m.Y(prev[i].y));
+    gl.End();
+    gl.Color3f(1.0f, 1.0f, 1.0f);
+    gl.Begin(kGlPoints);
+    gl.Vertex2f(m.X(prev[i].x), m.Y(prev[i].y));
+    gl.End();
+}
+
+void DrawCurrentUnit(GlApi& gl, const CQuorvView& view, const PixelToGl& m, int i,
+                     std::uint8_t parts) {
+    const CurvePoint* pts = view.m_points.get();
+    const int n = view.m_nPoints;
+    const CurvePoint p = pts[i];
+    const float px = m.X(p.x);
+    const float py = m.Y(p.y);
+    if (i >= 1) {
+        gl.Color3f(0.5f, 1.0f, 0.5f);
+        if ((parts & kDrawSegment) != 0) {
+            gl.Begin(kGlLines);
+            gl.Vertex2f(m.X(pts[i - 1].x), m.Y(pts[i - 1].y));
+            gl.Vertex2f(px, py);
+            gl.End();
+        }
+    }
+    if (view.m_bShowMarkers) {
+        if (PointsEqual(p, pts[0]))
+            gl.Color3f(1.0f, 1.0f, kTenth);
+        else if (PointsEqual(p, pts[n - 1]))
+            gl.Color3f(kTenth, kTenth, 1.0f);
+        else
+            gl.Color3f(1.0f, kTenth, kTenth);
+        if (p.bStatic)
+            gl.Color3f(1.0f, 1.0f, 1.0f);
+        if ((parts & kDrawSquare) != 0) {
+            const float bw = m.SquareHalfWidth();
+            const float bh = m.SquareHalfHeight();
+            gl.Rectf(px - bw, py - bh, px + bw, py + bh);
+        }
+        if ((parts & kDrawCircle) != 0) {
+            const PixelPos c = ToPixel(p);
+            view.DrawCircle(gl, c.x, c.y, kMarkerCircleRadius);
+        }
+    } else {
+        gl.Color3f(kTenth, kTenth, 1.0f);
+        if ((parts & kDrawPoint) != 0) {
+            gl.Begin(kGlPoints);
+            gl.Vertex2f(px, py);
+            gl.End();
+        }
+    }
+}
+
 void CQuorvView::DrawScene(GlApi& gl) const {
     // A canvas without area has no pixels and no divisor for the conversion.
     if (!(m_halfWidth > 0.0f) || !(m_halfHeight > 0.0f))
@@ -50,87 +137,25 @@ void CQuorvView::DrawScene(GlApi& gl) const {
     const PixelToGl m{m_halfWidth, m_halfHeight};
 
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
-
-    if (m_bShowGrid) {
-        const long long xBound = 2LL * static_cast<long long>(std::trunc(m_halfWidth));
-        const long long yBound = 2LL * static_cast<long long>(std::trunc(m_halfHeight));
-        gl.Color3f(kTenth, kTenth, kTenth);
-        gl.Begin(kGlLines);
-        for (long long i = 0; i < xBound; i += kGridStep) {
-            const float x = m.X(static_cast<double>(i));
-            gl.Vertex2f(x, -1.0f);
-            gl.Vertex2f(x, 1.0f);
-        }
-        for (long long j = 0; j < yBound; j += kGridStep) {
-            const float y = m.Y(static_cast<double>(j));
-            gl.Vertex2f(-1.0f, y);
-            gl.Vertex2f(1.0f, y);
-        }
-        gl.End();
-    }
-
+    if (m_bShowGrid)
+        DrawGrid(gl, m, m_halfWidth, m_halfHeight);
     if (m_bShowPrevious) {
         const CurvePoint* prev = m_prevPoints.get();
-        for (int i = 1; i < m_nPrevPoints; ++i) {
-            gl.Color3f(kGrey, kGrey, kGrey);
-            gl.Begin(kGlLines);
-            gl.Vertex2f(m.X(prev[i - 1].x), m.Y(prev[i - 1].y));
-            gl.Vertex2f(m.X(prev[i].x), m.Y(prev[i].y));
-            gl.End();
-            gl.Color3f(1.0f, 1.0f, 1.0f);
-            gl.Begin(kGlPoints);
-            gl.Vertex2f(m.X(prev[i].x), m.Y(prev[i].y));
-            gl.End();
-        }
+        for (int i = 1; i < m_nPrevPoints; ++i)
+            DrawPreviousUnit(gl, m, prev, i);
     }
 
     DrawSideViews(gl, *this, m);
 
     const CurvePoint* pts = m_points.get();
     const int n = m_nPoints;
-    const float bw = m.SquareHalfWidth();
-    const float bh = m.SquareHalfHeight();
     MarkerCulling* culling = n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
     const std::uint8_t* visible =
         culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight, m_bShowMarkers)
                 : nullptr;
-    for (int i = 0; i < n; ++i) {
-        const CurvePoint p = pts[i];
-        const float px = m.X(p.x);
-        const float py = m.Y(p.y);
-        if (i >= 1) {
-            gl.Color3f(0.5f, 1.0f, 0.5f);
-            if (visible == nullptr || (visible[i] & kDrawSegment) != 0) {
-                gl.Begin(kGlLines);
-                gl.Vertex2f(m.X(pts[i - 1].x), m.Y(pts[i - 1].y));
-                gl.Vertex2f(px, py);
-                gl.End();
-            }
-        }
-        if (m_bShowMarkers) {
-            if (PointsEqual(p, pts[0]))
-                gl.Color3f(1.0f, 1.0f, kTenth);
-            else if (PointsEqual(p, pts[n - 1]))
-                gl.Color3f(kTenth, kTenth, 1.0f);
-            else
-                gl.Color3f(1.0f, kTenth, kTenth);
-            if (p.bStatic)
-                gl.Color3f(1.0f, 1.0f, 1.0f);
-            if (visible == nullptr || (visible[i] & kDrawSquare) != 0)
-                gl.Rectf(px - bw, py - bh, px + bw, py + bh);
-            if (visible == nullptr || (visible[i] & kDrawCircle) != 0) {
-                const PixelPos c = ToPixel(p);
-                DrawCircle(gl, c.x, c.y, kMarkerCircleRadius);
-            }
-        } else {
-            gl.Color3f(kTenth, kTenth, 1.0f);
-            if (visible == nullptr || (visible[i] & kDrawPoint) != 0) {
-                gl.Begin(kGlPoints);
-                gl.Vertex2f(px, py);
-                gl.End();
-            }
-        }
-    }
+    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
+    for (int i = 0; i < n; ++i)
+        DrawCurrentUnit(gl, *this, m, i, visible ? visible[i] : kAll);
 
     gl.Flush();
 }

@@ -3,6 +3,7 @@
 // back-end QUORV_RENDERER chooses (as the window does), and a PNG file.
 #include <optional>
 
+#include "editor/CQuorvView.h"
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
@@ -29,7 +30,56 @@ class OffscreenSceneRenderer : public SceneRenderer {
         return {};
     }
 
+    Outcome RepaintRetained(CQuorvView& view, int width, int height) override {
+        if (const Outcome made = MakeContext(); !made.ok)
+            return made;
+        // A new size is a new framebuffer, with nothing in it to build on.
+        const bool kept = m_hasFrame && width == m_frameWidth && height == m_frameHeight;
+        if (!m_context->Bind(width, height))
+            return CannotDraw(width, height);
+        if (!kept)
+            view.OnSize(*m_gl, width, height);
+        view.DrawRetained(*m_gl, kept);
+        m_context->Release();
+        m_hasFrame = true;
+        m_frameWidth = width;
+        m_frameHeight = height;
+        return {};
+    }
+
+    Outcome WriteRetainedPng(CQuorvView& view, int width, int height,
+                             const std::string& path) override {
+        // Nothing repainted yet at this size: the frame is painted first.
+        if (!m_hasFrame || width != m_frameWidth || height != m_frameHeight)
+            if (const Outcome drawn = RepaintRetained(view, width, height); !drawn.ok)
+                return drawn;
+        if (!m_context->Bind(width, height))
+            return CannotDraw(width, height);
+        const RgbaImage image = m_context->Read();
+        m_context->Release();
+        if (!WritePng(image, path))
+            return Outcome::Failure("render: cannot write " + path);
+        return {};
+    }
+
   private:
+    Outcome MakeContext() {
+        if (!m_context) {
+            if (const Outcome made = OffscreenGl::Create(m_context); !made.ok)
+                return Outcome::Failure("render: no offscreen OpenGL context: " + made.reason);
+            MakeRendererFromEnv(m_gl);
+        }
+        return {};
+    }
+    Outcome CannotDraw(int width, int height) {
+        return Outcome::Failure("render: cannot draw " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels with " +
+                                m_context->RendererName());
+    }
+
+    bool m_hasFrame = false;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
     std::unique_ptr<OffscreenGl> m_context;
     std::unique_ptr<GlApi> m_gl;
 };

@@ -15,6 +15,14 @@ class SceneRenderer {
     // Draws the view's scene at width x height and writes it to `path` as a
     // PNG; not ok, with the reason, when it could not.
     virtual Outcome RenderPng(CQuorvView& view, int width, int height, const std::string& path) = 0;
+
+    // A retained frame, kept as the canvas keeps its own: each repaint of
+    // the view is drawn into it (partial after a mouse edit, whole after
+    // anything else or at a new size), and WriteRetainedPng writes it as it
+    // stands. The defaults have no frame to keep.
+    virtual Outcome RepaintRetained(CQuorvView& view, int width, int height);
+    virtual Outcome WriteRetainedPng(CQuorvView& view, int width, int height,
+                                     const std::string& path);
 };
 
 // The renderer this build of the runner offers.

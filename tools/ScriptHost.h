@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,7 +20,13 @@ class ScriptHost : public ViewHost {
   public:
     explicit ScriptHost(std::ostream& out) : m_out(out) {}
 
-    void RedrawWindow() override { ++m_repaints; }
+    void RedrawWindow() override {
+        ++m_repaints;
+        if (m_onRedraw)
+            m_onRedraw();
+    }
+    // Called on every repaint after it is counted.
+    void SetRedrawHook(std::function<void()> hook) { m_onRedraw = std::move(hook); }
     void MessageBox(const std::string& text, MessageIcon icon) override;
     void SetDocumentTitle(const std::string& title) override { m_title = title; }
     std::optional<std::string> AskOpenFileName() override;
@@ -38,6 +45,7 @@ class ScriptHost : public ViewHost {
     std::ostream& m_out;
     std::deque<std::optional<std::string>> m_answers;
     long long m_repaints = 0;
+    std::function<void()> m_onRedraw;
     // A new document is named so by the window at start-up.
     std::string m_title = "Untitled";
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/Commands.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    R"(usage: quorv-script [SCRIPT]
+    R"(usage: quorv-script [--retained] [SCRIPT]
        quorv-script --help | --version
 
 Runs the canvas view without a window. Commands are read from SCRIPT, or from
@@ -39,6 +40,8 @@ lines whose first non-blank character is '#' are skipped.
   log                print "log: " and the log text, escaped
   title              print "title: " and the document title
   repaints           print "repaints: N", the repaints the view asked for
+  frames             print "frames: P partial, F full", the retained frames
+                     drawn so far (both 0 without --retained)
   preview SCHEME [L] show the refinement preview: SCHEME is none, sp3, sp4
                      or butterfly, L the number of presses, 1 to 8 (4 until
                      a preview line sets it; without L it stays)
@@ -51,6 +54,11 @@ lines whose first non-blank character is '#' are skipped.
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
 the run with "line N: " and the reason on standard error, exit status 2.
+
+With --retained every repaint is drawn into a retained offscreen frame, as
+the window's canvas keeps its own: after a mouse edit only the pixels it
+changed are drawn again, after anything else the whole scene. render then
+writes that frame. Without it, render paints the scene afresh.
 )";
 
 std::vector<std::string_view> SplitTokens(std::string_view line) {
@@ -100,6 +108,9 @@ class NoGl : public GlApi {
     void Flush() override {}
     void Viewport(int, int, int, int) override {}
     void LoadIdentity() override {}
+    void Scissor(int, int, int, int) override {}
+    void Enable(unsigned) override {}
+    void Disable(unsigned) override {}
 };
 
 std::string Quoted(std::string_view text) {
@@ -112,10 +123,21 @@ std::string_view ScriptHelpText() {
     return kHelp;
 }
 
-ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer)
-    : m_out(out), m_err(err), m_renderer(renderer), m_host(out), m_view(m_host) {
+ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer,
+                           bool retained)
+    : m_out(out), m_err(err), m_renderer(renderer), m_host(out), m_view(m_host),
+      m_retained(retained) {
     m_log.m_pCanvasView = &m_view;
     Resize(kDefaultCanvasWidth, kDefaultCanvasHeight);
+    if (m_retained) {
+        m_host.SetRedrawHook([this] {
+            // A canvas without pixels has no frame to draw into.
+            if (!m_repaintFailure.ok || m_width < 1 || m_height < 1)
+                return;
+            m_repaintFailure = m_renderer ? m_renderer->RepaintRetained(m_view, m_width, m_height)
+                                          : Outcome::Failure("render: no renderer");
+        });
+    }
 }
 
 void ScriptRunner::Resize(int width, int height) {
@@ -252,6 +274,11 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
         m_out << "repaints: " << m_host.Repaints() << '\n';
+    } else if (verb == "frames") {
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
+        m_out << "frames: " << m_view.PartialFrames() << " partial, " << m_view.FullFrames()
+              << " full\n";
     } else if (verb == "render") {
         if (args != 1)
             return wrongArgs("one output file");
@@ -263,11 +290,24 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
             return Outcome::Failure("render: no renderer");
         }
         m_out.flush();
+        if (m_retained)
+            return m_renderer->WriteRetainedPng(m_view, m_width, m_height, std::string(tok[1]));
         return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]));
     } else {
         return Outcome::Failure("unknown line: " + Quoted(verb));
     }
+    // A repaint the line caused that could not be drawn stops the run.
+    if (!m_repaintFailure.ok)
+        return std::exchange(m_repaintFailure, Outcome{});
     return {};
+}
+
+Outcome SceneRenderer::RepaintRetained(CQuorvView&, int, int) {
+    return Outcome::Failure("render: this renderer keeps no frame");
+}
+
+Outcome SceneRenderer::WriteRetainedPng(CQuorvView&, int, int, const std::string&) {
+    return Outcome::Failure("render: this renderer keeps no frame");
 }
 
 int ScriptRunner::Run(std::istream& in) {

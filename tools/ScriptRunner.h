@@ -28,8 +28,11 @@ std::string_view ScriptHelpText();
 
 class ScriptRunner {
   public:
-    // `renderer` may be null: `render` lines then fail.
-    ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer);
+    // `renderer` may be null: `render` lines then fail. With `retained`
+    // every repaint is drawn into the renderer's retained frame, and `render`
+    // writes that frame.
+    ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer,
+                 bool retained = false);
 
     // Runs every line of `in`; 0 when all ran, kScriptError after the first
     // line that is malformed, unknown or fails (reported on `err`).
@@ -55,4 +58,6 @@ class ScriptRunner {
     CQuorvView m_view;
     int m_width = 0;
     int m_height = 0;
+    bool m_retained = false;
+    Outcome m_repaintFailure; // the first retained repaint that failed
 };

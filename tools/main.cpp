@@ -14,11 +14,16 @@ int main(int argc, char** argv) {
     // A save past the file size limit then fails with EFBIG and is reported
     // like any failed write, instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc > 2) {
-        std::cerr << "usage: quorv-script [SCRIPT | --help | --version]\n";
+    // An optional --retained, then at most one script.
+    int next = 1;
+    const bool retained = argc > 1 && std::string_view(argv[1]) == "--retained";
+    if (retained)
+        ++next;
+    if (argc - next > 1) {
+        std::cerr << "usage: quorv-script [--retained] [SCRIPT | --help | --version]\n";
         return kScriptError;
     }
-    const std::string_view arg = argc == 2 ? argv[1] : "-";
+    const std::string_view arg = argc > next ? argv[next] : "-";
     if (arg == "--help" || arg == "-h") {
         std::cout << ScriptHelpText();
         return 0;
@@ -41,7 +46,7 @@ int main(int argc, char** argv) {
     // lives on the heap.
     std::unique_ptr<ScriptRunner> runner;
     try {
-        runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get());
+        runner = std::make_unique<ScriptRunner>(std::cout, std::cerr, renderer.get(), retained);
     } catch (const std::bad_alloc&) {
         std::cerr << "not enough memory\n";
         return 1;

@@ -9,6 +9,7 @@
 // 5% static points, and a dense circle whose points share pixels.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,7 +52,12 @@ class OffscreenCanvas : public ViewHost {
     }
 
     void RedrawWindow() override {
-        view.OnDraw(*m_gl);
+        // A retained frame, as the canvas keeps: the framebuffer is never
+        // resized, so it always holds the last frame.
+        if (retained)
+            view.DrawRetained(*m_gl, true);
+        else
+            view.OnDraw(*m_gl);
         m_context->Finish();
         ++repaints;
     }
@@ -74,6 +80,7 @@ class OffscreenCanvas : public ViewHost {
         view.m_bLeftMoves = view.m_bRightAdds = true;
         log.m_strLog.clear();
         repaints = messages = 0;
+        view.InvalidateRetained(); // written behind the view's back
     }
 
     CLogView log;
@@ -81,6 +88,7 @@ class OffscreenCanvas : public ViewHost {
     std::string rendererName;
     long repaints = 0;
     long messages = 0;
+    bool retained = false;
 
   private:
     OffscreenCanvas(std::unique_ptr<OffscreenGl> context, std::string renderer)
@@ -194,6 +202,109 @@ void BM_DragStep(benchmark::State& state) {
     Finish(state, *canvas, static_cast<long>(state.iterations()));
 }
 
+// Mouse edits on the retained frame, as the canvas draws them, beside the
+// full repaint of the same frame (edit:0), in one run. edit: 1 one step of
+// a drag (the move; the press was made before), 2 a right click next to
+// the last point that adds a point after it, 3 a right click into a long
+// segment through the circle's empty middle that inserts a point there
+// (circle only: on the walk every pixel is within the pick radius of some
+// point, so a click always adds), 4 a right click in delete mode on a point
+// in the middle of the polygon. An added or inserted point is taken away
+// again untimed, by the edit that undoes it; deleted points are not put back.
+void BM_RetainedEdit(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    const int scene = static_cast<int>(state.range(0));
+    const int edit = static_cast<int>(state.range(2));
+    if (edit == 3 && scene == 0) {
+        state.SkipWithError("no click inserts on the walk");
+        return;
+    }
+    // The mouse adds no point past kAddLimit.
+    const int n = std::min(static_cast<int>(state.range(1)), kAddLimit - 1);
+    canvas->Load(scene, n);
+    canvas->retained = true;
+    CQuorvView& view = canvas->view;
+    const int mid = n / 2;
+    const PixelPos start = ToPixel(view.m_points[mid]);
+    view.m_points[mid].x = start.x;
+    view.m_points[mid].y = start.y;
+    if (edit == 3) {
+        // A spoke to the centre: two long segments across the empty middle.
+        view.m_points[mid].x = kWidth / 2;
+        view.m_points[mid].y = kHeight / 2;
+    }
+    view.Repaint(); // the first frame, whole
+    const long long partialBefore = view.PartialFrames();
+    const long long fullBefore = view.FullFrames();
+    long expected = 1;
+    if (edit == 0) {
+        for (auto _ : state)
+            view.Repaint();
+        expected += state.iterations();
+    } else if (edit == 1) {
+        const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
+        view.OnLButtonDown(kMkLButton, ends[0]);
+        int at = 0;
+        for (auto _ : state) {
+            at ^= 1;
+            view.OnMouseMove(kMkLButton, ends[at]);
+        }
+        if (!view.m_bDragging || view.m_nDragIndex != mid)
+            state.SkipWithError("the press hit another point");
+        expected += state.iterations();
+    } else if (edit == 2) {
+        const PixelPos last = ToPixel(view.m_points[n - 1]);
+        for (auto _ : state) {
+            view.OnRButtonUp(0, {last.x + 2, last.y + 1});
+            state.PauseTiming();
+            view.OnPointsRemoveLast();
+            state.ResumeTiming();
+        }
+        expected += 2 * state.iterations();
+    } else if (edit == 3) {
+        const CurvePoint a = view.m_points[mid - 1];
+        const CPoint middle{static_cast<int>((a.x + kWidth / 2) / 2),
+                            static_cast<int>((a.y + kHeight / 2) / 2)};
+        for (auto _ : state) {
+            view.m_bRightAdds = true;
+            view.OnRButtonUp(0, middle);
+            state.PauseTiming();
+            if (view.m_nPoints != n + 1)
+                state.SkipWithError("the click did not insert");
+            view.m_bRightAdds = false;
+            view.OnRButtonUp(0, middle);
+            state.ResumeTiming();
+        }
+        view.m_bRightAdds = true;
+        expected += 2 * state.iterations();
+    } else {
+        // Each click deletes the nearest point; the polygon loses one point
+        // per iteration, a few thousand of n at most.
+        view.m_bRightAdds = false;
+        for (auto _ : state)
+            view.OnRButtonUp(0, {start.x, start.y});
+        view.m_bRightAdds = true;
+        if (view.m_nPoints != n - static_cast<int>(state.iterations()))
+            state.SkipWithError("a click deleted nothing");
+        expected += state.iterations();
+    }
+    canvas->retained = false;
+    // Frames of the timed and untimed edits: the edits must have been partial.
+    state.counters["partial"] = static_cast<double>(view.PartialFrames() - partialBefore);
+    state.counters["full"] = static_cast<double>(view.FullFrames() - fullBefore);
+    Finish(state, *canvas, expected);
+}
+
+void RetainedArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"circle", "points", "edit"})
+        ->ArgsProduct({{0, 1}, {100'000, 1'000'000}, {0, 1, 2, 3, 4}})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5)
+        ->UseRealTime();
+}
+
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"circle", "points", "repaint_only"})
         ->ArgsProduct({{0, 1}, {100'000, 1'000'000}, {0, 1}})
@@ -205,6 +316,7 @@ void Args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Sp4Step)->Apply(Args);
 BENCHMARK(BM_ToggleGrid)->Apply(Args);
 BENCHMARK(BM_DragStep)->Apply(Args);
+BENCHMARK(BM_RetainedEdit)->Apply(RetainedArgs);
 
 } // namespace
 

@@ -39,6 +39,7 @@
 #include <sys/resource.h>
 
 #include "render/GlApi.h"
+#include "render/ImmediateGl.h"
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
 #include <link.h>
@@ -800,7 +801,9 @@ class MainWindowTest : public QObject {
         AddPoints(
             {QPoint(0, 0), QPoint(60, 40), QPoint(230, 90), QPoint(140, 300), QPoint(61, 41)});
         PressButton(ID_SCHEME_SP3);
+        // Written behind the view's back: the retained frame must be told.
         View().m_points[2].bStatic = true;
+        View().InvalidateRetained();
         RightClick(&Canvas(), QPoint(499, 399));
         const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
 
@@ -828,6 +831,73 @@ class MainWindowTest : public QObject {
             }
         QCOMPARE(differing, 0);
         QVERIFY(lit > 200); // the scene really was drawn
+    }
+
+    // Mouse edits redraw only what they changed in the canvas's kept frame;
+    // after drags (one snapping onto the first point), an insert, a delete
+    // and a static mark the canvas holds what a fresh full paint by the
+    // immediate back-end draws.
+    void canvasKeepsItsFrameThroughMouseEdits() {
+        AddPoints(
+            {QPoint(40, 40), QPoint(200, 60), QPoint(300, 200), QPoint(120, 300), QPoint(60, 250)});
+        PressButton(ID_SCHEME_SP4);
+        // Each change shown before the next, so that each is a frame.
+        const auto settle = [] { QTest::qWait(30); };
+        settle();
+        const long long partialBefore = View().PartialFrames();
+        CanvasWidget* c = &Canvas();
+        const auto drag = [c, &settle](QPoint from, std::initializer_list<QPoint> path) {
+            SendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+            QPoint last = from;
+            for (QPoint p : path) {
+                SendMouse(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
+                settle();
+                last = p;
+            }
+            SendMouse(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, last);
+            settle();
+        };
+        const PixelPos mid = ToPixel(View().m_points[4]);
+        drag({mid.x, mid.y}, {QPoint(mid.x + 3, mid.y + 2), QPoint(mid.x + 7, mid.y - 4)});
+        const CurvePoint a = View().m_points[8], b = View().m_points[9];
+        RightClick(&Canvas(),
+                   QPoint(static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)));
+        View().m_bRightAdds = false;
+        const PixelPos gone = ToPixel(View().m_points[2]);
+        RightClick(&Canvas(), QPoint(gone.x, gone.y));
+        settle();
+        View().m_bRightAdds = true;
+        View().m_bLeftMoves = false;
+        const PixelPos marked = ToPixel(View().m_points[6]);
+        SendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPoint(marked.x, marked.y));
+        settle();
+        View().m_bLeftMoves = true;
+        // The last point dragged next to the first snaps onto it.
+        const PixelPos first = ToPixel(View().m_points[0]);
+        const PixelPos last = ToPixel(View().m_points[View().m_nPoints - 1]);
+        drag({last.x, last.y}, {QPoint(last.x - 5, last.y - 5), QPoint(first.x + 2, first.y + 3)});
+        QVERIFY(View().IsClosed());
+        const long long partial = View().PartialFrames() - partialBefore;
+        QVERIFY2(partial >= 6, QByteArray::number(partial).constData());
+
+        const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+        Canvas().doneCurrent();
+        std::unique_ptr<OffscreenGl> offscreen;
+        const Outcome made = OffscreenGl::Create(offscreen);
+        QVERIFY2(made.ok, made.reason.c_str());
+        ImmediateGl immediate;
+        const auto image = offscreen->Render(View(), shown.width(), shown.height(), immediate);
+        offscreen->Release();
+        QVERIFY(image);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor px = shown.pixelColor(x, y);
+                const Rgba o = image->At(x, y);
+                differing += px.red() != o.r || px.green() != o.g || px.blue() != o.b;
+            }
+        QCOMPARE(differing, 0);
     }
 
     void refinementAfterClickingIntoTheLog() {

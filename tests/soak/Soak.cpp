@@ -125,6 +125,9 @@ class CheckingGl : public GlApi {
     void Flush() override {}
     void Viewport(int, int, int, int) override {}
     void LoadIdentity() override {}
+    void Scissor(int, int, int, int) override {}
+    void Enable(unsigned) override {}
+    void Disable(unsigned) override {}
 
   private:
     void Check(float v) { sawNaN |= std::isnan(v); }

@@ -8,11 +8,24 @@
 #include "render/GlApi.h"
 
 struct GlCall {
-    enum class Op { Clear, Color3f, Begin, End, Vertex2f, Rectf, Flush, Viewport, LoadIdentity };
+    enum class Op {
+        Clear,
+        Color3f,
+        Begin,
+        End,
+        Vertex2f,
+        Rectf,
+        Flush,
+        Viewport,
+        LoadIdentity,
+        Scissor,
+        Enable,
+        Disable
+    };
     Op op;
     float f[4] = {0, 0, 0, 0}; // Color3f, Vertex2f, Rectf arguments
-    int i[4] = {0, 0, 0, 0};   // Viewport arguments
-    unsigned mode = 0;         // Clear mask, Begin mode
+    int i[4] = {0, 0, 0, 0};   // Viewport and Scissor arguments
+    unsigned mode = 0;         // Clear mask, Begin mode, Enable and Disable capability
 
     static GlCall Clear(unsigned mask) { return {Op::Clear, {}, {}, mask}; }
     static GlCall Color(float r, float g, float b) { return {Op::Color3f, {r, g, b, 0}, {}, 0}; }
@@ -27,6 +40,9 @@ struct GlCall {
         return {Op::Viewport, {}, {x, y, w, h}, 0};
     }
     static GlCall LoadIdentity() { return {Op::LoadIdentity, {}, {}, 0}; }
+    static GlCall Scissor(int x, int y, int w, int h) { return {Op::Scissor, {}, {x, y, w, h}, 0}; }
+    static GlCall Enable(unsigned cap) { return {Op::Enable, {}, {}, cap}; }
+    static GlCall Disable(unsigned cap) { return {Op::Disable, {}, {}, cap}; }
 
     // Exact comparison, bit for bit on the float arguments' values.
     bool operator==(const GlCall& o) const;
@@ -51,4 +67,9 @@ class RecordingGl : public GlApi {
         calls.push_back(GlCall::Viewport(x, y, w, h));
     }
     void LoadIdentity() override { calls.push_back(GlCall::LoadIdentity()); }
+    void Scissor(int x, int y, int w, int h) override {
+        calls.push_back(GlCall::Scissor(x, y, w, h));
+    }
+    void Enable(unsigned cap) override { calls.push_back(GlCall::Enable(cap)); }
+    void Disable(unsigned cap) override { calls.push_back(GlCall::Disable(cap)); }
 };

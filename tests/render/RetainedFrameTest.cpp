@@ -1,0 +1,357 @@
+// Retained frames on the real Mesa GL: a host that keeps its framebuffer and
+// draws every repaint with DrawRetained, as the canvas does, driven by seeded
+// random mouse edits, must hold after any sequence exactly the picture a
+// fresh full paint by the immediate back-end gives.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "editor/CQuorvView.h"
+#include "render/BatchedGl.h"
+#include "render/ImmediateGl.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "support/RecordingGl.h"
+#include "tests/render/Scenes.h"
+
+namespace {
+
+// Two contexts: one holds the retained frame, the other paints afresh.
+struct Contexts {
+    std::unique_ptr<OffscreenGl> retained, fresh;
+    std::string error;
+};
+
+Contexts& Gl() {
+    static Contexts c = [] {
+        Contexts made;
+        Outcome a = OffscreenGl::Create(made.retained);
+        Outcome b = a.ok ? OffscreenGl::Create(made.fresh) : a;
+        if (!a.ok || !b.ok)
+            made.error = a.ok ? b.reason : a.reason;
+        return made;
+    }();
+    return c;
+}
+
+// Draws every repaint into the retained context's framebuffer.
+class RetainedHost : public ViewHost {
+  public:
+    CQuorvView* view = nullptr;
+    GlApi* gl = nullptr;
+    int width = 0, height = 0;
+    bool kept = false; // the framebuffer holds the last frame
+
+    void RedrawWindow() override {
+        if (width < 1)
+            return; // not started yet
+        OffscreenGl& c = *Gl().retained;
+        ASSERT_TRUE(c.Bind(width, height));
+        if (!kept) {
+            view->OnSize(*gl, width, height);
+        }
+        view->DrawRetained(*gl, kept);
+        kept = true;
+        c.Release();
+    }
+    void MessageBox(const std::string&, MessageIcon) override {}
+    void SetDocumentTitle(const std::string&) override {}
+    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
+    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
+};
+
+struct Config {
+    const char* name;
+    bool markers, grid, previous;
+    bool batched; // the retained frame's back-end
+};
+
+std::string ConfigName(const ::testing::TestParamInfo<Config>& p) {
+    return p.param.name;
+}
+
+class RetainedFrameTest : public ::testing::TestWithParam<Config> {
+  protected:
+    RetainedHost host;
+    CQuorvView view{host};
+    ImmediateGl immediate;
+    BatchedGl batched;
+
+    void SetUp() override {
+        ASSERT_NE(Gl().retained, nullptr) << Gl().error;
+        host.view = &view;
+        host.gl = GetParam().batched ? static_cast<GlApi*>(&batched) : &immediate;
+        view.m_bShowMarkers = GetParam().markers;
+        view.m_bShowGrid = GetParam().grid;
+        view.m_bShowPrevious = GetParam().previous;
+    }
+
+    void Start(int w, int h) {
+        host.width = w;
+        host.height = h;
+        host.kept = false;
+        view.InvalidateRetained();
+        host.RedrawWindow();
+    }
+
+    // The retained frame against a fresh paint of the view as it is now.
+    void ExpectFresh(const std::string& where) {
+        OffscreenGl& r = *Gl().retained;
+        ASSERT_TRUE(r.Bind(host.width, host.height));
+        const RgbaImage kept = r.Read();
+        r.Release();
+        OffscreenGl& f = *Gl().fresh;
+        ASSERT_TRUE(f.Bind(host.width, host.height));
+        immediate.LoadIdentity();
+        immediate.Viewport(0, 0, host.width, host.height);
+        view.OnDraw(immediate);
+        const RgbaImage fresh = f.Read();
+        f.Release();
+        long long differing = 0;
+        int fx = -1, fy = -1;
+        for (int y = 0; y < host.height; ++y)
+            for (int x = 0; x < host.width; ++x)
+                if (!(kept.At(x, y) == fresh.At(x, y)) && differing++ == 0) {
+                    fx = x;
+                    fy = y;
+                }
+        ASSERT_EQ(differing, 0) << where << ": first difference at (" << fx << ", " << fy << ")";
+    }
+
+    CPoint PixelOf(int i) const {
+        const PixelPos p = ToPixel(view.m_points[static_cast<std::size_t>(i)]);
+        return {p.x, p.y};
+    }
+
+    // One random user action; returns its name. Mostly mouse edits, now and
+    // then a change that repaints whole.
+    std::string Act(std::mt19937& rng, bool sideViews, bool toggles = true) {
+        const int w = host.width, h = host.height;
+        std::uniform_int_distribution<int> any(0, 99);
+        const auto randIndex = [&] {
+            return std::uniform_int_distribution<int>(0, view.m_nPoints - 1)(rng);
+        };
+        const auto near = [&](CPoint p, int r) {
+            std::uniform_int_distribution<int> d(-r, r);
+            return CPoint{std::clamp(p.x + d(rng), 0, w - 1), std::clamp(p.y + d(rng), 0, h - 1)};
+        };
+        const auto anywhere = [&] {
+            return CPoint{std::uniform_int_distribution<int>(0, w - 1)(rng),
+                          std::uniform_int_distribution<int>(0, h - 1)(rng)};
+        };
+        const int roll = any(rng);
+        const int n = view.m_nPoints;
+        if (n >= 2 && roll < 40) {
+            // A drag of a few steps, released near where it went, onto the
+            // first point, or onto another point (both snap).
+            view.m_bLeftMoves = true;
+            const int k = randIndex();
+            CPoint at = PixelOf(k);
+            view.OnLButtonDown(0, at);
+            const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int s = 0; s < steps; ++s) {
+                at = any(rng) < 10 ? anywhere() : near(at, 6);
+                view.OnMouseMove(0, at);
+            }
+            const int end = any(rng);
+            if (end < 25)
+                at = near(PixelOf(0), 3);
+            else if (end < 40)
+                at = near(PixelOf(randIndex()), 3);
+            view.OnLButtonUp(0, at);
+            return "drag " + std::to_string(k);
+        }
+        if (roll < 60) {
+            // Right click: add at the end, insert into a segment, or add a
+            // copy of a point clicked on (closing onto the first one).
+            view.m_bRightAdds = true;
+            CPoint at = anywhere();
+            if (n >= 2 && roll < 48) {
+                // Onto a segment's middle.
+                const int k = std::uniform_int_distribution<int>(1, n - 1)(rng);
+                const CurvePoint a = view.m_points[static_cast<std::size_t>(k - 1)];
+                const CurvePoint b = view.m_points[static_cast<std::size_t>(k)];
+                at =
+                    near({static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)}, 2);
+            } else if (n >= 1 && roll < 52) {
+                at = PixelOf(0);
+            }
+            view.OnRButtonUp(0, at);
+            return "add";
+        }
+        if (n >= 1 && roll < 72) {
+            view.m_bRightAdds = false;
+            const int k = randIndex();
+            view.OnRButtonUp(0, near(PixelOf(k), 2));
+            view.m_bRightAdds = true;
+            return "delete " + std::to_string(k);
+        }
+        if (n >= 1 && roll < 78) {
+            view.OnPointsRemoveLast();
+            return "remove last";
+        }
+        if (n >= 1 && roll < 86) {
+            view.m_bLeftMoves = false;
+            view.OnLButtonDown(0, PixelOf(randIndex()));
+            view.m_bLeftMoves = true;
+            return "static";
+        }
+        if (toggles && roll < 89) {
+            view.OnToggleMarkers();
+            return "markers";
+        }
+        if (toggles && roll < 91) {
+            view.OnToggleGrid();
+            return "grid";
+        }
+        if (toggles && roll < 93) {
+            view.OnTogglePrevious();
+            return "previous";
+        }
+        if (sideViews && roll < 96) {
+            const bool on = view.m_nPreviewScheme == kPreviewNone;
+            view.SetPreview(on ? SCHEME_SP4 : kPreviewNone, 2);
+            return "preview";
+        }
+        if (sideViews && roll < 98) {
+            view.SetComb(!view.m_bShowComb);
+            return "comb";
+        }
+        if (n >= 2 && n < 200) {
+            view.OnSchemeSp3();
+            return "sp3";
+        }
+        view.m_bLeftMoves = true;
+        view.OnLButtonDown(0, anywhere()); // may miss: nothing changes
+        view.OnLButtonUp(0, anywhere());
+        return "click";
+    }
+};
+
+TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
+    const Config& c = GetParam();
+    long long partial = 0;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        std::mt19937 rng(seed);
+        const int w = 60 + static_cast<int>(seed % 3) * 37,
+                  h = 50 + static_cast<int>(seed % 2) * 41;
+        FillRandomWalk(view.m_points.get(), 12 + static_cast<int>(seed) * 5, w, h, seed, 6.0, 0.2);
+        view.m_nPoints = 12 + static_cast<int>(seed) * 5;
+        FillRandomWalk(view.m_prevPoints.get(), 30, w, h, seed + 100, 8.0);
+        view.m_nPrevPoints = 30;
+        view.m_bShowMarkers = c.markers;
+        view.m_bShowGrid = c.grid;
+        view.m_bShowPrevious = c.previous;
+        host.width = 0;
+        view.SetPreview(kPreviewNone, kDefaultPreviewLevels);
+        view.SetComb(false);
+        Start(w, h);
+        const long long before = view.PartialFrames();
+        for (int step = 0; step < 120; ++step) {
+            const std::string what = Act(rng, seed % 2 == 0);
+            ExpectFresh("seed " + std::to_string(seed) + " step " + std::to_string(step) + " (" +
+                        what + ", " + std::to_string(view.m_nPoints) + " points)");
+            if (HasFatalFailure())
+                return;
+        }
+        partial += view.PartialFrames() - before;
+    }
+    // Most edits must have been partial frames, or nothing was tested.
+    EXPECT_GT(partial, 300) << "partial " << partial << ", full " << view.FullFrames();
+}
+
+// At the capacity, with the canvas's batched back-end: the edits only, the
+// picture compared once at the end of each sequence.
+class RetainedMillionTest : public RetainedFrameTest {};
+
+TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
+    const Config& c = GetParam();
+    constexpr int kW = 500, kH = 400;
+    struct Scene {
+        const char* name;
+        bool circle;
+    };
+    for (const Scene s : {Scene{"random walk", false}, Scene{"dense circle", true}}) {
+        if (s.circle)
+            FillDenseCircle(view.m_points.get(), kMaxPoints - 10, kW * 0.5, kH * 0.5, 180.0);
+        else
+            FillRandomWalk(view.m_points.get(), kMaxPoints - 10, kW, kH, 11);
+        view.m_nPoints = kMaxPoints - 10;
+        FillRandomWalk(view.m_prevPoints.get(), kMaxPoints / 2, kW, kH, 5, 3.0);
+        view.m_nPrevPoints = kMaxPoints / 2;
+        view.m_bShowMarkers = c.markers;
+        view.m_bShowGrid = c.grid;
+        view.m_bShowPrevious = c.previous;
+        Start(kW, kH);
+        std::mt19937 rng(s.circle ? 7 : 8);
+        const long long before = view.PartialFrames();
+        std::string done;
+        for (int step = 0; step < 30; ++step)
+            done += Act(rng, false, false) + "; ";
+        ExpectFresh(std::string(s.name) + ": " + done);
+        EXPECT_GT(view.PartialFrames() - before, 20) << s.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, RetainedFrameTest,
+                         ::testing::Values(Config{"AllBatched", true, true, true, true},
+                                           Config{"AllImmediate", true, true, true, false},
+                                           Config{"MarkersOff", false, true, true, true},
+                                           Config{"Bare", true, false, false, true},
+                                           Config{"BareMarkersOff", false, false, false, false}),
+                         ConfigName);
+INSTANTIATE_TEST_SUITE_P(Views, RetainedMillionTest,
+                         ::testing::Values(Config{"AllBatched", true, true, true, true},
+                                           Config{"MarkersOff", false, true, true, true},
+                                           Config{"Bare", true, false, false, true}),
+                         ConfigName);
+
+// The partial frame's calls: the scissor box around the change, a clear
+// inside it, and only the primitives that reach it.
+TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
+    class NullHost : public ViewHost {
+      public:
+        void RedrawWindow() override {}
+        void MessageBox(const std::string&, MessageIcon) override {}
+        void SetDocumentTitle(const std::string&) override {}
+        std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
+        std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
+    } host;
+    CQuorvView view(host);
+    RecordingGl gl;
+    view.OnSize(gl, 200, 100);
+    const CurvePoint pts[] = {{20, 20, false}, {40, 20, false}, {150, 80, false}, {180, 80, false}};
+    for (int i = 0; i < 4; ++i)
+        view.m_points[static_cast<std::size_t>(i)] = pts[i];
+    view.m_nPoints = 4;
+    view.m_bShowGrid = false;
+    EXPECT_FALSE(view.DrawRetained(gl, false));
+    view.OnLButtonDown(0, {180, 80});
+    view.OnMouseMove(0, {182, 81});
+    gl.calls.clear();
+    EXPECT_TRUE(view.DrawRetained(gl, true));
+    ASSERT_GE(gl.calls.size(), 3u);
+    EXPECT_EQ(gl.calls[0], GlCall::Enable(kGlScissorTest));
+    ASSERT_EQ(gl.calls[1].op, GlCall::Op::Scissor);
+    // Columns and rows around the moved point and its segment from (150, 80).
+    const int* b = gl.calls[1].i;
+    EXPECT_LE(b[0], 150 - 2);
+    EXPECT_GE(b[0] + b[2] - 1, 182 + 3);
+    EXPECT_LT(b[2], 60);
+    EXPECT_LT(b[3], 20);
+    EXPECT_EQ(gl.calls[2], GlCall::Clear(kGlColorBufferBit | kGlDepthBufferBit));
+    EXPECT_EQ(gl.calls.back(), GlCall::Disable(kGlScissorTest));
+    // Units 2 and 3 only: two segments, two squares.
+    int rects = 0;
+    for (const GlCall& call : gl.calls)
+        rects += call.op == GlCall::Op::Rectf;
+    EXPECT_EQ(rects, 2);
+    // A toggle makes the next frame whole.
+    view.OnToggleGrid();
+    EXPECT_FALSE(view.DrawRetained(gl, true));
+    EXPECT_EQ(view.PartialFrames(), 1);
+    EXPECT_EQ(view.FullFrames(), 2);
+}
+
+} // namespace
