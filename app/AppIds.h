@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ids of the framework commands the shell handles, and the texts the
 // toolbar, menus and status bar show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about box, laid out like its dialog template: icon at the left, two
 // texts beside it, OK at the top right.
 #include "app/CAboutDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The about box: the icon, the version line, a short text and OK.
 #pragma once
 

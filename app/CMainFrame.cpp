@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window and its command routing.
 #include "app/CMainFrame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: menu, toolbar, status bar and a splitter with the log
 // pane above the canvas. It routes every command to its handler: the
 // framework's own to the frame or the application, the canvas's to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the application and its two commands.
 #include "app/CQuorvApp.h"
 

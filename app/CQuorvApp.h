@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application: settings, the recent-file list, the document and the
 // main window, created in that order at start-up.
 #pragma once

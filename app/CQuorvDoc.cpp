@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title-only document.
 #include "app/CQuorvDoc.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document: only a title. All curve state lives in the canvas view, so
 // the document reads and writes nothing and is never modified.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas pane. Qt makes the widget's context current around resizeGL and
 // paintGL and shows the frame buffer afterwards, so the order stays: a resize
 // (viewport and half-sizes) before the first paint, and each paint binding

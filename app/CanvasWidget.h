@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas pane: an OpenGL widget that owns the canvas view and forwards
 // its window events to it. What a click or a paint does is decided by the
 // view; this class only supplies the context, the sizes and the events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recent files under "Recent File List", as File1 .. FileN.
 #include "app/RecentFileList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of recently used files kept in the settings: most recent first,
 // no duplicates, at most a fixed number of entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorv: the editor's entry point. The command line is read before any
 // display is needed, so help, version and usage errors work without one;
 // then the window starts, with a point file loaded if one is named.

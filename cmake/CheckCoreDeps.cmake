@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails the configure step when anything links into the core library, so
 # that a toolkit dependency can never creep into editor/, refine/ or io/.
 get_target_property(_core_libs quorv_core LINK_LIBRARIES)

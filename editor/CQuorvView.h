@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas view: the whole curve workspace and every handler that works on
 // it. The members of one class are defined across the folders of the
 // subsystems: editor/ (workspace, mouse, commands), refine/ (forward and

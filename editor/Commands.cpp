@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas commands: one dispatch table from id to handler, the five
 // toggles and the two edits.
 #include "editor/Commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fifteen canvas commands with the ids the toolbar sends.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel helpers of a control point.
 #include "editor/CurvePoint.h"
 

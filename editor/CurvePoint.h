@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One control point of the polygon: a plain trivial record, always copied whole.
 #pragma once
 

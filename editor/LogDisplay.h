@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the log asks of the window: a place to show its text, and the frame
 // whose active view it hands back to the canvas.
 #pragma once

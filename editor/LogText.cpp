@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log's text: pieces appended, read newest first.
 #include "editor/LogText.h"
 

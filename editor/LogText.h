@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the log, newest entry first, kept so that adding an entry
 // costs the same however long the log has grown.
 #pragma once

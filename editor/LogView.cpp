@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log of refinement steps and its hand-back of activation to the canvas.
 #include "editor/LogView.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log of refinement steps: newest entry first, every entry followed by
 // "\r\n". The text goes to a display (the log pane in the window), which
 // gets each new entry to put at its top.

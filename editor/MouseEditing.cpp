@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four mouse handlers of the canvas: add, insert and delete with the
 // right button; drag or make static with the left.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How every operation that can fail hands back what happened: ok, or why not,
 // in words that go into a message as they stand.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services a canvas view asks of the window that hosts it: a synchronous
 // repaint, modal message boxes, the document title and the file dialogs.
 // Pure standard C++, so the core can use it; the Qt side implements it.

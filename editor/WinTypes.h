@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small value types the window layer hands to the view's message handlers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workspace's storage and the small operations every subsystem shares.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX file access for the point commands: safe save, chunked load and the
 // current-directory guard.
 #include "io/FileAccess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and writing the files of the point commands with POSIX calls: a
 // save that replaces its target only once the new bytes are all on disk, and
 // a load that reads a file in chunks.

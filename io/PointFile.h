@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The point file and the PostScript drawing as pure functions: formatting a
 // polygon into bytes, and a push parser that reads a point file in pieces of
 // any size with bounded memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two file commands of the canvas: save the polygon as a point file with
 // a PostScript drawing beside it, and load a point file as the polygon.
 #include "editor/CQuorvView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formatting of the point file and the PostScript drawing: into one fixed
 // buffer with std::to_chars, handed to the sink whenever it fills.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The point file reader: a push parser over pieces of input, so that a file
 // is read in fixed-size chunks whatever its lines hold.
 #include <algorithm>

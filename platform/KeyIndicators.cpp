@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the keyboard's lock LEDs from the X server; Qt has no API for them.
 #include "platform/KeyIndicators.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State of the keyboard's lock keys, for the status bar's indicators.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every box the system shows goes through here, so caption, modality,
 // ownership and buttons are the same everywhere.
 #include "platform/MessageBoxes.h"

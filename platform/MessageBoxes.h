@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's message box: modal, owned by the main window, captioned
 // with the application's name, one OK button and the given icon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ownership, modality and stacking of the window's dialogs.
 #include "platform/OwnedDialog.h"
 

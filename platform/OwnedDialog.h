@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every box and dialog of the window is owned by the main window: a
 // transient of it, modal, and kept on top when the main window is. A window
 // manager may stack a transient of a topmost window below it (only its own

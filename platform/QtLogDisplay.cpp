@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log pane's text box.
 #include "platform/QtLogDisplay.h"
 

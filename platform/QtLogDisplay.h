@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log pane's text box: read-only, multi-line, vertical scroll bar, no
 // word wrap. It shows the whole log when attached, then puts each new entry
 // at its top, and reports when the user activates it, so the frame can hand

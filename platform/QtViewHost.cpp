@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt side of the view's window services.
 #include "platform/QtViewHost.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view host of the window: repaints the canvas widget synchronously,
 // shows modal message boxes captioned "quorv", asks for file names with the
 // Qt file dialogs and passes the document title on to the frame.

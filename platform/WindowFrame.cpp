@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // _NET_FRAME_EXTENTS and _NET_REQUEST_FRAME_EXTENTS through xcb, on the
 // toolkit's own connection to the X server.
 #include "platform/WindowFrame.h"

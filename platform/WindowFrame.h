@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window manager's frame around a top-level window, read from the X
 // server: the margins it adds (_NET_FRAME_EXTENTS), a request for them before
 // the window is mapped, and a watch for later changes. Without a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forward steps "sp3", "sp4" and "Butterfly" over plain arrays, and the
 // checks that come before them.
 #include "editor/CQuorvView.h" // scheme numbers, kMaxPoints

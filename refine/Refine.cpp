@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forward refinement as the toolbar runs it: "sp3", "sp4" and "Butterfly" on
 // the current polygon, with the backup, the repaint and the log entry.
 #include "editor/CQuorvView.h"

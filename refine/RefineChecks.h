@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the refinement steps share: the tests a forward step makes before it
 // changes anything (also used by the "Butterfly" command, which repaints
 // after a refusal) and the text of the log entries.

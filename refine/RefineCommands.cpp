@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six refinement commands of the toolbar.
 #include "editor/CQuorvView.h"
 #include "refine/RefineChecks.h"

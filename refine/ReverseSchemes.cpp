@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reverse steps "sp3 Reverse", "sp4 Reverse" and "Butterfly Reverse"
 // over plain arrays. Each reads its input by position only and writes
 // unflagged records; the polygons their formulas do not cover get the results

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of the refinement schemes, apart from any storage: the point
 // rules (weights and which neighbours they take), and for each scheme a step
 // over (input points, count, output) that places the static points and adds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reverse refinement as the toolbar runs it: "sp3 Reverse", "sp4 Reverse"
 // and "Butterfly Reverse" coarsen the polygon back to the one the forward
 // scheme would have refined, with the backup, the log entry and the repaint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vertex-array drawing of the scene with depth levels in drawing order.
 #include "render/BatchedGl.h"
 

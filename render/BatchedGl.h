@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GL back-end that gathers the scene's primitives into OpenGL 1.1 vertex
 // arrays and draws them in a few glDrawArrays calls, with the same pixels as
 // drawing them one by one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curvature comb: the teeth in two passes (curvature and normal, then the
 // common scale), drawn as one batch of lines.
 #include "render/CurvatureComb.h"

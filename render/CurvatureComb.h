@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curvature comb of a polygon: at each vertex a tooth along the normal,
 // on the side the polygon turns to, as long as the discrete curvature there
 // (turning angle over the mean length of the two edges), with the tips

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The OpenGL 1.1 calls the scene uses, as one interface, so the same drawing
 // code can go to the real GL, to a recorder in tests, or to a batched
 // back-end.

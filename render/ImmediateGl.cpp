@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Straight forwarding to OpenGL 1.1 immediate mode.
 #include "render/ImmediateGl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL back-end that forwards every call unchanged to the OpenGL of the
 // current context, in the order the scene issues them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A service some GL back-ends offer beside the GL calls: which of the current
 // polygon's markers, points and segments later primitives will cover, so that
 // they can be left out of the paint without changing a pixel.

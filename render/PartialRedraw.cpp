@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Retained frames: the damage of mouse edits, the spatial index of the
 // current and the previous polygon, and the scissored redraw of the damaged
 // box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Partial redraw of a retained frame: the pixel boxes of the scene's
 // primitive groups, a uniform grid of tiles listing them, and the damage a
 // mouse edit leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversion of canvas pixels to normalised device coordinates, shared by
 // the scene and by back-ends that must know where the scene's vertices land.
 #pragma once

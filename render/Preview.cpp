@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The live refinement preview: the polygon that pressing a scheme's button a
 // number of times would make from the current one, computed with the same
 // kernels into buffers of its own on every paint, and drawn with the

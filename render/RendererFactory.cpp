@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The back-end choice from the environment.
 #include "render/RendererFactory.h"
 

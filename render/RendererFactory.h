@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Chooses the GL back-end of the window and the headless runner: the batched
 // one unless QUORV_RENDERER says "immediate".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene of the canvas: grid, previous polygon, current polygon and its
 // markers, drawn through the GL interface in a fixed order on every paint.
 #include <cmath>

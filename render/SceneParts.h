@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pieces of the scene that a full paint and a partial redraw share: the
 // grid, one primitive group ("unit") of the previous polygon and one of the
 // current polygon, each issuing exactly the same GL calls wherever it is

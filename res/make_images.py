@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Draws the toolbar strip (16 faces of 16 x 15 pixels in one 256 x 15,
 16-colour BMP) and the application icon (PNG), with nothing but the standard
 library. Run from anywhere; it writes toolbar.bmp and quorv.png beside itself,

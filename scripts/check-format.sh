@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a C++ source of the tree differs from what clang-format makes of
 # it with the project's .clang-format.
 set -euo pipefail

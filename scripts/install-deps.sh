@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages quorv needs, skipping those already present.
 # Works as root or through sudo.
 #   install-deps.sh run    what building and running the editor and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the editor needs, builds the editor and quorv-script, and
 # starts the editor. Arguments are passed on to it (a point file to load,
 # --help, --version).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds quorv twice (optimised with warnings as
 # errors, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # every test headless under Xvfb.

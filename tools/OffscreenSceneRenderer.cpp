@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The `render` line with real OpenGL: a windowless context made on first
 // use, the canvas's resize and paint into its framebuffer through the GL
 // back-end QUORV_RENDERER chooses (as the window does), and a PNG file.

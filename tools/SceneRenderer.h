@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the runner's `render` line draws the scene (real OpenGL offscreen in the
 // runner, a recorder in tests).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing and answering for the headless runner's view host.
 #include "tools/ScriptHost.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view host of the headless runner: it prints every message box and file
 // dialog as it is shown, answers the dialogs from a queue of scripted
 // answers, keeps the document title and counts the repaints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script interpreter: one line at a time, tokens split at white space.
 #include "tools/ScriptRunner.h"
 

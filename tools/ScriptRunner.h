@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a script of view events and commands against one canvas view and its
 // log, printing what the script asks to see.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorv-script: the canvas view, its log and its commands without a window,
 // driven by a script.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A user action from the handler call to the finished frame: the real view,
 // the batched back-end the canvas makes by default and a host whose
 // synchronous repaint draws into an offscreen framebuffer and waits for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Load and save of a 1,000,000-point file against the raw read and write of
 // the same bytes, measured side by side in one run.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One refinement step with a log of 100 entries against the same step with a
 // log of 40,000, side by side in one run, on the same small polygon. The
 // counter `ratio` is the long log's total time over the short one's; a step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refinement steps against the memory bound, side by side in one run.
 //
 // The bound of a step is one memcpy of the n input records (the backup) plus

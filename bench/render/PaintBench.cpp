@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One paint of the scene offscreen on the real GL, immediate against batched,
 // at 1,000, 100,000 and 1,000,000 points, markers on and off: a random walk
 // with fractional steps and 5% static points, a dense circle, and points

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EGL surfaceless context plus a framebuffer object. EGL is reached through
 // GLVND's libEGL and GL through libOpenGL, which dispatch to Mesa.
 #include "render/offscreen/OffscreenGl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A windowless OpenGL context (EGL on Mesa's surfaceless platform) with a
 // framebuffer object, to draw a view's scene into an image without a window:
 // for tests and for the headless runner.

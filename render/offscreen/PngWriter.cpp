@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG encoding with zlib: signature, IHDR, one IDAT of the filtered rows
 // (filter type 0 on every row), IEND.
 #include "render/offscreen/PngWriter.h"

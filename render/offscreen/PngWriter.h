@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes an RGBA image as a PNG file (8-bit RGBA, no interlace).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An 8-bit RGBA picture, top row first, as the canvas shows it.
 #pragma once
 

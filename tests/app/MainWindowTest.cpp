@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window, driven in-process: layout and geometry, menus,
 // toolbar, clicks on the canvas, the log pane's hand-back of activation,
 // message boxes, the about box, the keys and printing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file type the package installs: shared-mime-info, built from the
 // package file with update-mime-database into a scratch data folder, knows a
 // point file by its signature line whatever its name, and by the .qpts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recent-file list: capacity, order, duplicates, and its round trip
 // through the settings.
 #include <QSettings>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package of a configured and built tree with CPack and
 # checks it as a packager would: its files, its library dependencies, stripped
 # binaries, and the installed quorv and quorv-script answering --version from

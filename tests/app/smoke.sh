@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs quorv into a scratch prefix, starts the installed binary under X
 # and drives it from outside like a user: right clicks on the canvas, then
 # the sp3 toolbar button, checking the screen after each step. The last

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window under a real window manager (openbox) on an X server of its
 # own: started with a point file, the main window's outer frame covers
 # (50, 50, 500 x 550); the "loaded successfully" box is owned by it, kept on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table, the toggles and the two edits.
 #include <set>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log: newest entry first, one "\r\n" after each, each entry put at the
 // top of the display, and the hand-back of activation to the canvas.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mouse rules: right button add, insert and delete; left button drag and
 // static mode; and which handlers repaint.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The workspace's starting state, its shared operations and its memory cost.
 #include <climits>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays every input the fuzzer kept through the same checks, in the normal
 // and the sanitizer builds.
 #include <gtest/gtest.h>

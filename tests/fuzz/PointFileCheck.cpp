@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks behind the parser fuzz target and the corpus replay.
 #include "PointFileCheck.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the point file parser on one input against a plain whole-string
 // reader of the same format, fed in different piece sizes, and against a
 // save and reload of what it read. Shared by the fuzz target and the corpus

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry point for the point file parser.
 #include <cstdio>
 #include <cstdlib>

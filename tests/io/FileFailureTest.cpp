@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way a file can fail the user: a message that says what went wrong,
 // the polygon on screen kept, and no existing file lost.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A canvas view whose dialogs wander off to another folder, working in a
 // scratch folder of its own, with helpers for files and the polygon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save and load commands on a view: files, messages, title, repaints
 // and the current directory.
 #include <sys/stat.h>

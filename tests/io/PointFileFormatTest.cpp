@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of the point file and the PostScript drawing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading point files: fields, line ends, where the points stop, the
 // capacity, and that the result does not depend on how the input is split.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A saved drawing goes through a real PostScript interpreter, which reports
 // the bounding box of what it painted.
 #include <cstdio>

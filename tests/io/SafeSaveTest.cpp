@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a save leaves when it is killed, and what it does to the file it
 // replaces: its owner and mode, and the symbolic links on the way to it.
 #include <grp.h>

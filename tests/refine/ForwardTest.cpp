@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Forward steps: the worked examples, the small and the large polygons, the
 // refusals, and what a step writes besides the polygon.
 #include <random>

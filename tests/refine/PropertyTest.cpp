@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Properties over random polygons: the steps agree bit for bit with a plain
 // reading of the rules, counts follow their formulas, closed polygons stay
 // closed by an exact copy, and each reverse step undoes its forward step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six refinement commands: what each calls, and the static flags and
 // repaint of "Butterfly".
 #include <random>

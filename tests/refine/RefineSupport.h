@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the refinement tests: a log display that notes when it was
 // shown, a bit-for-bit comparison of polygons, the steps of refine/Schemes.h
 // run on buffers of their own, a reference implementation of the steps

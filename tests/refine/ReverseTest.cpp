@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reverse steps: the worked examples, the small polygons, the polygons the
 // formulas do not cover, and what a step writes besides the polygon.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batched back-end against the immediate one on the real Mesa GL: the
 // same scene drawn both ways must give the same picture, pixel for pixel.
 #include <gtest/gtest.h>

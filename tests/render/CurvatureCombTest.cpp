@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The curvature comb's teeth: lengths, sides and the polygons that have none.
 #include <gtest/gtest.h>
 

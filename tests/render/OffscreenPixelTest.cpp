@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene drawn by the real Mesa GL into an offscreen framebuffer, checked
 // on the pixels that show the colours, the drawing order and the grid pitch.
 #include <gtest/gtest.h>

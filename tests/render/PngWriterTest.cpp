@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG writer's output decoded again: chunk layout, CRCs and the pixels.
 #include <gtest/gtest.h>
 

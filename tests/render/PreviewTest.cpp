@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The refinement preview: equal bit for bit to pressing the scheme's button,
 // never writing the workspace, stopping at the capacity, drawn with the comb
 // between the previous and the current polygon, and said in the status bar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Retained frames on the real Mesa GL: a host that keeps its framebuffer and
 // draws every repaint with DrawRetained, as the canvas does, driven by seeded
 // random mouse edits, must hold after any sequence exactly the picture a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene's call sequence, checked on the recorder: order, colours and the
 // exact single-precision values of every vertex.
 #include <gtest/gtest.h>

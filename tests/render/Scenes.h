@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generated polygons for the back-end comparison and the paint benchmark: a
 // random walk with fractional steps and some static points, a dense circle
 // whose points share pixels, and points spread at random over the canvas,

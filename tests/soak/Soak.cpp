@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's engine: one view with a recording host and a log, a seeded
 // generator of events, and the invariants checked after each event.
 #include "Soak.h"

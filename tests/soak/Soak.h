@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A random-event soak of the canvas view: seeded sequences of mouse messages,
 // canvas commands and polygon set-ups (empty, tiny, closed, open, static-laden
 // and at the capacity limits), with file dialogs answered by files the soak

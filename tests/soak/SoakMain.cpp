@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long soak: quorv_soak [--events N] [--seed S] runs N random events
 // (a million by default) and prints what ran and the first broken invariant.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Short soak runs for CTest: a few seeds over the whole mix of set-ups, and
 // every limit set-up on its own so that each run reaches it.
 #include <gtest/gtest.h>

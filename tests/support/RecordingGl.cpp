@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Comparison and printing of recorded GL calls.
 #include "support/RecordingGl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GL back-end that keeps every call with its arguments, so tests can check
 // the order and the exact values the scene issues.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view host that records what the view asked of its window: repaints,
 // message boxes, titles and dialogs, answering the dialogs from a queue.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compares polygons record by record, bit for bit; a failure names the first
 // index that differs and prints both records to 17 significant digits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A canvas view with a recording host and a log, and helpers to set and read
 // its polygon.
 #pragma once

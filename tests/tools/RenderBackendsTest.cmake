@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one script under each GL back-end the runner can choose and checks
 # that every picture it renders is byte for byte the same. Arguments: RUNNER,
 # SCRIPT, WORKDIR, PNGS (a list of the files the script renders).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one script with --retained (the canvas's back-end) and without (the
 # immediate back-end, painting afresh) and checks that every picture is byte
 # for byte the same and that the retained run drew partial frames. Arguments:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one end-to-end script and compares what it printed with the expected
 # files beside it. Arguments: RUNNER, SCRIPT, WORKDIR.
 get_filename_component(_dir ${SCRIPT} DIRECTORY)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorv-script as a process: under the limits a user's shell may set (a file
 // size limit during a save, an address space too small for the editor), and
 // the system calls of a save as strace sees them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The script interpreter of quorv-script: line syntax, errors, the host's
 // printing and answering, and the output formats.
 #include <gtest/gtest.h>
