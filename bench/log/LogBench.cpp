@@ -23,6 +23,7 @@
 #include <QApplication>
 
 #include "platform/QtLogDisplay.h"
+#include "tests/support/NullHost.h"
 #endif
 
 namespace {
@@ -97,14 +98,6 @@ void RunnerStep(benchmark::State& state) {
 BENCHMARK(RunnerStep)->Iterations(300)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 #if defined(QUORV_BENCH_PANE)
-struct NullHost : ViewHost {
-    void RedrawWindow() override {}
-    void MessageBox(const std::string&, MessageIcon) override {}
-    void SetDocumentTitle(const std::string&) override {}
-    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
-};
-
 // The pane shows one log at a time, so the two logs take turns in rounds of
 // kRoundSteps steps: between rounds the other text is swapped in and the
 // pane filled with it once, untimed.

@@ -18,16 +18,9 @@
 #include <vector>
 
 #include "editor/CQuorvView.h"
+#include "tests/support/NullHost.h"
 
 namespace {
-
-struct NullHost : ViewHost {
-    void RedrawWindow() override {}
-    void MessageBox(const std::string&, MessageIcon) override {}
-    void SetDocumentTitle(const std::string&) override {}
-    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
-};
 
 using Clock = std::chrono::steady_clock;
 

@@ -18,17 +18,9 @@
 #include "render/Preview.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
+#include "tests/support/NullHost.h"
 
 namespace {
-
-class NullHost : public ViewHost {
-  public:
-    void RedrawWindow() override {}
-    void MessageBox(const std::string&, MessageIcon) override {}
-    void SetDocumentTitle(const std::string&) override {}
-    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
-    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
-};
 
 constexpr int kWidth = 500;
 constexpr int kHeight = 475;

@@ -61,6 +61,21 @@ class BatchedPixelTest : public ViewFixture {
             lit += (a->pixels[k] | a->pixels[k + 1] | a->pixels[k + 2]) != 0;
         EXPECT_GT(lit, 0) << scene;
     }
+    // One white line from (ax, ay) to (bx, by) in window coordinates (y up)
+    // on a black w x h framebuffer that is bound, drawn immediately.
+    RgbaImage DrawWhiteLine(double ax, double ay, double bx, double by, int w, int h) {
+        immediate.Viewport(0, 0, w, h);
+        immediate.Clear(kGlColorBufferBit);
+        immediate.Color3f(1, 1, 1);
+        immediate.Begin(kGlLines);
+        // Window coordinates to NDC, exactly for these sizes.
+        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1),
+                           static_cast<float>(ay / (h / 2.0) - 1));
+        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1),
+                           static_cast<float>(by / (h / 2.0) - 1));
+        immediate.End();
+        return s_gl->Read();
+    }
     void ExpectSamePixels(const char* scene, int w, int h) {
         BatchedGl batched;
         ExpectSamePixels(scene, w, h, batched);
@@ -474,17 +489,7 @@ TEST_F(BatchedPixelTest, LinesLightOnlyPixelsWithinHalfAPixelOfTheirEnds) {
             by = std::round(by * 2) / 2;
         }
         ASSERT_TRUE(s_gl->Bind(w, h));
-        immediate.Viewport(0, 0, w, h);
-        immediate.Clear(kGlColorBufferBit);
-        immediate.Color3f(1, 1, 1);
-        immediate.Begin(kGlLines);
-        // Window coordinates to NDC, exactly for these sizes.
-        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1),
-                           static_cast<float>(ay / (h / 2.0) - 1));
-        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1),
-                           static_cast<float>(by / (h / 2.0) - 1));
-        immediate.End();
-        const RgbaImage img = s_gl->Read();
+        const RgbaImage img = DrawWhiteLine(ax, ay, bx, by, w, h);
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col) {
                 if (img.At(col, row).r == 0)
@@ -531,16 +536,7 @@ TEST_F(BatchedPixelTest, LinesLightOnePixelAcrossInEachColumn) {
         if (k % 11 == 0) // along an axis
             by = ay;
         ASSERT_TRUE(s_gl->Bind(w, h));
-        immediate.Viewport(0, 0, w, h);
-        immediate.Clear(kGlColorBufferBit);
-        immediate.Color3f(1, 1, 1);
-        immediate.Begin(kGlLines);
-        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1),
-                           static_cast<float>(ay / (h / 2.0) - 1));
-        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1),
-                           static_cast<float>(by / (h / 2.0) - 1));
-        immediate.End();
-        const RgbaImage img = s_gl->Read();
+        const RgbaImage img = DrawWhiteLine(ax, ay, bx, by, w, h);
         // Major axis u, minor v.
         const bool xMajor = std::abs(bx - ax) >= std::abs(by - ay);
         double ua = xMajor ? ax : ay, va = xMajor ? ay : ax, ub = xMajor ? bx : by,

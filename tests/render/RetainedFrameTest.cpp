@@ -13,6 +13,7 @@
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/offscreen/OffscreenGl.h"
+#include "support/NullHost.h"
 #include "support/RecordingGl.h"
 #include "tests/render/Scenes.h"
 
@@ -311,14 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Views, RetainedMillionTest,
 // The partial frame's calls: the scissor box around the change, a clear
 // inside it, and only the primitives that reach it.
 TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
-    class NullHost : public ViewHost {
-      public:
-        void RedrawWindow() override {}
-        void MessageBox(const std::string&, MessageIcon) override {}
-        void SetDocumentTitle(const std::string&) override {}
-        std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
-        std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
-    } host;
+    NullHost host;
     CQuorvView view(host);
     RecordingGl gl;
     view.OnSize(gl, 200, 100);
