@@ -118,12 +118,29 @@ void TileIndex::Insert(int unit, const PixelBox& box) {
         return;
     for (int ty = box.y0 / kTileSize; ty <= box.y1 / kTileSize; ++ty) {
         for (int tx = box.x0 / kTileSize; tx <= box.x1 / kTileSize; ++tx) {
-            std::vector<int>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
-            if (t.empty() || t.back() < unit)
-                t.push_back(unit);
-            else
-                t.insert(std::lower_bound(t.begin(), t.end(), unit), unit);
-            ++m_entries;
+            std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
+            // Mostly the unit extends the last run, as a build adds them in order.
+            if (!t.empty() && t.back().last == unit - 1) {
+                t.back().last = unit;
+                continue;
+            }
+            // The first run that ends at or after unit - 1.
+            const auto it = std::lower_bound(t.begin(), t.end(), unit - 1,
+                                             [](const Run& r, int u) { return r.last < u; });
+            if (it == t.end() || it->first > unit + 1) {
+                t.insert(it, Run{unit, unit});
+                ++m_entries;
+            } else if (it->last == unit - 1) {
+                it->last = unit;
+                const auto next = it + 1;
+                if (next != t.end() && next->first == unit + 1) {
+                    it->last = next->last;
+                    t.erase(next);
+                    --m_entries;
+                }
+            } else if (it->first == unit + 1) {
+                it->first = unit;
+            } // else listed already
         }
     }
 }
@@ -133,11 +150,23 @@ void TileIndex::Remove(int unit, const PixelBox& box) {
         return;
     for (int ty = box.y0 / kTileSize; ty <= box.y1 / kTileSize; ++ty) {
         for (int tx = box.x0 / kTileSize; tx <= box.x1 / kTileSize; ++tx) {
-            std::vector<int>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
-            const auto it = std::lower_bound(t.begin(), t.end(), unit);
-            if (it != t.end() && *it == unit) {
+            std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
+            const auto it = std::lower_bound(t.begin(), t.end(), unit,
+                                             [](const Run& r, int u) { return r.last < u; });
+            if (it == t.end() || it->first > unit)
+                continue;
+            if (it->first == it->last) {
                 t.erase(it);
                 --m_entries;
+            } else if (it->first == unit) {
+                ++it->first;
+            } else if (it->last == unit) {
+                --it->last;
+            } else {
+                const Run tail{unit + 1, it->last};
+                it->last = unit - 1;
+                t.insert(it + 1, tail);
+                ++m_entries;
             }
         }
     }
@@ -146,9 +175,51 @@ void TileIndex::Remove(int unit, const PixelBox& box) {
 void TileIndex::Shift(int after, int delta) {
     if (delta == 0)
         return;
-    for (std::vector<int>& t : m_tiles)
-        for (auto it = std::upper_bound(t.begin(), t.end(), after); it != t.end(); ++it)
-            *it += delta;
+    for (std::vector<Run>& t : m_tiles) {
+        auto it = std::upper_bound(t.begin(), t.end(), after,
+                                   [](int u, const Run& r) { return u < r.last; });
+        if (it != t.end() && it->first <= after) {
+            // A run across the shift: units after + 1 .. are not listed in
+            // it when delta < 0, so it can only be split by new units.
+            const Run tail{after + 1 + delta, it->last + delta};
+            it->last = after;
+            it = t.insert(it + 1, tail) + 1;
+            ++m_entries;
+        }
+        for (; it != t.end(); ++it) {
+            it->first += delta;
+            it->last += delta;
+        }
+    }
+}
+
+const std::vector<TileIndex::Run>& TileIndex::RunsMeeting(const PixelBox& box) {
+    m_scratch.clear();
+    if (box.Empty() || m_cols == 0)
+        return m_scratch;
+    const int tx0 = box.x0 / kTileSize, tx1 = box.x1 / kTileSize;
+    const int ty0 = box.y0 / kTileSize, ty1 = box.y1 / kTileSize;
+    if (tx0 == tx1 && ty0 == ty1) {
+        m_scratch = m_tiles[static_cast<std::size_t>(ty0 * m_cols + tx0)];
+        return m_scratch;
+    }
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            const std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
+            m_scratch.insert(m_scratch.end(), t.begin(), t.end());
+        }
+    std::sort(m_scratch.begin(), m_scratch.end(),
+              [](const Run& a, const Run& b) { return a.first < b.first; });
+    // Overlapping and touching runs become one.
+    std::size_t kept = 0;
+    for (std::size_t k = 1; k < m_scratch.size(); ++k) {
+        if (m_scratch[k].first <= m_scratch[kept].last + 1)
+            m_scratch[kept].last = std::max(m_scratch[kept].last, m_scratch[k].last);
+        else
+            m_scratch[++kept] = m_scratch[k];
+    }
+    m_scratch.resize(m_scratch.empty() ? 0 : kept + 1);
+    return m_scratch;
 }
 
 // What a retained frame keeps between paints.
@@ -164,11 +235,10 @@ class RetainedFrame {
     int editHi = -1;
     long long partialFrames = 0;
     long long fullFrames = 0;
-    std::vector<int> units;          // scratch of a query
-    std::vector<unsigned> unitSeen;  // units already taken by the query ...
-    unsigned stamp = 0;              // ... of this number
-    std::vector<std::uint8_t> parts; // what to draw of each queried unit
-    std::vector<std::uint8_t> seen;  // circles met, per pixel and colour
+    std::vector<int> units;           // scratch of a query
+    std::vector<std::uint8_t> parts;  // what to draw of each queried unit
+    std::vector<std::uint8_t> culled; // whether the back-end's culling chose them
+    std::vector<std::uint8_t> seen;   // circles met, per pixel and colour
 };
 
 void RetainedFrameDeleter::operator()(RetainedFrame* frame) const noexcept {
@@ -188,12 +258,11 @@ bool SideViewsOn(const CQuorvView& v) {
     return v.m_nPreviewScheme != kPreviewNone || v.m_bShowComb;
 }
 
-// Which parts of the queried units of the current polygon to draw: all, but
-// a circle that a later queried unit draws again identically (same centre
-// pixel, same colour) is left to that one, which covers it exactly.
+// Which parts of the queried units of the current polygon to draw, for
+// those the culling below did not decide: all, but a circle that a later
+// queried unit draws again identically (same centre pixel, same colour) is
+// left to that one, which covers it exactly.
 void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
-    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
-    r.parts.assign(r.units.size(), kAll);
     if (!v.m_bShowMarkers)
         return;
     // Circles centred within kMarkerReach of the box, one bit per colour.
@@ -203,6 +272,8 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
     r.seen.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     const CurvePoint* pts = v.m_points.get();
     for (std::size_t k = r.units.size(); k-- > 0;) {
+        if (r.culled[k] != 0)
+            continue;
         const int i = r.units[k];
         const PixelPos c = ToPixel(pts[i]);
         const long long cx = static_cast<long long>(c.x) - x0;
@@ -213,7 +284,7 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
             1u << static_cast<unsigned>(MarkerColourOf(pts, v.m_nPoints, i)));
         std::uint8_t& s = r.seen[static_cast<std::size_t>(cy * w + cx)];
         if ((s & bit) != 0)
-            r.parts[k] = static_cast<std::uint8_t>(kAll & ~kDrawCircle);
+            r.parts[k] = static_cast<std::uint8_t>(r.parts[k] & ~kDrawCircle);
         s = static_cast<std::uint8_t>(s | bit);
     }
 }
@@ -228,6 +299,9 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
 void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
     constexpr int kGap = 64;     // points between two queried ones within a run
     constexpr int kMinRun = 256; // shorter runs are drawn as they are
+    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
+    r.parts.assign(r.units.size(), kAll);
+    r.culled.assign(r.units.size(), 0);
     if (r.units.empty())
         return;
     auto* culling = dynamic_cast<MarkerCulling*>(&gl);
@@ -248,20 +322,12 @@ void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
                 std::uint8_t keep = visible[u - lo];
                 if (u == lo)
                     keep = static_cast<std::uint8_t>(keep | kDrawSegment);
-                r.parts[j] = static_cast<std::uint8_t>(r.parts[j] & keep);
+                r.parts[j] = keep;
+                r.culled[j] = 1;
             }
         }
         first = k;
     }
-}
-
-// A number no entry of unitSeen holds yet.
-unsigned NextStamp(RetainedFrame& r) {
-    if (++r.stamp == 0) {
-        std::fill(r.unitSeen.begin(), r.unitSeen.end(), 0u);
-        r.stamp = 1;
-    }
-    return r.stamp;
 }
 
 } // namespace
@@ -372,7 +438,7 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
             const auto previousMeeting = [prev, &d](int i) {
                 return SegmentMayMeet(prev[i - 1], prev[i], d);
             };
-            r.previous.Query(d, previousMeeting, r.unitSeen, NextStamp(r), r.units);
+            r.previous.Query(d, previousMeeting, r.units);
             for (const int i : r.units)
                 DrawPreviousUnit(gl, m, prev, i);
         }
@@ -381,9 +447,9 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
             return PointMayMeet(pts[i], reach, d) ||
                    (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
         };
-        r.current.Query(d, currentMeeting, r.unitSeen, NextStamp(r), r.units);
-        ChooseParts(*this, d, r);
+        r.current.Query(d, currentMeeting, r.units);
         CullCovered(gl, *this, r);
+        ChooseParts(*this, d, r);
         for (std::size_t k = 0; k < r.units.size(); ++k)
             DrawCurrentUnit(gl, *this, m, r.units[k], r.parts[k]);
         gl.Flush();

@@ -39,13 +39,15 @@ struct PixelBox {
 PixelBox CurrentUnitBox(const CurvePoint* pts, int i, bool markers, int width, int height) noexcept;
 PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) noexcept;
 
-// Tiles of kTileSize x kTileSize canvas pixels, each listing in increasing
-// order the units whose boxes meet it.
+// Tiles of kTileSize x kTileSize canvas pixels, each listing the units whose
+// boxes meet it as increasing runs of consecutive unit numbers: the points of
+// a polyline come near each other in order, so a tile crossed by a dense
+// curve holds a few runs however many points it holds.
 class TileIndex {
   public:
     static constexpr int kTileSize = 16;
-    // More entries than this, and the index is not built (the frames are
-    // then painted whole).
+    // More runs than this, and the index is not built (the frames are then
+    // painted whole).
     static constexpr long long kMaxEntries = 24'000'000;
 
     // Builds the lists for units first .. count-1; false (and empty) past
@@ -54,24 +56,30 @@ class TileIndex {
 
     void Insert(int unit, const PixelBox& box);
     void Remove(int unit, const PixelBox& box);
-    // Every unit above `after` moves by delta.
+    // Every unit above `after` moves by delta. The units a shift runs over
+    // (after + 1 .. after + delta, or after + delta + 1 .. after) are listed
+    // nowhere: the edit took them out first or adds them after.
     void Shift(int after, int delta);
 
     // The units listed in the tiles `box` meets for which mayMeet(unit)
-    // holds, each once, in increasing order. `seen` is scratch of one entry
-    // per unit, compared with a fresh `stamp` on every call.
+    // holds, each once, in increasing order.
     template <class MayMeet>
-    void Query(const PixelBox& box, MayMeet&& mayMeet, std::vector<unsigned>& seen, unsigned stamp,
-               std::vector<int>& out) const;
+    void Query(const PixelBox& box, MayMeet&& mayMeet, std::vector<int>& out);
 
     bool valid = false;
 
   private:
+    struct Run {
+        int first, last; // units first .. last, inclusive
+    };
     void Reset(int width, int height);
+    // The runs of the tiles `box` meets, merged: increasing and disjoint.
+    const std::vector<Run>& RunsMeeting(const PixelBox& box);
     int m_cols = 0;
     int m_rows = 0;
-    long long m_entries = 0;
-    std::vector<std::vector<int>> m_tiles;
+    long long m_entries = 0; // runs in all tiles
+    std::vector<std::vector<Run>> m_tiles;
+    std::vector<Run> m_scratch;
 };
 
 template <class BoxOf>
@@ -94,26 +102,10 @@ bool TileIndex::Build(int first, int count, int width, int height, BoxOf&& boxOf
 }
 
 template <class MayMeet>
-void TileIndex::Query(const PixelBox& box, MayMeet&& mayMeet, std::vector<unsigned>& seen,
-                      unsigned stamp, std::vector<int>& out) const {
+void TileIndex::Query(const PixelBox& box, MayMeet&& mayMeet, std::vector<int>& out) {
     out.clear();
-    if (box.Empty() || m_cols == 0)
-        return;
-    const int tx0 = box.x0 / kTileSize, tx1 = box.x1 / kTileSize;
-    const int ty0 = box.y0 / kTileSize, ty1 = box.y1 / kTileSize;
-    for (int ty = ty0; ty <= ty1; ++ty) {
-        for (int tx = tx0; tx <= tx1; ++tx) {
-            for (const int u : m_tiles[static_cast<std::size_t>(ty * m_cols + tx)]) {
-                const auto k = static_cast<std::size_t>(u);
-                if (k >= seen.size())
-                    seen.resize(k + 1, 0);
-                if (seen[k] == stamp || !mayMeet(u))
-                    continue;
-                seen[k] = stamp;
+    for (const Run& run : RunsMeeting(box))
+        for (int u = run.first; u <= run.last; ++u)
+            if (mayMeet(u))
                 out.push_back(u);
-            }
-        }
-    }
-    if (tx0 != tx1 || ty0 != ty1)
-        std::sort(out.begin(), out.end());
 }

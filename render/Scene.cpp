@@ -89,6 +89,10 @@ void DrawPreviousUnit(GlApi& gl, const PixelToGl& m, const CurvePoint* prev, int
 
 void DrawCurrentUnit(GlApi& gl, const CQuorvView& view, const PixelToGl& m, int i,
                      std::uint8_t parts) {
+    // Every part sets its colour just before it is drawn, so a unit whose
+    // parts are all covered issues no call at all.
+    if (parts == 0)
+        return;
     const CurvePoint* pts = view.m_points.get();
     const int n = view.m_nPoints;
     const CurvePoint p = pts[i];

@@ -22,6 +22,6 @@ MarkerColour MarkerColourOf(const CurvePoint* pts, int n, int i) noexcept;
 void DrawGrid(GlApi& gl, const PixelToGl& m, float halfWidth, float halfHeight);
 void DrawPreviousUnit(GlApi& gl, const PixelToGl& m, const CurvePoint* prev, int i);
 // `parts` holds kDrawSegment, kDrawSquare, kDrawCircle and kDrawPoint
-// (render/MarkerCulling.h) for the parts to draw.
+// (render/MarkerCulling.h) for the parts to draw; with none, nothing is issued.
 void DrawCurrentUnit(GlApi& gl, const CQuorvView& view, const PixelToGl& m, int i,
                      std::uint8_t parts);
