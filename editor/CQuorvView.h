@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/CurvePoint.h"
 #include "editor/ViewHost.h"
@@ -175,6 +176,12 @@ class CQuorvView {
     // First segment the segment search accepts for (x, y), with the point to
     // insert after it; -1 when none.
     int FindSegment(int x, int y, CurvePoint& inserted) const noexcept;
+    // The units of the current polygon (render/SceneParts.h) that may lie
+    // within `reach` pixels of (x, y), increasing, from the retained frame's
+    // tile index; null when there is no index or the square around (x, y)
+    // is not wholly on the canvas, where units off the canvas are not
+    // listed. The searches above then look at every point.
+    const std::vector<int>* UnitsNear(int x, int y, int reach) const noexcept;
     void InsertPoint(int index, CurvePoint p);
     void RemovePoint(int index);
 

@@ -9,70 +9,103 @@
 #include "editor/CQuorvView.h"
 
 namespace {
+
+// A click's searches need only the units within this many pixels of it: a
+// point hits strictly within kPickRadius, and a segment's box is widened by
+// kSegmentMargin.
+constexpr int kPickReach = static_cast<int>(kPickRadius) + 1;
+static_assert(kPickReach > kSegmentMargin);
+
 long long TruncDiff(double v, int c) {
     return std::llabs(static_cast<long long>(TruncToInt(v)) - c);
 }
+
+// Whether p hits (x, y) closer than the best so far (best < 0: none yet).
+bool Closer(CurvePoint p, int x, int y, int best, double& bestDist) noexcept {
+    const double dx = p.x - x;
+    const double dy = p.y - y;
+    // A point a whole pixel beyond the radius in either axis is no hit,
+    // whatever the rounding of the distance; NaN falls through.
+    if (std::abs(dx) >= kPickRadius + 1.0 || std::abs(dy) >= kPickRadius + 1.0)
+        return false;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    // Only hits compete, so a NaN distance (a point whose coordinates
+    // overflowed) is never a candidate and cannot shadow later points.
+    if (d < kPickRadius && (best < 0 || d < bestDist)) {
+        bestDist = d;
+        return true;
+    }
+    return false;
+}
+
+// Whether the segment P-Q accepts (x, y), and the point to insert after P.
+bool SegmentAccepts(CurvePoint P, CurvePoint Q, int x, int y, CurvePoint& inserted) noexcept {
+    // A segment to a point without a position is nowhere.
+    if (std::isnan(P.x) || std::isnan(P.y) || std::isnan(Q.x) || std::isnan(Q.y))
+        return false;
+    if (!(std::min(P.x, Q.x) - kSegmentMargin <= x && x <= std::max(P.x, Q.x) + kSegmentMargin &&
+          std::min(P.y, Q.y) - kSegmentMargin <= y && y <= std::max(P.y, Q.y) + kSegmentMargin))
+        return false;
+    if (Q.x == P.x) {
+        if (TruncDiff(P.x, x) < kLineTolerance) {
+            inserted = {static_cast<double>(TruncToInt(P.x)), static_cast<double>(y), false};
+            return true;
+        }
+        return false;
+    }
+    const double slope = (Q.y - P.y) / (Q.x - P.x);
+    const double intercept = P.y - slope * P.x;
+    const double yLine = slope * x + intercept;
+    // Infinite ends can still make the line's values NaN; those are near nothing.
+    if (!std::isnan(yLine) && TruncDiff(yLine, y) < kLineTolerance) {
+        inserted = {static_cast<double>(x), static_cast<double>(TruncToInt(yLine)), false};
+        return true;
+    }
+    if (Q.y == P.y)
+        return false;
+    const double xLine = (y - intercept) / slope;
+    if (!std::isnan(xLine) && TruncDiff(xLine, x) < kLineTolerance) {
+        inserted = {static_cast<double>(TruncToInt(xLine)), static_cast<double>(y), false};
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
+// Both searches look in increasing order, at the units near the click when
+// the retained frame's index can name them, else at every point: the same
+// candidates in the same order, so the same answer.
 int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
     const CurvePoint* p = m_points.get();
     int best = -1;
     double bestDist = -1.0;
-    for (int i = 0; i < m_nPoints; ++i) {
-        if (i == exclude)
-            continue;
-        const double dx = p[i].x - x;
-        const double dy = p[i].y - y;
-        // A point a whole pixel beyond the radius in either axis is no hit,
-        // whatever the rounding of the distance; NaN falls through.
-        if (std::abs(dx) >= kPickRadius + 1.0 || std::abs(dy) >= kPickRadius + 1.0)
-            continue;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        // Only hits compete, so a NaN distance (a point whose coordinates
-        // overflowed) is never a candidate and cannot shadow later points.
-        if (d < kPickRadius && (best < 0 || d < bestDist)) {
+    const auto consider = [&](int i) {
+        if (i != exclude && Closer(p[i], x, y, best, bestDist))
             best = i;
-            bestDist = d;
-        }
+    };
+    if (const std::vector<int>* near = UnitsNear(x, y, kPickReach)) {
+        for (const int i : *near)
+            consider(i);
+    } else {
+        for (int i = 0; i < m_nPoints; ++i)
+            consider(i);
     }
     return best;
 }
 
 int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
     const CurvePoint* pts = m_points.get();
-    for (int i = 0; i + 1 < m_nPoints; ++i) {
-        const CurvePoint P = pts[i];
-        const CurvePoint Q = pts[i + 1];
-        // A segment to a point without a position is nowhere.
-        if (std::isnan(P.x) || std::isnan(P.y) || std::isnan(Q.x) || std::isnan(Q.y))
-            continue;
-        if (!(std::min(P.x, Q.x) - kSegmentMargin <= x &&
-              x <= std::max(P.x, Q.x) + kSegmentMargin &&
-              std::min(P.y, Q.y) - kSegmentMargin <= y && y <= std::max(P.y, Q.y) + kSegmentMargin))
-            continue;
-        if (Q.x == P.x) {
-            if (TruncDiff(P.x, x) < kLineTolerance) {
-                inserted = {static_cast<double>(TruncToInt(P.x)), static_cast<double>(y), false};
-                return i;
-            }
-            continue;
-        }
-        const double slope = (Q.y - P.y) / (Q.x - P.x);
-        const double intercept = P.y - slope * P.x;
-        const double yLine = slope * x + intercept;
-        // Infinite ends can still make the line's values NaN; those are near nothing.
-        if (!std::isnan(yLine) && TruncDiff(yLine, y) < kLineTolerance) {
-            inserted = {static_cast<double>(x), static_cast<double>(TruncToInt(yLine)), false};
-            return i;
-        }
-        if (Q.y == P.y)
-            continue;
-        const double xLine = (y - intercept) / slope;
-        if (!std::isnan(xLine) && TruncDiff(xLine, x) < kLineTolerance) {
-            inserted = {static_cast<double>(TruncToInt(xLine)), static_cast<double>(y), false};
-            return i;
-        }
+    // Unit u holds the segment into point u.
+    if (const std::vector<int>* near = UnitsNear(x, y, kPickReach)) {
+        for (const int u : *near)
+            if (u >= 1 && SegmentAccepts(pts[u - 1], pts[u], x, y, inserted))
+                return u - 1;
+        return -1;
     }
+    for (int i = 0; i + 1 < m_nPoints; ++i)
+        if (SegmentAccepts(pts[i], pts[i + 1], x, y, inserted))
+            return i;
     return -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "editor/CQuorvView.h"
 #include "render/GlApi.h"
@@ -236,6 +237,7 @@ class RetainedFrame {
     long long partialFrames = 0;
     long long fullFrames = 0;
     std::vector<int> units;           // scratch of a query
+    std::vector<int> near;            // the units UnitsNear found
     std::vector<std::uint8_t> parts;  // what to draw of each queried unit
     std::vector<std::uint8_t> culled; // whether the back-end's culling chose them
     std::vector<std::uint8_t> seen;   // circles met, per pixel and colour
@@ -349,6 +351,24 @@ long long CQuorvView::PartialFrames() const noexcept {
 
 long long CQuorvView::FullFrames() const noexcept {
     return m_pRetained ? m_pRetained->fullFrames : 0;
+}
+
+const std::vector<int>* CQuorvView::UnitsNear(int x, int y, int reach) const noexcept {
+    if (!m_pRetained || !m_pRetained->current.valid)
+        return nullptr;
+    const int w = CanvasWidth(*this), h = CanvasHeight(*this);
+    const PixelBox box{x - reach, y - reach, x + reach, y + reach};
+    if (box.x0 < 0 || box.y0 < 0 || box.x1 > w - 1 || box.y1 > h - 1)
+        return nullptr;
+    RetainedFrame& r = *m_pRetained;
+    const int n = m_nPoints;
+    try {
+        r.current.Query(
+            box, [n](int u) { return u < n; }, r.near);
+    } catch (const std::bad_alloc&) {
+        return nullptr; // the searches look at every point instead
+    }
+    return &r.near;
 }
 
 void CQuorvView::BeginLocalEdit(int lo, int hi) {
