@@ -236,11 +236,10 @@ class RetainedFrame {
     int editHi = -1;
     long long partialFrames = 0;
     long long fullFrames = 0;
-    std::vector<int> units;           // scratch of a query
-    std::vector<int> near;            // the units UnitsNear found
-    std::vector<std::uint8_t> parts;  // what to draw of each queried unit
-    std::vector<std::uint8_t> culled; // whether the back-end's culling chose them
-    std::vector<std::uint8_t> seen;   // circles met, per pixel and colour
+    std::vector<int> units;          // scratch of a query
+    std::vector<int> near;           // the units UnitsNear found
+    std::vector<std::uint8_t> parts; // what to draw of each queried unit
+    std::vector<std::uint8_t> seen;  // circles met, per pixel and colour
 };
 
 void RetainedFrameDeleter::operator()(RetainedFrame* frame) const noexcept {
@@ -260,10 +259,10 @@ bool SideViewsOn(const CQuorvView& v) {
     return v.m_nPreviewScheme != kPreviewNone || v.m_bShowComb;
 }
 
-// Which parts of the queried units of the current polygon to draw, for
-// those the culling below did not decide: all, but a circle that a later
-// queried unit draws again identically (same centre pixel, same colour) is
-// left to that one, which covers it exactly.
+// Which circles of the queried units of the current polygon to draw: those
+// left in by the culling below, but a circle that a later queried unit draws
+// too, identically (same centre pixel, same colour), is left to that one,
+// which covers it exactly.
 void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
     if (!v.m_bShowMarkers)
         return;
@@ -274,7 +273,7 @@ void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
     r.seen.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     const CurvePoint* pts = v.m_points.get();
     for (std::size_t k = r.units.size(); k-- > 0;) {
-        if (r.culled[k] != 0)
+        if ((r.parts[k] & kDrawCircle) == 0)
             continue;
         const int i = r.units[k];
         const PixelPos c = ToPixel(pts[i]);
@@ -303,7 +302,6 @@ void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
     constexpr int kMinRun = 256; // shorter runs are drawn as they are
     constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
     r.parts.assign(r.units.size(), kAll);
-    r.culled.assign(r.units.size(), 0);
     if (r.units.empty())
         return;
     auto* culling = dynamic_cast<MarkerCulling*>(&gl);
@@ -325,7 +323,6 @@ void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
                 if (u == lo)
                     keep = static_cast<std::uint8_t>(keep | kDrawSegment);
                 r.parts[j] = keep;
-                r.culled[j] = 1;
             }
         }
         first = k;
