@@ -26,18 +26,28 @@ bool Near(double v) noexcept {
     return v >= -kFar && v <= kFar; // false for NaN
 }
 
+// The canvas widened by kIndexMargin: what the unit boxes are clamped to.
 PixelBox Whole(int width, int height) noexcept {
-    return {0, 0, width - 1, height - 1};
+    return {-kIndexMargin, -kIndexMargin, width - 1 + kIndexMargin, height - 1 + kIndexMargin};
+}
+
+PixelBox Within(PixelBox b, const PixelBox& area) noexcept {
+    if (b.x1 < area.x0 || b.y1 < area.y0 || b.x0 > area.x1 || b.y0 > area.y1)
+        return {};
+    b.x0 = std::max(b.x0, area.x0);
+    b.y0 = std::max(b.y0, area.y0);
+    b.x1 = std::min(b.x1, area.x1);
+    b.y1 = std::min(b.y1, area.y1);
+    return b;
 }
 
 PixelBox Clamp(PixelBox b, int width, int height) noexcept {
-    if (b.x1 < 0 || b.y1 < 0 || b.x0 > width - 1 || b.y0 > height - 1)
-        return {};
-    b.x0 = std::max(b.x0, 0);
-    b.y0 = std::max(b.y0, 0);
-    b.x1 = std::min(b.x1, width - 1);
-    b.y1 = std::min(b.y1, height - 1);
-    return b;
+    return Within(b, Whole(width, height));
+}
+
+// The pixels of the canvas itself, where damage is drawn.
+PixelBox OnCanvas(const PixelBox& b, int width, int height) noexcept {
+    return Within(b, {0, 0, width - 1, height - 1});
 }
 
 // Floor of a value within kFar, without a library call.
@@ -107,8 +117,8 @@ PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) n
 }
 
 void TileIndex::Reset(int width, int height) {
-    m_cols = width > 0 ? (width + kTileSize - 1) / kTileSize : 0;
-    m_rows = height > 0 ? (height + kTileSize - 1) / kTileSize : 0;
+    m_cols = width > 0 ? TileOf(width - 1 + kIndexMargin) + 1 : 0;
+    m_rows = height > 0 ? TileOf(height - 1 + kIndexMargin) + 1 : 0;
     m_entries = 0;
     m_tiles.assign(static_cast<std::size_t>(m_cols) * static_cast<std::size_t>(m_rows), {});
     valid = false;
@@ -117,8 +127,8 @@ void TileIndex::Reset(int width, int height) {
 void TileIndex::Insert(int unit, const PixelBox& box) {
     if (box.Empty())
         return;
-    for (int ty = box.y0 / kTileSize; ty <= box.y1 / kTileSize; ++ty) {
-        for (int tx = box.x0 / kTileSize; tx <= box.x1 / kTileSize; ++tx) {
+    for (int ty = TileOf(box.y0); ty <= TileOf(box.y1); ++ty) {
+        for (int tx = TileOf(box.x0); tx <= TileOf(box.x1); ++tx) {
             std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
             // Mostly the unit extends the last run, as a build adds them in order.
             if (!t.empty() && t.back().last == unit - 1) {
@@ -149,8 +159,8 @@ void TileIndex::Insert(int unit, const PixelBox& box) {
 void TileIndex::Remove(int unit, const PixelBox& box) {
     if (box.Empty())
         return;
-    for (int ty = box.y0 / kTileSize; ty <= box.y1 / kTileSize; ++ty) {
-        for (int tx = box.x0 / kTileSize; tx <= box.x1 / kTileSize; ++tx) {
+    for (int ty = TileOf(box.y0); ty <= TileOf(box.y1); ++ty) {
+        for (int tx = TileOf(box.x0); tx <= TileOf(box.x1); ++tx) {
             std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
             const auto it = std::lower_bound(t.begin(), t.end(), unit,
                                              [](const Run& r, int u) { return r.last < u; });
@@ -198,8 +208,9 @@ const std::vector<TileIndex::Run>& TileIndex::RunsMeeting(const PixelBox& box) {
     m_scratch.clear();
     if (box.Empty() || m_cols == 0)
         return m_scratch;
-    const int tx0 = box.x0 / kTileSize, tx1 = box.x1 / kTileSize;
-    const int ty0 = box.y0 / kTileSize, ty1 = box.y1 / kTileSize;
+    // Boxes are within the widened canvas: the query's and the units'.
+    const int tx0 = TileOf(box.x0), tx1 = TileOf(box.x1);
+    const int ty0 = TileOf(box.y0), ty1 = TileOf(box.y1);
     if (tx0 == tx1 && ty0 == ty1) {
         m_scratch = m_tiles[static_cast<std::size_t>(ty0 * m_cols + tx0)];
         return m_scratch;
@@ -355,7 +366,8 @@ const std::vector<int>* CQuorvView::UnitsNear(int x, int y, int reach) const noe
         return nullptr;
     const int w = CanvasWidth(*this), h = CanvasHeight(*this);
     const PixelBox box{x - reach, y - reach, x + reach, y + reach};
-    if (box.x0 < 0 || box.y0 < 0 || box.x1 > w - 1 || box.y1 > h - 1)
+    const PixelBox listed = Whole(w, h);
+    if (box.x0 < listed.x0 || box.y0 < listed.y0 || box.x1 > listed.x1 || box.y1 > listed.y1)
         return nullptr;
     RetainedFrame& r = *m_pRetained;
     const int n = m_nPoints;
@@ -383,7 +395,7 @@ void CQuorvView::BeginLocalEdit(int lo, int hi) {
     const int w = CanvasWidth(*this), h = CanvasHeight(*this);
     for (int i = r.editLo; i <= r.editHi; ++i) {
         const PixelBox b = CurrentUnitBox(m_points.get(), i, m_bShowMarkers, w, h);
-        r.damage.Add(b);
+        r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Remove(i, b);
     }
@@ -399,7 +411,7 @@ void CQuorvView::EndLocalEdit(int delta) {
     const int hi = std::min(r.editHi + delta, m_nPoints - 1);
     for (int i = r.editLo; i <= hi; ++i) {
         const PixelBox b = CurrentUnitBox(m_points.get(), i, m_bShowMarkers, w, h);
-        r.damage.Add(b);
+        r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Insert(i, b);
     }

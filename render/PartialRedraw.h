@@ -32,14 +32,18 @@ struct PixelBox {
     void Add(const PixelBox& o) noexcept;
 };
 
+// Units reaching this many pixels beyond the canvas are listed too, so that
+// a click at the canvas's edge finds its point or segment in the index.
+inline constexpr int kIndexMargin = 16;
+
 // The boxes of the units of the scene on a width x height canvas (see
-// render/SceneParts.h for what a unit holds), clamped to the canvas.
-// Coordinates that are not numbers, or farther than a million pixels, make
-// the whole canvas the box.
+// render/SceneParts.h for what a unit holds), clamped to the canvas widened
+// by kIndexMargin. Coordinates that are not numbers, or farther than a
+// million pixels, make the whole widened canvas the box.
 PixelBox CurrentUnitBox(const CurvePoint* pts, int i, bool markers, int width, int height) noexcept;
 PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) noexcept;
 
-// Tiles of kTileSize x kTileSize canvas pixels, each listing the units whose
+// Tiles of kTileSize x kTileSize pixels over the widened canvas, each listing the units whose
 // boxes meet it as increasing runs of consecutive unit numbers: the points of
 // a polyline come near each other in order, so a tile crossed by a dense
 // curve holds a few runs however many points it holds.
@@ -72,6 +76,7 @@ class TileIndex {
     struct Run {
         int first, last; // units first .. last, inclusive
     };
+    static int TileOf(int v) noexcept { return (v + kIndexMargin) / kTileSize; }
     void Reset(int width, int height);
     // The runs of the tiles `box` meets, merged: increasing and disjoint.
     const std::vector<Run>& RunsMeeting(const PixelBox& box);
@@ -89,8 +94,8 @@ bool TileIndex::Build(int first, int count, int width, int height, BoxOf&& boxOf
         const PixelBox b = boxOf(u);
         if (b.Empty())
             continue;
-        const long long tiles = static_cast<long long>(b.x1 / kTileSize - b.x0 / kTileSize + 1) *
-                                (b.y1 / kTileSize - b.y0 / kTileSize + 1);
+        const long long tiles = static_cast<long long>(TileOf(b.x1) - TileOf(b.x0) + 1) *
+                                (TileOf(b.y1) - TileOf(b.y0) + 1);
         if (m_entries + tiles > kMaxEntries) {
             Reset(0, 0);
             return false;

@@ -2,7 +2,8 @@
 // A view that draws retained frames finds the point or segment a click hits
 // through its tile index; one that does not looks at every point. Driven by
 // the same seeded clicks, the two must keep the same polygon, bit for bit:
-// dense clusters, points on and off the canvas, clicks near its edges, and
+// dense clusters, points on and off the canvas, clicks near its edges and
+// beyond, and
 // points without a position.
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ Poly PolygonOf(const CQuorvView& v) {
 
 // Points clustered around a few centres, some beyond the canvas's edges.
 void FillClusters(CurvePoint* out, int n, std::mt19937& rng) {
-    std::uniform_real_distribution<double> cx(-20.0, kW + 20.0), cy(-20.0, kH + 20.0);
+    std::uniform_real_distribution<double> cx(-40.0, kW + 40.0), cy(-40.0, kH + 40.0);
     std::normal_distribution<double> spread(0.0, 4.0);
     double x = cx(rng), y = cy(rng);
     for (int i = 0; i < n; ++i) {
@@ -81,7 +82,7 @@ TEST(IndexedPick, SameEditsAsTheSearchOfEveryPoint) {
         plain.OnRButtonUp(0, {-100, -100});
 
         std::uniform_int_distribution<int> any(0, 99);
-        std::uniform_int_distribution<int> px(-3, kW + 2), py(-3, kH + 2);
+        std::uniform_int_distribution<int> px(-25, kW + 24), py(-25, kH + 24);
         for (int step = 0; step < 300; ++step) {
             const int roll = any(rng);
             // Near an existing point half of the time, anywhere otherwise.
