@@ -3,8 +3,7 @@
 // through its tile index; one that does not looks at every point. Driven by
 // the same seeded clicks, the two must keep the same polygon, bit for bit:
 // dense clusters, points on and off the canvas, clicks near its edges and
-// beyond, and
-// points without a position.
+// beyond, and points without a position.
 #include <gtest/gtest.h>
 
 #include <cmath>
