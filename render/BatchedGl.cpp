@@ -744,6 +744,10 @@ std::uint16_t CoveredSegments(const Cover& cover, const PixelToGl& m, PixelPos c
 // quarter of its segments are short. Points spread over the canvas and
 // joined by long lines cover little, and the search costs more than drawing
 // what it would leave out.
+// Polygons up to this many points that are not worth culling are drawn
+// straight.
+constexpr int kDirectPoints = 20'000;
+
 bool WorthCulling(const CurvePoint* points, int n, float halfWidth, float halfHeight, int viewWidth,
                   int viewHeight) {
     constexpr double kMarkerPixels = 49.0; // the box of a marker circle
@@ -778,9 +782,18 @@ bool WorthCulling(const CurvePoint* points, int n, float halfWidth, float halfHe
 //   is drawn without it (see CircleSegmentHidden).
 const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
                                               float halfHeight, bool markers) {
-    if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0 ||
-        !WorthCulling(points, n, halfWidth, halfHeight, m_viewWidth, m_viewHeight))
+    if (m_viewWidth <= 0 || m_viewHeight <= 0 || n <= 0)
         return nullptr;
+    if (!WorthCulling(points, n, halfWidth, halfHeight, m_viewWidth, m_viewHeight)) {
+        // Few primitives, mostly long lines: the depth test on their many
+        // fragments costs more than the calls batching saves, so the rest
+        // of this paint goes straight to GL, after what is pending.
+        if (markers && n <= kDirectPoints && !m_direct) {
+            DrawPending();
+            m_direct = true;
+        }
+        return nullptr;
+    }
     if (m_visible.size() < static_cast<std::size_t>(n))
         m_visible.resize(static_cast<std::size_t>(n));
     PixelBits centres;

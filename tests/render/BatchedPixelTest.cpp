@@ -359,6 +359,22 @@ TEST_F(BatchedPixelTest, CullingRulesOnAdversarialScenes) {
         }
 }
 
+// A few points spread wide with markers are not batched: the grid and the
+// previous polygon go out batched, the polygon straight after them.
+TEST_F(BatchedPixelTest, SparsePolygonDrawnStraightAfterTheBatchedGridAndPrevious) {
+    for (std::uint32_t seed = 0; seed < 4; ++seed) {
+        FillRandomPoints(view.m_points.get(), 150 + 50 * static_cast<int>(seed), 200, 150, seed);
+        view.m_nPoints = 150 + 50 * static_cast<int>(seed);
+        FillRandomWalk(view.m_prevPoints.get(), 3000, 200, 150, seed + 7, 1.0);
+        view.m_nPrevPoints = 3000;
+        view.m_bShowPrevious = true;
+        view.m_bShowGrid = true;
+        view.m_bShowMarkers = true;
+        BatchedGl batched;
+        ExpectSamePixels(("seed " + std::to_string(seed)).c_str(), 200, 150, batched);
+    }
+}
+
 TEST_F(BatchedPixelTest, SeededSmallScenesWithTheirPrimitivesCulled) {
     // Many small random scenes, dense enough that most primitives are left
     // out: points spread over the canvas, and walks on a quarter-pixel grid.
