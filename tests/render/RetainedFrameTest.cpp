@@ -5,6 +5,7 @@
 // fresh full paint by the immediate back-end gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -314,17 +315,21 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
         const char* name;
         bool circle;
     };
+    // With the preview on, a quarter of the capacity: two levels fill it.
+    const int n = c.scheme != kPreviewNone ? kMaxPoints / 4 : kMaxPoints - 10;
     for (const Scene s : {Scene{"random walk", false}, Scene{"dense circle", true}}) {
         if (s.circle)
-            FillDenseCircle(view.m_points.get(), kMaxPoints - 10, kW * 0.5, kH * 0.5, 180.0);
+            FillDenseCircle(view.m_points.get(), n, kW * 0.5, kH * 0.5, 180.0);
         else
-            FillRandomWalk(view.m_points.get(), kMaxPoints - 10, kW, kH, 11);
-        view.m_nPoints = kMaxPoints - 10;
+            FillRandomWalk(view.m_points.get(), n, kW, kH, 11);
+        view.m_nPoints = n;
         FillRandomWalk(view.m_prevPoints.get(), kMaxPoints / 2, kW, kH, 5, 3.0);
         view.m_nPrevPoints = kMaxPoints / 2;
         view.m_bShowMarkers = c.markers;
         view.m_bShowGrid = c.grid;
         view.m_bShowPrevious = c.previous;
+        view.SetPreview(c.scheme, c.levels);
+        view.SetComb(c.comb);
         Start(kW, kH);
         std::mt19937 rng(s.circle ? 7 : 8);
         const long long before = view.PartialFrames();
@@ -361,11 +366,14 @@ INSTANTIATE_TEST_SUITE_P(
         Config{"Sp4Levels3Comb", true, true, true, true, SCHEME_SP4, 3, true},
         Config{"ButterflyClosedComb", true, false, false, true, SCHEME_BUTTERFLY, 3, true, true}),
     ConfigName);
-INSTANTIATE_TEST_SUITE_P(Views, RetainedMillionTest,
-                         ::testing::Values(Config{"AllBatched", true, true, true, true},
-                                           Config{"MarkersOff", false, true, true, true},
-                                           Config{"Bare", true, false, false, true}),
-                         ConfigName);
+INSTANTIATE_TEST_SUITE_P(
+    Views, RetainedMillionTest,
+    ::testing::Values(Config{"AllBatched", true, true, true, true},
+                      Config{"MarkersOff", false, true, true, true},
+                      Config{"Bare", true, false, false, true},
+                      Config{"Sp4Levels2", true, true, true, true, SCHEME_SP4, 2},
+                      Config{"Sp4Levels2Comb", true, false, true, true, SCHEME_SP4, 2, true}),
+    ConfigName);
 
 // The partial frame's calls: the scissor box around the change, a clear
 // inside it, and only the primitives that reach it.
@@ -404,6 +412,121 @@ TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     view.OnToggleGrid();
     EXPECT_FALSE(view.DrawRetained(gl, true));
     EXPECT_EQ(view.PartialFrames(), 1);
+    EXPECT_EQ(view.FullFrames(), 2);
+}
+
+// The columns a partial frame's scissor box spans, and how many vertices it
+// drew in the preview's colour; -1 columns when the frame was not partial.
+struct PartialDraw {
+    int x0 = -1, x1 = -1;
+    int previewVertices = 0;
+    bool comb = false; // lines in the comb's colour were drawn
+};
+
+PartialDraw Inspect(const RecordingGl& gl) {
+    PartialDraw d;
+    float colour[3] = {0, 0, 0};
+    for (const GlCall& call : gl.calls) {
+        if (call.op == GlCall::Op::Scissor && d.x0 < 0) {
+            d.x0 = call.i[0];
+            d.x1 = call.i[0] + call.i[2] - 1;
+        } else if (call.op == GlCall::Op::Color3f) {
+            std::copy(call.f, call.f + 3, colour);
+            d.comb = d.comb ||
+                     (colour[0] == kCombRed && colour[1] == kCombGreen && colour[2] == kCombBlue);
+        } else if (call.op == GlCall::Op::Vertex2f && colour[0] == kPreviewRed &&
+                   colour[1] == kPreviewGreen && colour[2] == kPreviewBlue) {
+            ++d.previewVertices;
+        }
+    }
+    return d;
+}
+
+// With the preview and the comb on, a drag step or an insert on a long wave
+// redraws a box around the edit, with the preview's segments inside it only;
+// the copy of the side views kept after an insert still lines up with the
+// next frame's.
+TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
+    NullHost host;
+    CQuorvView view(host);
+    RecordingGl gl;
+    view.OnSize(gl, 800, 200);
+    // 20 points 38 pixels apart, with one sharp peak that keeps the comb's
+    // scale wherever the wave is edited gently.
+    for (int i = 0; i < 20; ++i)
+        view.m_points[static_cast<std::size_t>(i)] = {20.0 + 38.0 * i,
+                                                      100.0 + 30.0 * std::sin(0.7 * i), false};
+    view.m_points[3].y = 10.0;
+    view.m_nPoints = 20;
+    view.m_bShowGrid = false;
+    view.SetPreview(SCHEME_SP4, 3);
+    view.SetComb(true);
+    EXPECT_FALSE(view.DrawRetained(gl, false));
+    const int fullVertices = Inspect(gl).previewVertices;
+    ASSERT_GT(fullVertices, 200);
+
+    const auto expectLocal = [&](const char* what, double x) {
+        gl.calls.clear();
+        ASSERT_TRUE(view.DrawRetained(gl, true)) << what;
+        const PartialDraw d = Inspect(gl);
+        // sp4 moves the refined points of two control segments on either
+        // side; the teeth there are short beside the peak's.
+        EXPECT_LE(d.x0, x) << what;
+        EXPECT_GE(d.x1, x) << what;
+        EXPECT_GE(d.x0, x - 3 * 38.0) << what;
+        EXPECT_LE(d.x1, x + 3 * 38.0) << what;
+        EXPECT_GT(d.previewVertices, 0) << what;
+        EXPECT_LT(d.previewVertices, fullVertices / 3) << what;
+        EXPECT_TRUE(d.comb) << what;
+    };
+    const CurvePoint p = view.m_points[12];
+    view.OnLButtonDown(0, {static_cast<int>(p.x), static_cast<int>(p.y)});
+    view.OnMouseMove(0, {static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 2});
+    expectLocal("drag", p.x);
+    view.OnLButtonUp(0, {static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 2});
+    expectLocal("release", p.x);
+    // A right click in the middle of segment 15-16 inserts a point there.
+    const CurvePoint a = view.m_points[15], b = view.m_points[16];
+    const CPoint middle{static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)};
+    view.OnRButtonUp(0, middle);
+    ASSERT_EQ(view.m_nPoints, 21);
+    expectLocal("insert", middle.x);
+    const CurvePoint q = view.m_points[18];
+    view.OnLButtonDown(0, {static_cast<int>(q.x), static_cast<int>(q.y)});
+    view.OnMouseMove(0, {static_cast<int>(q.x) - 2, static_cast<int>(q.y) + 1});
+    expectLocal("drag after the insert", q.x);
+    EXPECT_EQ(view.FullFrames(), 1);
+    EXPECT_EQ(view.PartialFrames(), 4);
+}
+
+// A comb whose longest tooth belongs to another vertex after an edit has a
+// new scale: every tooth changes, and the frame is painted whole (counted
+// full) even where the whole comb is a small share of the canvas.
+TEST(RetainedFrameCalls, ACombOfANewScalePaintsWhole) {
+    NullHost host;
+    CQuorvView view(host);
+    RecordingGl gl;
+    view.OnSize(gl, 800, 600);
+    // A sharp turn at point 1, gentle ones after it.
+    const CurvePoint pts[] = {{100, 100, false}, {130, 100, false}, {102, 104, false},
+                              {110, 140, false}, {140, 160, false}, {170, 150, false},
+                              {190, 120, false}, {200, 90, false}};
+    for (int i = 0; i < 8; ++i)
+        view.m_points[static_cast<std::size_t>(i)] = pts[i];
+    view.m_nPoints = 8;
+    view.SetComb(true);
+    EXPECT_FALSE(view.DrawRetained(gl, false));
+    // Point 5 and its neighbours turn far less than point 1: the same scale.
+    view.OnLButtonDown(0, {170, 150});
+    view.OnMouseMove(0, {171, 152});
+    EXPECT_TRUE(view.DrawRetained(gl, true));
+    view.OnLButtonUp(0, {171, 152});
+    EXPECT_TRUE(view.DrawRetained(gl, true));
+    // Point 1 turns less sharply: the longest tooth's curvature changes.
+    view.OnLButtonDown(0, {130, 100});
+    view.OnMouseMove(0, {125, 110});
+    EXPECT_FALSE(view.DrawRetained(gl, true));
+    EXPECT_EQ(view.PartialFrames(), 2);
     EXPECT_EQ(view.FullFrames(), 2);
 }
 
