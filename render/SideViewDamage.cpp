@@ -47,13 +47,24 @@ PixelBox LineBox(CurvePoint a, CurvePoint b, int width, int height) noexcept {
     return box;
 }
 
-// False only when the line a-b certainly draws no pixel of the box.
-bool LineMayMeet(CurvePoint a, CurvePoint b, const PixelBox& d) noexcept {
-    if (!NearBoth(a, b))
-        return true;
-    return std::max(a.x, b.x) >= d.x0 - kLineReach && std::min(a.x, b.x) < d.x1 + kLineReach + 1 &&
-           std::max(a.y, b.y) >= d.y0 - kLineReach && std::min(a.y, b.y) < d.y1 + kLineReach + 1;
-}
+// The box widened by kLineReach, as half-open bounds: a line within kFar
+// whose end points both lie beyond one of them draws no pixel of the box
+// (floor(v) >= k exactly when v >= k for a whole k).
+struct Reach {
+    double x0, y0, x1, y1;
+    explicit Reach(const PixelBox& d) noexcept
+        : x0(d.x0 - kLineReach), y0(d.y0 - kLineReach), x1(d.x1 + kLineReach + 1),
+          y1(d.y1 + kLineReach + 1) {}
+
+    // False only when the line a-b certainly draws no pixel of the box. Most
+    // lines lie beyond a bound, so that is asked first; lines not within
+    // kFar (or not numbers) may meet anything.
+    bool MayMeet(CurvePoint a, CurvePoint b) const noexcept {
+        const bool beyond = (a.x < x0 && b.x < x0) || (a.x >= x1 && b.x >= x1) ||
+                            (a.y < y0 && b.y < y0) || (a.y >= y1 && b.y >= y1);
+        return !beyond || !NearBoth(a, b);
+    }
+};
 
 bool SameBits(double a, double b) noexcept {
     return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -205,10 +216,11 @@ void SideViewHistory::Keep(const SideViewFrame& now) {
 
 void DrawSideViewsWithin(GlApi& gl, const PixelToGl& m, const SideViewFrame& views,
                          const PixelBox& box) {
+    const Reach reach(box);
     const CurvePoint* p = views.points;
     bool begun = false;
     for (int i = 1; p != nullptr && i < views.count; ++i) {
-        if (!LineMayMeet(p[i - 1], p[i], box))
+        if (!reach.MayMeet(p[i - 1], p[i]))
             continue;
         if (!begun) {
             gl.Color3f(kPreviewRed, kPreviewGreen, kPreviewBlue);
@@ -226,7 +238,7 @@ void DrawSideViewsWithin(GlApi& gl, const PixelToGl& m, const SideViewFrame& vie
     const int count = t != nullptr ? views.teethCount : 0;
     begun = false;
     const auto line = [&](CurvePoint a, CurvePoint b) {
-        if (!LineMayMeet(a, b, box))
+        if (!reach.MayMeet(a, b))
             return;
         if (!begun) {
             gl.Color3f(kCombRed, kCombGreen, kCombBlue);
