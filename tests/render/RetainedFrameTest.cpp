@@ -300,8 +300,9 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
     // Most edits must have been partial frames, or nothing was tested.
     EXPECT_GT(partial, 300) << "partial " << partial << ", full " << view.FullFrames();
     // With the preview on, it must have been drawn (not refused) often.
-    if (c.scheme != kPreviewNone)
+    if (c.scheme != kPreviewNone) {
         EXPECT_GT(previewed, 30) << "steps with a preview";
+    }
 }
 
 // At the capacity, with the canvas's batched back-end: the edits only, the
