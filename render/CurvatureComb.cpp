@@ -9,7 +9,9 @@
 #include "render/GlApi.h"
 #include "render/PixelToGl.h"
 
-int BuildComb(const CurvePoint* p, int n, CombTooth* out) noexcept {
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+    if (scale != nullptr)
+        *scale = 0.0;
     // A closed polygon's vertices are its distinct points, each with its
     // neighbours taken cyclically; an open one has no tooth at its ends.
     const bool closed = n >= 2 && IsClosedPolygon(p, n);
@@ -53,12 +55,14 @@ int BuildComb(const CurvePoint* p, int n, CombTooth* out) noexcept {
     if (!(largest > 0.0))
         return 0;
 
-    const double scale = kCombLongestTooth / largest;
+    const double factor = kCombLongestTooth / largest;
     for (int t = 0; t < count; ++t) {
         CombTooth& tooth = out[t];
-        tooth.tipX = tooth.x + tooth.tipX * scale;
-        tooth.tipY = tooth.y + tooth.tipY * scale;
+        tooth.tipX = tooth.x + tooth.tipX * factor;
+        tooth.tipY = tooth.y + tooth.tipY * factor;
     }
+    if (scale != nullptr)
+        *scale = factor;
     return count;
 }
 

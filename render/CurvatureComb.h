@@ -34,8 +34,11 @@ struct CombTooth {
 // count; of a closed one every vertex, the closing copy once. Vertices with
 // an edge of zero length get no tooth. Writes at most n teeth to `out` and
 // returns their number: 0 (no comb) for fewer than three points, or when the
-// polygon does not turn anywhere.
-int BuildComb(const CurvePoint* p, int n, CombTooth* out) noexcept;
+// polygon does not turn anywhere. With `scale`, stores there the factor from
+// curvature to pixels (kCombLongestTooth over the largest curvature; 0 with
+// no comb): two combs of the same scale have the same tooth wherever their
+// polygons agree around the vertex.
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
 
 // Draws `count` teeth and the line through their tips, closed back to the
 // first tip when `closed`, as one-pixel lines in the comb's colour.

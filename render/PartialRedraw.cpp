@@ -13,6 +13,7 @@
 #include "render/MarkerCulling.h"
 #include "render/PixelToGl.h"
 #include "render/SceneParts.h"
+#include "render/SideViewDamage.h"
 
 namespace {
 
@@ -251,6 +252,8 @@ class RetainedFrame {
     std::vector<int> near;           // the units UnitsNear found
     std::vector<std::uint8_t> parts; // what to draw of each queried unit
     std::vector<std::uint8_t> seen;  // circles met, per pixel and colour
+    // What the frame shows of the preview and the comb; only while one is on.
+    std::unique_ptr<SideViewHistory> sideViews;
 };
 
 void RetainedFrameDeleter::operator()(RetainedFrame* frame) const noexcept {
@@ -387,8 +390,7 @@ void CQuorvView::BeginLocalEdit(int lo, int hi) {
     RetainedFrame& r = *m_pRetained;
     r.editLo = std::max(lo, 0);
     r.editHi = std::min(hi, m_nPoints - 1);
-    // The preview and the comb follow every point: painted whole.
-    if (r.fullNeeded || SideViewsOn(*this)) {
+    if (r.fullNeeded) {
         InvalidateRetained();
         return;
     }
@@ -423,8 +425,22 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
     RetainedFrame& r = *m_pRetained;
     const int w = CanvasWidth(*this), h = CanvasHeight(*this);
     const bool hasArea = w > 0 && h > 0;
-    bool partial = hasArea && frameKept && !r.fullNeeded && !r.indexFailed &&
-                   r.damage.Area() * kMaxDamageShare <= static_cast<long long>(w) * h;
+    bool partial = hasArea && frameKept && !r.fullNeeded && !r.indexFailed;
+
+    // The preview and the comb are computed once, for whichever frame this
+    // becomes; what changed in them since the last frame is damage too.
+    const bool sideViews = hasArea && SideViewsOn(*this);
+    SideViewFrame views;
+    if (sideViews) {
+        views = ComputeSideViews(*this);
+        if (!r.sideViews)
+            r.sideViews = std::make_unique<SideViewHistory>();
+        if (partial && !r.sideViews->AddDamage(views, w, h, r.damage))
+            partial = false;
+    } else {
+        r.sideViews.reset();
+    }
+    partial = partial && r.damage.Area() * kMaxDamageShare <= static_cast<long long>(w) * h;
 
     const CurvePoint* pts = m_points.get();
     const CurvePoint* prev = m_prevPoints.get();
@@ -446,7 +462,12 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
         partial = !r.indexFailed;
     }
     if (!partial) {
-        DrawScene(gl);
+        if (sideViews) {
+            DrawSceneWithSideViews(gl, *this, views);
+            r.sideViews->Keep(views);
+        } else {
+            DrawScene(gl);
+        }
         r.fullNeeded = false;
         r.damage = {};
         ++r.fullFrames;
@@ -471,6 +492,8 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
             for (const int i : r.units)
                 DrawPreviousUnit(gl, m, prev, i);
         }
+        if (sideViews)
+            DrawSideViewsWithin(gl, m, views, d);
         const int reach = markers ? kMarkerReach : kLineReach;
         const auto currentMeeting = [pts, reach, &d](int i) {
             return PointMayMeet(pts[i], reach, d) ||
@@ -484,6 +507,8 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
         gl.Flush();
         gl.Disable(kGlScissorTest);
     }
+    if (sideViews)
+        r.sideViews->Keep(views);
     r.damage = {};
     ++r.partialFrames;
     return true;

@@ -117,10 +117,11 @@ std::string PreviewStatusText(const CQuorvView& view) {
     return text;
 }
 
-void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m) {
+SideViewFrame ComputeSideViews(const CQuorvView& view) {
+    SideViewFrame f;
     const bool preview = IsScheme(view.m_nPreviewScheme);
     if (!preview && !view.m_bShowComb)
-        return;
+        return f;
     // The comb follows the previewed polygon, or the current one when there
     // is no preview; a refused preview has neither.
     const CurvePoint* poly = view.m_points.get();
@@ -129,14 +130,28 @@ void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m) {
         const PreviewResult r = ComputePreview(view);
         poly = r.points;
         n = r.count;
-        DrawPolyline(gl, m, poly, n);
+        f.points = poly;
+        f.count = n;
     }
     // The teeth buffer holds one tooth for every point a polygon may have.
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
         CombTooth* teeth = SideViews(view).teeth.get();
-        const int count = BuildComb(poly, n, teeth);
-        DrawComb(gl, m, teeth, count, n >= 2 && IsClosedPolygon(poly, n));
+        f.teethCount = BuildComb(poly, n, teeth, &f.combScale);
+        f.teeth = teeth;
+        f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
     }
+    return f;
+}
+
+void DrawSideViewFrame(GlApi& gl, const PixelToGl& m, const SideViewFrame& views) {
+    if (views.points != nullptr)
+        DrawPolyline(gl, m, views.points, views.count);
+    if (views.teeth != nullptr)
+        DrawComb(gl, m, views.teeth, views.teethCount, views.combClosed);
+}
+
+void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m) {
+    DrawSideViewFrame(gl, m, ComputeSideViews(view));
 }
 
 void CQuorvView::SetPreview(int scheme, int levels) {

@@ -59,6 +59,29 @@ PreviewResult ComputePreview(const CQuorvView& view);
 // ("Preview: Butterfly needs a closed polygon"); empty when the preview is off.
 std::string PreviewStatusText(const CQuorvView& view);
 
+// What the preview and the comb draw in one paint, in the view's buffers
+// (valid until they are computed again).
+struct SideViewFrame {
+    const CurvePoint* points = nullptr; // the previewed polygon; null when off or refused
+    int count = 0;
+    const CombTooth* teeth = nullptr; // the comb's teeth; none when the comb is off
+    int teethCount = 0;
+    bool combClosed = false; // the line through the tips closes back to the first
+    double combScale = 0.0;  // the comb's factor from curvature to pixels
+};
+
+// The preview and the comb of the view's current polygon as they are now;
+// empty when both are off.
+SideViewFrame ComputeSideViews(const CQuorvView& view);
+
+// Draws what ComputeSideViews gave: the preview's polyline, then the teeth
+// and the line through their tips; not one GL call when it is empty.
+void DrawSideViewFrame(GlApi& gl, const PixelToGl& m, const SideViewFrame& views);
+
 // Draws the preview and the comb when they are on; nothing at all (not one
 // GL call) when both are off.
 void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m);
+
+// The whole scene as CQuorvView::DrawScene paints it, with the side views
+// already computed for this paint (render/Scene.cpp).
+void DrawSceneWithSideViews(GlApi& gl, const CQuorvView& view, const SideViewFrame& views);

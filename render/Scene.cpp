@@ -135,32 +135,49 @@ void DrawCurrentUnit(GlApi& gl, const CQuorvView& view, const PixelToGl& m, int 
     }
 }
 
-void CQuorvView::DrawScene(GlApi& gl) const {
+namespace {
+
+// The scene in its order; the side views as given, or computed here.
+void PaintScene(GlApi& gl, const CQuorvView& view, const SideViewFrame* views) {
     // A canvas without area has no pixels and no divisor for the conversion.
-    if (!(m_halfWidth > 0.0f) || !(m_halfHeight > 0.0f))
+    if (!(view.m_halfWidth > 0.0f) || !(view.m_halfHeight > 0.0f))
         return;
-    const PixelToGl m{m_halfWidth, m_halfHeight};
+    const PixelToGl m{view.m_halfWidth, view.m_halfHeight};
 
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
-    if (m_bShowGrid)
-        DrawGrid(gl, m, m_halfWidth, m_halfHeight);
-    if (m_bShowPrevious) {
-        const CurvePoint* prev = m_prevPoints.get();
-        for (int i = 1; i < m_nPrevPoints; ++i)
+    if (view.m_bShowGrid)
+        DrawGrid(gl, m, view.m_halfWidth, view.m_halfHeight);
+    if (view.m_bShowPrevious) {
+        const CurvePoint* prev = view.m_prevPoints.get();
+        for (int i = 1; i < view.m_nPrevPoints; ++i)
             DrawPreviousUnit(gl, m, prev, i);
     }
 
-    DrawSideViews(gl, *this, m);
+    if (views != nullptr)
+        DrawSideViewFrame(gl, m, *views);
+    else
+        DrawSideViews(gl, view, m);
 
-    const CurvePoint* pts = m_points.get();
-    const int n = m_nPoints;
+    const CurvePoint* pts = view.m_points.get();
+    const int n = view.m_nPoints;
     MarkerCulling* culling = n > 0 ? dynamic_cast<MarkerCulling*>(&gl) : nullptr;
     const std::uint8_t* visible =
-        culling ? culling->VisibleMarkers(pts, n, m_halfWidth, m_halfHeight, m_bShowMarkers)
+        culling ? culling->VisibleMarkers(pts, n, view.m_halfWidth, view.m_halfHeight,
+                                          view.m_bShowMarkers)
                 : nullptr;
     constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
     for (int i = 0; i < n; ++i)
-        DrawCurrentUnit(gl, *this, m, i, visible ? visible[i] : kAll);
+        DrawCurrentUnit(gl, view, m, i, visible ? visible[i] : kAll);
 
     gl.Flush();
+}
+
+} // namespace
+
+void CQuorvView::DrawScene(GlApi& gl) const {
+    PaintScene(gl, *this, nullptr);
+}
+
+void DrawSceneWithSideViews(GlApi& gl, const CQuorvView& view, const SideViewFrame& views) {
+    PaintScene(gl, view, &views);
 }

@@ -19,6 +19,7 @@
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "render/GlApi.h"
+#include "render/Preview.h"
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
@@ -298,6 +299,66 @@ void BM_RetainedEdit(benchmark::State& state) {
     Finish(state, *canvas, expected);
 }
 
+// A drag step on the retained frame with the side views on, beside the full
+// repaint of the same frame (edit:0), in one run: the "sp4" preview at the
+// default 4 levels (3 at 100,000 points, where a fourth would pass the
+// capacity), alone (views:1) or with the curvature comb of the preview
+// (views:3). The `partial` and `full` counters tell which frames the drag
+// made: a step that changes the comb's longest tooth is painted whole.
+void BM_RetainedSideViews(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    const int scene = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    const bool comb = state.range(2) == 3;
+    const int edit = static_cast<int>(state.range(3));
+    CQuorvView& view = canvas->view;
+    view.SetPreview(SCHEME_SP4, kDefaultPreviewLevels);
+    view.SetComb(comb);
+    canvas->Load(scene, n);
+    canvas->retained = true;
+    const int mid = n / 2;
+    const PixelPos start = ToPixel(view.m_points[mid]);
+    view.m_points[mid].x = start.x;
+    view.m_points[mid].y = start.y;
+    view.Repaint(); // the first frame, whole
+    const long long partialBefore = view.PartialFrames();
+    const long long fullBefore = view.FullFrames();
+    long expected = 1;
+    if (edit == 0) {
+        for (auto _ : state)
+            view.Repaint();
+    } else {
+        const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
+        view.OnLButtonDown(kMkLButton, ends[0]);
+        int at = 0;
+        for (auto _ : state) {
+            at ^= 1;
+            view.OnMouseMove(kMkLButton, ends[at]);
+        }
+        if (!view.m_bDragging || view.m_nDragIndex != mid)
+            state.SkipWithError("the press hit another point");
+        view.m_bDragging = false;
+    }
+    expected += state.iterations();
+    canvas->retained = false;
+    state.counters["partial"] = static_cast<double>(view.PartialFrames() - partialBefore);
+    state.counters["full"] = static_cast<double>(view.FullFrames() - fullBefore);
+    Finish(state, *canvas, expected);
+    state.counters["preview_points"] = ComputePreview(view).count;
+    view.SetPreview(kPreviewNone, kDefaultPreviewLevels);
+    view.SetComb(false);
+}
+
+void SideViewArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"circle", "points", "views", "edit"})
+        ->ArgsProduct({{0, 1}, {1'000, 100'000}, {1, 3}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5)
+        ->UseRealTime();
+}
+
 void RetainedArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"circle", "points", "edit"})
         ->ArgsProduct({{0, 1}, {100'000, 1'000'000}, {0, 1, 2, 3, 4}})
@@ -318,6 +379,7 @@ BENCHMARK(BM_Sp4Step)->Apply(Args);
 BENCHMARK(BM_ToggleGrid)->Apply(Args);
 BENCHMARK(BM_DragStep)->Apply(Args);
 BENCHMARK(BM_RetainedEdit)->Apply(RetainedArgs);
+BENCHMARK(BM_RetainedSideViews)->Apply(SideViewArgs);
 
 } // namespace
 

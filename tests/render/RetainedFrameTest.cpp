@@ -5,6 +5,8 @@
 // fresh full paint by the immediate back-end gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 #include "editor/CQuorvView.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
+#include "render/Preview.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "support/NullHost.h"
 #include "support/RecordingGl.h"
@@ -67,6 +70,14 @@ struct Config {
     const char* name;
     bool markers, grid, previous;
     bool batched; // the retained frame's back-end
+    // Views kept on through the whole sequence: the preview's scheme and
+    // levels, the comb, and whether the polygon starts closed.
+    int scheme = kPreviewNone;
+    int levels = kDefaultPreviewLevels;
+    bool comb = false;
+    bool closed = false;
+
+    bool SideViews() const { return scheme != kPreviewNone || comb; }
 };
 
 std::string ConfigName(const ::testing::TestParamInfo<Config>& p) {
@@ -127,12 +138,25 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
     }
 
     // One random user action; returns its name. Mostly mouse edits, now and
-    // then a change that repaints whole.
-    std::string Act(std::mt19937& rng, bool sideViews, bool toggles = true) {
+    // then a change that repaints whole. With `keepClosed`, the edits of a
+    // closed polygon leave its ends alone (a failed insert may still open it).
+    std::string Act(std::mt19937& rng, bool sideViews, bool toggles = true,
+                    bool keepClosed = false) {
         const int w = host.width, h = host.height;
         std::uniform_int_distribution<int> any(0, 99);
+        const bool guard = keepClosed && view.m_nPoints >= 4 && view.IsClosed();
+        // An open polygon is closed again by an add onto its first point,
+        // once a drag has put that point on a whole pixel (after a step it
+        // may lie between pixels, where no copy of it lands).
+        const bool reclose = keepClosed && !view.IsClosed();
+        const CurvePoint first = view.m_points[0];
+        const bool dragFirst =
+            reclose && (first.x != std::floor(first.x) || first.y != std::floor(first.y));
         const auto randIndex = [&] {
-            return std::uniform_int_distribution<int>(0, view.m_nPoints - 1)(rng);
+            if (dragFirst)
+                return 0;
+            return guard ? std::uniform_int_distribution<int>(1, view.m_nPoints - 2)(rng)
+                         : std::uniform_int_distribution<int>(0, view.m_nPoints - 1)(rng);
         };
         const auto near = [&](CPoint p, int r) {
             std::uniform_int_distribution<int> d(-r, r);
@@ -169,14 +193,14 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
             // copy of a point clicked on (closing onto the first one).
             view.m_bRightAdds = true;
             CPoint at = anywhere();
-            if (n >= 2 && roll < 48) {
+            if (n >= 2 && roll < (guard ? 54 : 48) && !reclose) {
                 // Onto a segment's middle.
                 const int k = std::uniform_int_distribution<int>(1, n - 1)(rng);
                 const CurvePoint a = view.m_points[static_cast<std::size_t>(k - 1)];
                 const CurvePoint b = view.m_points[static_cast<std::size_t>(k)];
                 at =
                     near({static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)}, 2);
-            } else if (n >= 1 && roll < 52) {
+            } else if (n >= 1 && (roll < 52 || guard || reclose)) {
                 at = PixelOf(0);
             }
             view.OnRButtonUp(0, at);
@@ -185,11 +209,11 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
         if (n >= 1 && roll < 72) {
             view.m_bRightAdds = false;
             const int k = randIndex();
-            view.OnRButtonUp(0, near(PixelOf(k), 2));
+            view.OnRButtonUp(0, guard ? PixelOf(k) : near(PixelOf(k), 2));
             view.m_bRightAdds = true;
             return "delete " + std::to_string(k);
         }
-        if (n >= 1 && roll < 78) {
+        if (n >= 1 && roll < 78 && !guard) {
             view.OnPointsRemoveLast();
             return "remove last";
         }
@@ -233,25 +257,39 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
 
 TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
     const Config& c = GetParam();
-    long long partial = 0;
+    long long partial = 0, previewed = 0;
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         std::mt19937 rng(seed);
-        const int w = 60 + static_cast<int>(seed % 3) * 37,
-                  h = 50 + static_cast<int>(seed % 2) * 41;
-        FillRandomWalk(view.m_points.get(), 12 + static_cast<int>(seed) * 5, w, h, seed, 6.0, 0.2);
-        view.m_nPoints = 12 + static_cast<int>(seed) * 5;
+        // Closed polygons are spread wider, so that clicks meant for a
+        // segment or a point seldom hit another point.
+        const int grow = c.closed ? 3 : 1;
+        const int w = (60 + static_cast<int>(seed % 3) * 37) * grow,
+                  h = (50 + static_cast<int>(seed % 2) * 41) * grow;
+        const int n = 12 + static_cast<int>(seed) * 5;
+        FillRandomWalk(view.m_points.get(), n, w, h, seed, 6.0 * grow, 0.2);
+        view.m_nPoints = n;
+        // A first point on a whole pixel: a click or a snap onto it makes an
+        // exact copy, which closes the polygon.
+        view.m_points[0].x = std::floor(view.m_points[0].x);
+        view.m_points[0].y = std::floor(view.m_points[0].y);
+        if (c.closed)
+            view.m_points[static_cast<std::size_t>(view.m_nPoints++)] = view.m_points[0];
         FillRandomWalk(view.m_prevPoints.get(), 30, w, h, seed + 100, 8.0);
         view.m_nPrevPoints = 30;
         view.m_bShowMarkers = c.markers;
         view.m_bShowGrid = c.grid;
         view.m_bShowPrevious = c.previous;
         host.width = 0;
-        view.SetPreview(kPreviewNone, kDefaultPreviewLevels);
-        view.SetComb(false);
+        view.SetPreview(c.scheme, c.levels);
+        view.SetComb(c.comb);
         Start(w, h);
         const long long before = view.PartialFrames();
         for (int step = 0; step < 120; ++step) {
-            const std::string what = Act(rng, seed % 2 == 0);
+            // Without views of their own, every other sequence turns the
+            // preview and the comb on and off.
+            const std::string what = Act(rng, !c.SideViews() && seed % 2 == 0, true, c.closed);
+            if (ComputePreview(view).points != nullptr)
+                ++previewed;
             ExpectFresh("seed " + std::to_string(seed) + " step " + std::to_string(step) + " (" +
                         what + ", " + std::to_string(view.m_nPoints) + " points)");
             if (HasFatalFailure())
@@ -261,6 +299,10 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
     }
     // Most edits must have been partial frames, or nothing was tested.
     EXPECT_GT(partial, 300) << "partial " << partial << ", full " << view.FullFrames();
+    // With the preview on, it must have been drawn (not refused) often.
+    if (c.scheme != kPreviewNone) {
+        EXPECT_GT(previewed, 30) << "steps with a preview";
+    }
 }
 
 // At the capacity, with the canvas's batched back-end: the edits only, the
@@ -274,17 +316,21 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
         const char* name;
         bool circle;
     };
+    // With the preview on, a quarter of the capacity: two levels fill it.
+    const int n = c.scheme != kPreviewNone ? kMaxPoints / 4 : kMaxPoints - 10;
     for (const Scene s : {Scene{"random walk", false}, Scene{"dense circle", true}}) {
         if (s.circle)
-            FillDenseCircle(view.m_points.get(), kMaxPoints - 10, kW * 0.5, kH * 0.5, 180.0);
+            FillDenseCircle(view.m_points.get(), n, kW * 0.5, kH * 0.5, 180.0);
         else
-            FillRandomWalk(view.m_points.get(), kMaxPoints - 10, kW, kH, 11);
-        view.m_nPoints = kMaxPoints - 10;
+            FillRandomWalk(view.m_points.get(), n, kW, kH, 11);
+        view.m_nPoints = n;
         FillRandomWalk(view.m_prevPoints.get(), kMaxPoints / 2, kW, kH, 5, 3.0);
         view.m_nPrevPoints = kMaxPoints / 2;
         view.m_bShowMarkers = c.markers;
         view.m_bShowGrid = c.grid;
         view.m_bShowPrevious = c.previous;
+        view.SetPreview(c.scheme, c.levels);
+        view.SetComb(c.comb);
         Start(kW, kH);
         std::mt19937 rng(s.circle ? 7 : 8);
         const long long before = view.PartialFrames();
@@ -303,11 +349,32 @@ INSTANTIATE_TEST_SUITE_P(Views, RetainedFrameTest,
                                            Config{"Bare", true, false, false, true},
                                            Config{"BareMarkersOff", false, false, false, false}),
                          ConfigName);
-INSTANTIATE_TEST_SUITE_P(Views, RetainedMillionTest,
-                         ::testing::Values(Config{"AllBatched", true, true, true, true},
-                                           Config{"MarkersOff", false, true, true, true},
-                                           Config{"Bare", true, false, false, true}),
-                         ConfigName);
+// The preview of each scheme at a low and a high level, the comb alone and
+// on the preview, "Butterfly" on closed polygons and on open ones (refused
+// until an edit closes the polygon).
+INSTANTIATE_TEST_SUITE_P(
+    SideViews, RetainedFrameTest,
+    ::testing::Values(
+        Config{"Sp3Level1", true, true, true, true, SCHEME_SP3, 1},
+        Config{"Sp3Levels4Immediate", true, true, true, false, SCHEME_SP3, 4},
+        Config{"Sp4Level1MarkersOff", false, true, true, true, SCHEME_SP4, 1},
+        Config{"Sp4Levels5", true, false, true, true, SCHEME_SP4, 5},
+        Config{"ButterflyClosed", true, true, true, true, SCHEME_BUTTERFLY, 2, false, true},
+        Config{"ButterflyClosedLevels5", true, true, false, true, SCHEME_BUTTERFLY, 5, false, true},
+        Config{"ButterflyOpen", true, true, true, true, SCHEME_BUTTERFLY, 3},
+        Config{"Comb", true, true, true, true, kPreviewNone, 1, true},
+        Config{"CombClosedImmediate", false, true, true, false, kPreviewNone, 1, true, true},
+        Config{"Sp4Levels3Comb", true, true, true, true, SCHEME_SP4, 3, true},
+        Config{"ButterflyClosedComb", true, false, false, true, SCHEME_BUTTERFLY, 3, true, true}),
+    ConfigName);
+INSTANTIATE_TEST_SUITE_P(
+    Views, RetainedMillionTest,
+    ::testing::Values(Config{"AllBatched", true, true, true, true},
+                      Config{"MarkersOff", false, true, true, true},
+                      Config{"Bare", true, false, false, true},
+                      Config{"Sp4Levels2", true, true, true, true, SCHEME_SP4, 2},
+                      Config{"Sp4Levels2Comb", true, false, true, true, SCHEME_SP4, 2, true}),
+    ConfigName);
 
 // The partial frame's calls: the scissor box around the change, a clear
 // inside it, and only the primitives that reach it.
@@ -346,6 +413,121 @@ TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     view.OnToggleGrid();
     EXPECT_FALSE(view.DrawRetained(gl, true));
     EXPECT_EQ(view.PartialFrames(), 1);
+    EXPECT_EQ(view.FullFrames(), 2);
+}
+
+// The columns a partial frame's scissor box spans, and how many vertices it
+// drew in the preview's colour; -1 columns when the frame was not partial.
+struct PartialDraw {
+    int x0 = -1, x1 = -1;
+    int previewVertices = 0;
+    bool comb = false; // lines in the comb's colour were drawn
+};
+
+PartialDraw Inspect(const RecordingGl& gl) {
+    PartialDraw d;
+    float colour[3] = {0, 0, 0};
+    for (const GlCall& call : gl.calls) {
+        if (call.op == GlCall::Op::Scissor && d.x0 < 0) {
+            d.x0 = call.i[0];
+            d.x1 = call.i[0] + call.i[2] - 1;
+        } else if (call.op == GlCall::Op::Color3f) {
+            std::copy(call.f, call.f + 3, colour);
+            d.comb = d.comb ||
+                     (colour[0] == kCombRed && colour[1] == kCombGreen && colour[2] == kCombBlue);
+        } else if (call.op == GlCall::Op::Vertex2f && colour[0] == kPreviewRed &&
+                   colour[1] == kPreviewGreen && colour[2] == kPreviewBlue) {
+            ++d.previewVertices;
+        }
+    }
+    return d;
+}
+
+// With the preview and the comb on, a drag step or an insert on a long wave
+// redraws a box around the edit, with the preview's segments inside it only;
+// the copy of the side views kept after an insert still lines up with the
+// next frame's.
+TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
+    NullHost host;
+    CQuorvView view(host);
+    RecordingGl gl;
+    view.OnSize(gl, 800, 200);
+    // 20 points 38 pixels apart, with one sharp peak that keeps the comb's
+    // scale wherever the wave is edited gently.
+    for (int i = 0; i < 20; ++i)
+        view.m_points[static_cast<std::size_t>(i)] = {20.0 + 38.0 * i,
+                                                      100.0 + 30.0 * std::sin(0.7 * i), false};
+    view.m_points[3].y = 10.0;
+    view.m_nPoints = 20;
+    view.m_bShowGrid = false;
+    view.SetPreview(SCHEME_SP4, 3);
+    view.SetComb(true);
+    EXPECT_FALSE(view.DrawRetained(gl, false));
+    const int fullVertices = Inspect(gl).previewVertices;
+    ASSERT_GT(fullVertices, 200);
+
+    const auto expectLocal = [&](const char* what, double x) {
+        gl.calls.clear();
+        ASSERT_TRUE(view.DrawRetained(gl, true)) << what;
+        const PartialDraw d = Inspect(gl);
+        // sp4 moves the refined points of two control segments on either
+        // side; the teeth there are short beside the peak's.
+        EXPECT_LE(d.x0, x) << what;
+        EXPECT_GE(d.x1, x) << what;
+        EXPECT_GE(d.x0, x - 3 * 38.0) << what;
+        EXPECT_LE(d.x1, x + 3 * 38.0) << what;
+        EXPECT_GT(d.previewVertices, 0) << what;
+        EXPECT_LT(d.previewVertices, fullVertices / 3) << what;
+        EXPECT_TRUE(d.comb) << what;
+    };
+    const CurvePoint p = view.m_points[12];
+    view.OnLButtonDown(0, {static_cast<int>(p.x), static_cast<int>(p.y)});
+    view.OnMouseMove(0, {static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 2});
+    expectLocal("drag", p.x);
+    view.OnLButtonUp(0, {static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 2});
+    expectLocal("release", p.x);
+    // A right click in the middle of segment 15-16 inserts a point there.
+    const CurvePoint a = view.m_points[15], b = view.m_points[16];
+    const CPoint middle{static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)};
+    view.OnRButtonUp(0, middle);
+    ASSERT_EQ(view.m_nPoints, 21);
+    expectLocal("insert", middle.x);
+    const CurvePoint q = view.m_points[18];
+    view.OnLButtonDown(0, {static_cast<int>(q.x), static_cast<int>(q.y)});
+    view.OnMouseMove(0, {static_cast<int>(q.x) - 2, static_cast<int>(q.y) + 1});
+    expectLocal("drag after the insert", q.x);
+    EXPECT_EQ(view.FullFrames(), 1);
+    EXPECT_EQ(view.PartialFrames(), 4);
+}
+
+// A comb whose longest tooth belongs to another vertex after an edit has a
+// new scale: every tooth changes, and the frame is painted whole (counted
+// full) even where the whole comb is a small share of the canvas.
+TEST(RetainedFrameCalls, ACombOfANewScalePaintsWhole) {
+    NullHost host;
+    CQuorvView view(host);
+    RecordingGl gl;
+    view.OnSize(gl, 800, 600);
+    // A sharp turn at point 1, gentle ones after it.
+    const CurvePoint pts[] = {{100, 100, false}, {130, 100, false}, {102, 104, false},
+                              {110, 140, false}, {140, 160, false}, {170, 150, false},
+                              {190, 120, false}, {200, 90, false}};
+    for (int i = 0; i < 8; ++i)
+        view.m_points[static_cast<std::size_t>(i)] = pts[i];
+    view.m_nPoints = 8;
+    view.SetComb(true);
+    EXPECT_FALSE(view.DrawRetained(gl, false));
+    // Point 5 and its neighbours turn far less than point 1: the same scale.
+    view.OnLButtonDown(0, {170, 150});
+    view.OnMouseMove(0, {171, 152});
+    EXPECT_TRUE(view.DrawRetained(gl, true));
+    view.OnLButtonUp(0, {171, 152});
+    EXPECT_TRUE(view.DrawRetained(gl, true));
+    // Point 1 turns less sharply: the longest tooth's curvature changes.
+    view.OnLButtonDown(0, {130, 100});
+    view.OnMouseMove(0, {125, 110});
+    EXPECT_FALSE(view.DrawRetained(gl, true));
+    EXPECT_EQ(view.PartialFrames(), 2);
     EXPECT_EQ(view.FullFrames(), 2);
 }
 

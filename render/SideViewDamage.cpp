@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: MIT
+// The damage of the preview and the comb between two retained frames: a
+// comparison of the kept and the new arrays from both ends, the boxes of the
+// lines in between, and the redraw of the lines that reach the box.
+#include "render/SideViewDamage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "render/GlApi.h"
+#include "render/PixelToGl.h"
+
+namespace {
+
+// The rules of the polygon's unit boxes (render/PartialRedraw.cpp).
+constexpr double kFar = 1e6;  // beyond this the box is the whole canvas
+constexpr int kLineReach = 2; // pixels a line may reach past its extent
+
+bool Near(double v) noexcept {
+    return v >= -kFar && v <= kFar; // false for NaN
+}
+
+bool NearBoth(CurvePoint a, CurvePoint b) noexcept {
+    return Near(a.x) && Near(a.y) && Near(b.x) && Near(b.y);
+}
+
+// Floor of a value within kFar, without a library call.
+int FloorNear(double v) noexcept {
+    const int t = static_cast<int>(v);
+    return t - (v < static_cast<double>(t) ? 1 : 0);
+}
+
+// The pixels the line a-b may draw, clamped to the canvas.
+PixelBox LineBox(CurvePoint a, CurvePoint b, int width, int height) noexcept {
+    if (!NearBoth(a, b))
+        return {0, 0, width - 1, height - 1};
+    PixelBox box{
+        FloorNear(std::min(a.x, b.x)) - kLineReach, FloorNear(std::min(a.y, b.y)) - kLineReach,
+        FloorNear(std::max(a.x, b.x)) + kLineReach, FloorNear(std::max(a.y, b.y)) + kLineReach};
+    if (box.x1 < 0 || box.y1 < 0 || box.x0 > width - 1 || box.y0 > height - 1)
+        return {};
+    box.x0 = std::max(box.x0, 0);
+    box.y0 = std::max(box.y0, 0);
+    box.x1 = std::min(box.x1, width - 1);
+    box.y1 = std::min(box.y1, height - 1);
+    return box;
+}
+
+// The box widened by kLineReach, as half-open bounds: a line within kFar
+// whose end points both lie beyond one of them draws no pixel of the box
+// (floor(v) >= k exactly when v >= k for a whole k).
+struct Reach {
+    double x0, y0, x1, y1;
+    explicit Reach(const PixelBox& d) noexcept
+        : x0(d.x0 - kLineReach), y0(d.y0 - kLineReach), x1(d.x1 + kLineReach + 1),
+          y1(d.y1 + kLineReach + 1) {}
+
+    // False only when the line a-b certainly draws no pixel of the box. Most
+    // lines lie beyond a bound, so that is asked first; lines not within
+    // kFar (or not numbers) may meet anything.
+    bool MayMeet(CurvePoint a, CurvePoint b) const noexcept {
+        const bool beyond = (a.x < x0 && b.x < x0) || (a.x >= x1 && b.x >= x1) ||
+                            (a.y < y0 && b.y < y0) || (a.y >= y1 && b.y >= y1);
+        return !beyond || !NearBoth(a, b);
+    }
+};
+
+bool SameBits(double a, double b) noexcept {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The same vertices: a preview point is drawn through its coordinates only.
+bool Same(const CurvePoint& a, const CurvePoint& b) noexcept {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+
+bool Same(const CombTooth& a, const CombTooth& b) noexcept {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.tipX, b.tipX) &&
+           SameBits(a.tipY, b.tipY);
+}
+
+CurvePoint Base(const CombTooth& t) noexcept {
+    return {t.x, t.y, false};
+}
+
+CurvePoint Tip(const CombTooth& t) noexcept {
+    return {t.tipX, t.tipY, false};
+}
+
+// The lines element k of an array brings into the frame: of the preview, its
+// segment from point k-1; of the comb, its tooth and the tip line from tooth
+// k-1. Indices past the end bring none.
+struct Damage {
+    int width;
+    int height;
+    PixelBox& box;
+
+    void Lines(const CurvePoint* p, int n, int k) const {
+        if (k >= 1 && k < n)
+            box.Add(LineBox(p[k - 1], p[k], width, height));
+    }
+    void Lines(const CombTooth* t, int n, int k) const {
+        if (k >= n)
+            return;
+        box.Add(LineBox(Base(t[k]), Tip(t[k]), width, height));
+        if (k >= 1)
+            box.Add(LineBox(Tip(t[k - 1]), Tip(t[k]), width, height));
+    }
+};
+
+// Elements 0 .. prefix-1 alike in a and b, then the longest run alike at
+// both ends that does not overlap it.
+template <class T>
+void CompareEnds(const T* a, int na, const T* b, int nb, int& prefix, int& suffix) {
+    const int common = std::min(na, nb);
+    int p = 0;
+    while (p < common && Same(a[p], b[p]))
+        ++p;
+    int s = 0;
+    while (s < common - p && Same(a[na - 1 - s], b[nb - 1 - s]))
+        ++s;
+    prefix = p;
+    suffix = s;
+}
+
+// The lines of a (as kept) and b (as now) that are not the same in both. Of
+// equal counts, an element that differs changes its own lines and the next
+// element's; otherwise every element between the common ends does, and the
+// first one after them, whose line from the changed part is new.
+template <class T>
+void AddChanged(const T* a, int na, const T* b, int nb, int prefix, int suffix, const Damage& d) {
+    if (na == nb) {
+        for (int i = prefix; i < na - suffix; ++i) {
+            if (Same(a[i], b[i]))
+                continue;
+            d.Lines(a, na, i);
+            d.Lines(a, na, i + 1);
+            d.Lines(b, nb, i);
+            d.Lines(b, nb, i + 1);
+        }
+        return;
+    }
+    for (int k = prefix; k <= na - suffix; ++k)
+        d.Lines(a, na, k);
+    for (int k = prefix; k <= nb - suffix; ++k)
+        d.Lines(b, nb, k);
+}
+
+// Makes `kept` equal to now[0 .. count-1], copying only what lies between
+// the common ends that CompareEnds found.
+template <class T>
+void CopyChanged(std::vector<T>& kept, const T* now, int count, bool compared, int prefix,
+                 int suffix) {
+    const auto n = static_cast<std::size_t>(count);
+    if (!compared || now == nullptr) {
+        kept.assign(now, now + n);
+        return;
+    }
+    const std::size_t old = kept.size();
+    const auto p = static_cast<std::size_t>(prefix);
+    const auto s = static_cast<std::size_t>(suffix);
+    // The kept suffix moves to where the new one is.
+    if (n > old)
+        kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(old - s), n - old, T{});
+    else if (n < old)
+        kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(p),
+                   kept.begin() + static_cast<std::ptrdiff_t>(p + (old - n)));
+    std::copy(now + p, now + (n - s), kept.begin() + static_cast<std::ptrdiff_t>(p));
+}
+
+} // namespace
+
+bool SideViewHistory::AddDamage(const SideViewFrame& now, int width, int height, PixelBox& damage) {
+    m_compared = false;
+    if (!m_kept)
+        return false;
+    const int keptPoints = static_cast<int>(m_points.size());
+    const int keptTeeth = static_cast<int>(m_teeth.size());
+    CompareEnds(m_points.data(), keptPoints, now.points, now.count, m_pointSpan.prefix,
+                m_pointSpan.suffix);
+    CompareEnds(m_teeth.data(), keptTeeth, now.teeth, now.teethCount, m_toothSpan.prefix,
+                m_toothSpan.suffix);
+    m_compared = true;
+    if (keptTeeth > 0 && now.teethCount > 0 && !SameBits(m_combScale, now.combScale))
+        return false;
+
+    const Damage d{width, height, damage};
+    AddChanged(m_points.data(), keptPoints, now.points, now.count, m_pointSpan.prefix,
+               m_pointSpan.suffix, d);
+    AddChanged(m_teeth.data(), keptTeeth, now.teeth, now.teethCount, m_toothSpan.prefix,
+               m_toothSpan.suffix, d);
+    // The line from the last tip back to the first.
+    const bool keptClosing = m_combClosed && keptTeeth >= 2;
+    const bool closing = now.combClosed && now.teethCount >= 2;
+    if (keptClosing && closing && Same(m_teeth.front(), now.teeth[0]) &&
+        Same(m_teeth.back(), now.teeth[now.teethCount - 1]))
+        return true;
+    if (keptClosing)
+        damage.Add(LineBox(Tip(m_teeth.back()), Tip(m_teeth.front()), width, height));
+    if (closing)
+        damage.Add(LineBox(Tip(now.teeth[now.teethCount - 1]), Tip(now.teeth[0]), width, height));
+    return true;
+}
+
+void SideViewHistory::Keep(const SideViewFrame& now) {
+    CopyChanged(m_points, now.points, now.count, m_compared, m_pointSpan.prefix,
+                m_pointSpan.suffix);
+    CopyChanged(m_teeth, now.teeth, now.teethCount, m_compared, m_toothSpan.prefix,
+                m_toothSpan.suffix);
+    m_combClosed = now.combClosed;
+    m_combScale = now.combScale;
+    m_kept = true;
+    m_compared = false;
+}
+
+void DrawSideViewsWithin(GlApi& gl, const PixelToGl& m, const SideViewFrame& views,
+                         const PixelBox& box) {
+    const Reach reach(box);
+    const CurvePoint* p = views.points;
+    bool begun = false;
+    for (int i = 1; p != nullptr && i < views.count; ++i) {
+        if (!reach.MayMeet(p[i - 1], p[i]))
+            continue;
+        if (!begun) {
+            gl.Color3f(kPreviewRed, kPreviewGreen, kPreviewBlue);
+            gl.Begin(kGlLines);
+            begun = true;
+        }
+        gl.Vertex2f(m.X(p[i - 1].x), m.Y(p[i - 1].y));
+        gl.Vertex2f(m.X(p[i].x), m.Y(p[i].y));
+    }
+    if (begun)
+        gl.End();
+
+    // The comb's lines with the ends DrawComb gives them.
+    const CombTooth* t = views.teeth;
+    const int count = t != nullptr ? views.teethCount : 0;
+    begun = false;
+    const auto line = [&](CurvePoint a, CurvePoint b) {
+        if (!reach.MayMeet(a, b))
+            return;
+        if (!begun) {
+            gl.Color3f(kCombRed, kCombGreen, kCombBlue);
+            gl.Begin(kGlLines);
+            begun = true;
+        }
+        gl.Vertex2f(m.X(a.x), m.Y(a.y));
+        gl.Vertex2f(m.X(b.x), m.Y(b.y));
+    };
+    for (int k = 0; k < count; ++k) {
+        line(Base(t[k]), Tip(t[k]));
+        if (k >= 1)
+            line(Tip(t[k - 1]), Tip(t[k]));
+    }
+    if (views.combClosed && count >= 2)
+        line(Tip(t[count - 1]), Tip(t[0]));
+    if (begun)
+        gl.End();
+}
