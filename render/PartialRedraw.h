@@ -52,7 +52,7 @@ class TileIndex {
     static constexpr int kTileSize = 16;
     // More runs than this, and the index is not built (the frames are then
     // painted whole).
-    static constexpr long long kMaxEntries = 24'000'000;
+    static constexpr long long kMaxEntries = 12'000'000; // runs of 8 bytes: 96 MB
 
     // Builds the lists for units first .. count-1; false (and empty) past
     // kMaxEntries.
