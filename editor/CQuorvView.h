@@ -153,8 +153,11 @@ class CQuorvView {
     // edit that changed a few primitives only the damaged box is drawn again
     // (scissored), otherwise the whole scene as OnDraw does. `frameKept` is
     // false when the host's frame holds nothing to build on (the first frame,
-    // a new size). True when the frame was partial.
-    bool DrawRetained(GlApi& gl, bool frameKept);
+    // a new size). The frame buffer is deviceWidth x deviceHeight device
+    // pixels, the viewport the scene is mapped to (0: the canvas's own size,
+    // one device pixel to each canvas pixel); a smaller one than the canvas
+    // paints whole. True when the frame was partial.
+    bool DrawRetained(GlApi& gl, bool frameKept, int deviceWidth = 0, int deviceHeight = 0);
     // Makes the next retained frame a full paint and drops the spatial index;
     // every change other than a mouse edit does this (through Repaint).
     void InvalidateRetained() noexcept;

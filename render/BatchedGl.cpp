@@ -854,7 +854,14 @@ const std::uint8_t* BatchedGl::VisibleMarkers(const CurvePoint* points, int n, f
     // that end within half a pixel of their point.
     constexpr double kHair = 1.0 / 1024;
     double fastX0 = 1, fastX1 = 0, fastY0 = 1, fastY1 = 0;
+    // Every square centred there lights that same box only while a square
+    // is two window pixels wide, one to each canvas pixel: on a screen
+    // scaled by 1.25, a square 2.5 pixels wide lights two or three columns.
+    const bool squaresOfTwo =
+        w.sx == static_cast<double>(halfWidth) && w.sy == static_cast<double>(halfHeight);
     auto keepFast = [&](const Box& b) { // b: 2 x 2 pixels
+        if (!squaresOfTwo)
+            return;
         fastX0 = static_cast<double>(b.x0) + 0.5 + kEdgeMargin + kHair;
         fastX1 = static_cast<double>(b.x0) + 1.5 - kEdgeMargin - kHair;
         fastY0 = static_cast<double>(b.y0) + 0.5 + kEdgeMargin + kHair;

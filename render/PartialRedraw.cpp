@@ -419,12 +419,44 @@ void CQuorvView::EndLocalEdit(int delta) {
     }
 }
 
-bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
+namespace {
+
+// The device pixels a damaged box of canvas pixels covers, at dw / w device
+// pixels to a canvas pixel across and dh / h down, as a scissor box (window
+// rows count upwards); and the canvas box whose units can touch them.
+struct DeviceDamage {
+    int x = 0, y = 0, width = 0, height = 0; // the scissor box
+    PixelBox query;
+};
+
+DeviceDamage ToDevice(const PixelBox& d, int w, int h, int dw, int dh) {
+    DeviceDamage out;
+    if (dw == w && dh == h) {
+        out = {d.x0, h - 1 - d.y1, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, d};
+        return out;
+    }
+    const double sx = static_cast<double>(dw) / w, sy = static_cast<double>(dh) / h;
+    const int x0 = std::max(0, static_cast<int>(std::floor(d.x0 * sx)));
+    const int x1 = std::min(dw - 1, static_cast<int>(std::ceil((d.x1 + 1) * sx)) - 1);
+    const int r0 = std::max(0, static_cast<int>(std::floor(d.y0 * sy)));
+    const int r1 = std::min(dh - 1, static_cast<int>(std::ceil((d.y1 + 1) * sy)) - 1);
+    out = {x0, dh - 1 - r1, x1 - x0 + 1, r1 - r0 + 1, {}};
+    // Those device pixels lie within a canvas pixel of the box.
+    out.query = OnCanvas({d.x0 - 1, d.y0 - 1, d.x1 + 1, d.y1 + 1}, w, h);
+    return out;
+}
+
+} // namespace
+
+bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept, int deviceWidth, int deviceHeight) {
     if (!m_pRetained)
         m_pRetained.reset(new RetainedFrame);
     RetainedFrame& r = *m_pRetained;
     const int w = CanvasWidth(*this), h = CanvasHeight(*this);
-    const bool hasArea = w > 0 && h > 0;
+    const int dw = deviceWidth > 0 ? deviceWidth : w, dh = deviceHeight > 0 ? deviceHeight : h;
+    // The boxes are conservative for lines one device pixel wide only when
+    // a device pixel is no larger than a canvas pixel.
+    const bool hasArea = w > 0 && h > 0 && dw >= w && dh >= h;
     bool partial = hasArea && frameKept && !r.fullNeeded && !r.indexFailed;
 
     // The preview and the comb are computed once, for whichever frame this
@@ -474,11 +506,11 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept) {
         return false;
     }
     if (!r.damage.Empty()) {
-        const PixelBox& d = r.damage;
+        const DeviceDamage device = ToDevice(r.damage, w, h, dw, dh);
+        const PixelBox& d = device.query;
         const PixelToGl m{m_halfWidth, m_halfHeight};
         gl.Enable(kGlScissorTest);
-        // Canvas row y is window row h - 1 - y.
-        gl.Scissor(d.x0, h - 1 - d.y1, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1);
+        gl.Scissor(device.x, device.y, device.width, device.height);
         gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
         if (m_bShowGrid)
             DrawGrid(gl, m, m_halfWidth, m_halfHeight);

@@ -359,6 +359,50 @@ TEST_F(BatchedPixelTest, CullingRulesOnAdversarialScenes) {
         }
 }
 
+// On a scaled screen the scene is mapped in canvas pixels and drawn into a
+// framebuffer of device pixels: dense scenes, whose primitives the
+// culling mostly leaves out, at scales where a marker square is 2.5, 3, 3.5
+// and 4 device pixels wide.
+TEST_F(BatchedPixelTest, DenseScenesOnScaledScreens) {
+    ASSERT_NE(s_gl, nullptr) << s_error;
+    const auto render = [this](GlApi& gl, int w, int h, double scale) {
+        const int dw = static_cast<int>(std::lround(w * scale));
+        const int dh = static_cast<int>(std::lround(h * scale));
+        EXPECT_TRUE(s_gl->Bind(dw, dh));
+        gl.LoadIdentity();
+        view.OnSize(gl, w, h);
+        gl.Viewport(0, 0, dw, dh);
+        view.OnDraw(gl);
+        RgbaImage image = s_gl->Read();
+        s_gl->Release();
+        return image;
+    };
+    for (const double scale : {1.25, 1.5, 1.75, 2.0})
+        for (std::uint32_t seed = 0; seed < 6; ++seed) {
+            const int w = 40 + static_cast<int>(seed % 3), h = 30 + static_cast<int>(seed % 2);
+            const int n = 2000 + 500 * static_cast<int>(seed % 3);
+            if (seed % 2 == 0)
+                FillRandomPoints(view.m_points.get(), n, w, h, seed);
+            else
+                FillRandomWalk(view.m_points.get(), n, w, h, seed, 0.4, 0.1);
+            view.m_nPoints = n;
+            view.m_nPrevPoints = 0;
+            view.m_bShowGrid = seed % 3 == 0;
+            for (const bool markers : {true, false}) {
+                view.m_bShowMarkers = markers;
+                BatchedGl batched;
+                const RgbaImage a = render(immediate, w, h, scale);
+                const RgbaImage b = render(batched, w, h, scale);
+                ASSERT_EQ(a.pixels.size(), b.pixels.size());
+                long long differing = 0;
+                for (std::size_t k = 0; k < a.pixels.size(); ++k)
+                    differing += a.pixels[k] != b.pixels[k];
+                EXPECT_EQ(differing, 0) << "scale " << scale << ", seed " << seed
+                                        << (markers ? ", markers" : ", no markers");
+            }
+        }
+}
+
 // A few points spread wide with markers are not batched: the grid and the
 // previous polygon go out batched, the polygon straight after them.
 TEST_F(BatchedPixelTest, SparsePolygonDrawnStraightAfterTheBatchedGridAndPrevious) {

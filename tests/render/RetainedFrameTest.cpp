@@ -46,17 +46,23 @@ class RetainedHost : public ViewHost {
     CQuorvView* view = nullptr;
     GlApi* gl = nullptr;
     int width = 0, height = 0;
-    bool kept = false; // the framebuffer holds the last frame
+    double scale = 1.0; // device pixels to a canvas pixel, as on a scaled screen
+    bool kept = false;  // the framebuffer holds the last frame
+
+    int DeviceWidth() const { return static_cast<int>(std::lround(width * scale)); }
+    int DeviceHeight() const { return static_cast<int>(std::lround(height * scale)); }
 
     void RedrawWindow() override {
         if (width < 1)
             return; // not started yet
         OffscreenGl& c = *Gl().retained;
-        ASSERT_TRUE(c.Bind(width, height));
+        ASSERT_TRUE(c.Bind(DeviceWidth(), DeviceHeight()));
         if (!kept) {
+            // The mapping in canvas pixels, the viewport in device pixels.
             view->OnSize(*gl, width, height);
+            gl->Viewport(0, 0, DeviceWidth(), DeviceHeight());
         }
-        view->DrawRetained(*gl, kept);
+        view->DrawRetained(*gl, kept, DeviceWidth(), DeviceHeight());
         kept = true;
         c.Release();
     }
@@ -76,6 +82,7 @@ struct Config {
     int levels = kDefaultPreviewLevels;
     bool comb = false;
     bool closed = false;
+    double scale = 1.0; // device pixels to a canvas pixel
 
     bool SideViews() const { return scheme != kPreviewNone || comb; }
 };
@@ -95,6 +102,7 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
         ASSERT_NE(Gl().retained, nullptr) << Gl().error;
         host.view = &view;
         host.gl = GetParam().batched ? static_cast<GlApi*>(&batched) : &immediate;
+        host.scale = GetParam().scale;
         view.m_bShowMarkers = GetParam().markers;
         view.m_bShowGrid = GetParam().grid;
         view.m_bShowPrevious = GetParam().previous;
@@ -111,20 +119,21 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
     // The retained frame against a fresh paint of the view as it is now.
     void ExpectFresh(const std::string& where) {
         OffscreenGl& r = *Gl().retained;
-        ASSERT_TRUE(r.Bind(host.width, host.height));
+        const int dw = host.DeviceWidth(), dh = host.DeviceHeight();
+        ASSERT_TRUE(r.Bind(dw, dh));
         const RgbaImage kept = r.Read();
         r.Release();
         OffscreenGl& f = *Gl().fresh;
-        ASSERT_TRUE(f.Bind(host.width, host.height));
+        ASSERT_TRUE(f.Bind(dw, dh));
         immediate.LoadIdentity();
-        immediate.Viewport(0, 0, host.width, host.height);
+        immediate.Viewport(0, 0, dw, dh);
         view.OnDraw(immediate);
         const RgbaImage fresh = f.Read();
         f.Release();
         long long differing = 0;
         int fx = -1, fy = -1;
-        for (int y = 0; y < host.height; ++y)
-            for (int x = 0; x < host.width; ++x)
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x)
                 if (!(kept.At(x, y) == fresh.At(x, y)) && differing++ == 0) {
                     fx = x;
                     fy = y;
@@ -366,6 +375,16 @@ INSTANTIATE_TEST_SUITE_P(
         Config{"CombClosedImmediate", false, true, true, false, kPreviewNone, 1, true, true},
         Config{"Sp4Levels3Comb", true, true, true, true, SCHEME_SP4, 3, true},
         Config{"ButterflyClosedComb", true, false, false, true, SCHEME_BUTTERFLY, 3, true, true}),
+    ConfigName);
+// Screens scaled by 2 and by 1.5: the damage in canvas pixels, the
+// scissor box and the frame in device pixels.
+INSTANTIATE_TEST_SUITE_P(
+    Scaled, RetainedFrameTest,
+    ::testing::Values(
+        Config{"Scale2", true, true, true, true, kPreviewNone, 1, false, false, 2.0},
+        Config{"Scale1_5MarkersOff", false, true, true, true, kPreviewNone, 1, false, false, 1.5},
+        Config{"Scale1_5Immediate", true, true, true, false, kPreviewNone, 1, false, false, 1.5},
+        Config{"Scale1_25Sp4Comb", true, true, true, true, SCHEME_SP4, 2, true, false, 1.25}),
     ConfigName);
 INSTANTIATE_TEST_SUITE_P(
     Views, RetainedMillionTest,
