@@ -353,12 +353,18 @@ static void report(const char* action, double* samples, int n) {
            samples[n - 1], n);
 }
 
-static void click(int x, int y) {
+// An untimed click on (x, y) that must change `r`: returns once the change
+// has shown and the window is quiet again.
+static void click_and_settle(Watch* r, int x, int y) {
     move_to(x, y);
     sleep_ms(50);
+    region_remember(r);
     button(1, True);
     sleep_ms(20);
     button(1, False);
+    if (wait_change(r, 60000) < 0)
+        die("the click changed nothing on the canvas");
+    wait_quiet(r, 300, 60000);
 }
 
 // Timed: the release of a click on (x, y) to the first change in `r`.
@@ -370,7 +376,7 @@ static double timed_click(Watch* r, int x, int y) {
     region_remember(r);
     const double t0 = now_ms();
     button(1, False);
-    const double t1 = wait_change(r, 20000);
+    const double t1 = wait_change(r, 60000);
     if (t1 < 0)
         die("the click changed nothing on the canvas");
     return t1 - t0;
@@ -388,7 +394,7 @@ static int measure(Window win, const char* action, int repeats, int px, int py) 
         die("out of memory");
     Watch canvas;
     region_open(&canvas, l.x, l.canvasY, kCanvasW, kCanvasH);
-    wait_quiet(&canvas, 500, 60000);
+    wait_quiet(&canvas, 1000, 60000);
 
     if (strcmp(action, "drag") == 0) {
         // A box around both positions of the point, its marker and its
@@ -406,7 +412,7 @@ static int measure(Window win, const char* action, int repeats, int px, int py) 
             region_remember(&box);
             const double t0 = now_ms();
             move_to(l.x + px + dx, l.canvasY + py + dy);
-            const double t1 = wait_change(&box, 20000);
+            const double t1 = wait_change(&box, 60000);
             if (t1 < 0)
                 die("the drag changed nothing around the point");
             if (i >= 0) {
@@ -447,8 +453,7 @@ static int measure(Window win, const char* action, int repeats, int px, int py) 
                 fflush(stdout);
             }
             wait_quiet(&canvas, 150, 60000);
-            click(l.buttonX[kSp3Button], l.barY);
-            wait_quiet(&canvas, 300, 60000);
+            click_and_settle(&canvas, l.buttonX[kSp3Button], l.barY);
         }
     } else {
         die("the action is drag, grid or reverse");

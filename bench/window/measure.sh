@@ -7,34 +7,41 @@
 # The binaries take turns, scene by scene and round by round, so that they
 # meet the same load on a shared machine.
 #
-# Usage: measure.sh [-r ROUNDS] [-n REPEATS] [-s SIZES] NAME=QUORV [NAME=QUORV ...]
+# Usage: measure.sh [-r ROUNDS] [-n REPEATS] [-s SIZES] [-o OUT] NAME=QUORV [NAME=QUORV ...]
 #   ROUNDS   instances of each binary per scene and size (default 3)
 #   REPEATS  timed repetitions of each action per instance (default 10)
 #   SIZES    point counts, comma-separated (default 100000,1000000)
-# Prints every sample, then one line per binary, scene, size and action:
+#   OUT      folder for the samples and the logs (default latency-out)
+# Prints one line per binary, scene, size and action:
 #   RESULT NAME SCENE POINTS ACTION median MS min MS max MS n N
+# and keeps every sample in OUT/samples ("NAME SCENE POINTS ACTION MS").
 # The latency tool is built from latency.c next to this script (with cc) unless
 # $LATENCY names one already built (the CMake target `window_latency`).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
+# An X server of its own, with nothing else on it.
+if [ -z "${QUORV_LATENCY_SERVER:-}" ]; then
+  QUORV_LATENCY_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+
 rounds=3
 repeats=10
 sizes=100000,1000000
-while getopts r:n:s: opt; do
+out=latency-out
+while getopts r:n:s:o: opt; do
   case $opt in
     r) rounds=$OPTARG ;;
     n) repeats=$OPTARG ;;
     s) sizes=$OPTARG ;;
+    o) out=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n REPEATS] [-s SIZES] NAME=QUORV ..." >&2; exit 2; }
-
-if [ -z "${QUORV_LATENCY_SERVER:-}" ]; then
-  QUORV_LATENCY_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n REPEATS] [-s SIZES] [-o OUT] NAME=QUORV ..." >&2; exit 2; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 work=$(mktemp -d)
 wm=
@@ -52,7 +59,7 @@ if [ -z "$latency" ]; then
   cc -O2 -std=c11 -o "$latency" "$here/latency.c" -lXtst -lXext -lX11 -lm
 fi
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox --sm-disable >"$out/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -71,15 +78,15 @@ find_window() {
 }
 
 # Starts BINARY with FILE, answers the "loaded successfully" box and runs
-# the actions; the samples go to $work/samples.
+# the actions; the samples go to $out/samples.
 run_instance() {
   local name=$1 bin=$2 scene=$3 points=$4 file=$5 x=$6 y=$7
   shift 7
   mkdir -p "$work/config"
-  XDG_CONFIG_HOME=$work/config "$bin" "$file" >"$work/quorv.log" 2>&1 &
+  XDG_CONFIG_HOME=$work/config "$bin" "$file" >"$out/quorv.log" 2>&1 &
   pid=$!
   local box main
-  box=$(find_window '^quorv$') || { echo "no message box from $name" >&2; cat "$work/quorv.log" >&2; exit 1; }
+  box=$(find_window '^quorv$') || { echo "no message box from $name" >&2; cat "$out/quorv.log" >&2; exit 1; }
   xdotool windowactivate --sync "$box" key Return
   main=$(find_window "^$(basename "$file" | sed 's/\./\\./g') - quorv\$") || { echo "no main window from $name" >&2; exit 1; }
   for _ in $(seq 100); do
@@ -90,8 +97,12 @@ run_instance() {
   for action in "$@"; do
     local args=()
     [ "$action" = drag ] && args=("$x" "$y")
-    "$latency" measure "$main" "$action" "$repeats" "${args[@]}" 2>>"$work/latency.log" |
-      sed -n "s/^sample /$name $scene $points $action /p" >>"$work/samples"
+    if ! "$latency" measure "$main" "$action" "$repeats" "${args[@]}" >"$out/latency.out" 2>>"$out/latency.log"; then
+      echo "$name $scene $points $action failed:" >&2
+      tail -3 "$out/latency.log" >&2
+      exit 1
+    fi
+    sed -n "s/^sample /$name $scene $points $action /p" "$out/latency.out" >>"$out/samples"
   done
   wmctrl -i -c "$main"
   for _ in $(seq 300); do
@@ -103,7 +114,8 @@ run_instance() {
   pid=
 }
 
-: >"$work/samples"
+: >"$out/samples"
+: >"$out/latency.log"
 IFS=, read -r -a size_list <<<"$sizes"
 for scene in walk circle; do
   for points in "${size_list[@]}"; do
@@ -126,10 +138,9 @@ for scene in walk circle; do
   done
 done
 
-cat "$work/samples"
 # Median, minimum and maximum of each binary's samples for a scene, size and
 # action, over all its rounds.
-sort -k1,1 -k2,2 -k3,3n -k4,4 -k5,5g "$work/samples" |
+sort -k1,1 -k2,2 -k3,3n -k4,4 -k5,5g "$out/samples" |
   awk '
     function flush() {
       if (n == 0) return
