@@ -405,8 +405,8 @@ static int measure(Window win, const char* action, int repeats, int px, int py) 
         sleep_ms(100);
         button(1, True);
         sleep_ms(200);
-        // Step 0 is not timed: the first frame after a full one may build
-        // what the later ones reuse.
+        // The first move (i = -1) is not timed: the first frame after a
+        // full one may build what the later ones reuse.
         for (int i = -1; i < repeats; ++i) {
             const int dx = i % 2 == 0 ? 0 : 3, dy = i % 2 == 0 ? 0 : 2;
             region_remember(&box);

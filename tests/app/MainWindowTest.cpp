@@ -846,6 +846,7 @@ class MainWindowTest : public QObject {
         PressButton(ID_SCHEME_SP4);
         QTest::qWait(30);
         CanvasWidget* c = &Canvas();
+        const long long paintsBefore = c->Paints();
         const long long partialBefore = View().PartialFrames();
         const long long fullBefore = View().FullFrames();
         int edits = 0;
@@ -907,7 +908,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(View().FullFrames() - fullBefore, 0);
         // Nothing was left over for the event loop to paint.
         QTest::qWait(30);
-        QCOMPARE(View().PartialFrames() + View().FullFrames() - partialBefore - fullBefore, edits);
+        QCOMPARE(c->Paints() - paintsBefore, edits);
 
         const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
         Canvas().doneCurrent();
