@@ -94,6 +94,7 @@ void CanvasWidget::paintGL() {
     // is drawn whole.
     m_view.DrawRetained(*m_gl, m_frameKept && devicePixelRatioF() == 1.0);
     m_frameKept = true;
+    ++m_paints;
     if (m_painted)
         m_painted();
 }

@@ -25,6 +25,9 @@ class CanvasWidget : public QOpenGLWidget {
     // preview with it).
     void SetPaintedListener(std::function<void()> listener) { m_painted = std::move(listener); }
 
+    // The scenes painted so far (tests check one per edit).
+    long long Paints() const { return m_paints; }
+
   protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -39,4 +42,5 @@ class CanvasWidget : public QOpenGLWidget {
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
     bool m_frameKept = false; // the widget's framebuffer holds the last frame
+    long long m_paints = 0;
 };

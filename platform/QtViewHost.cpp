@@ -2,6 +2,8 @@
 // Qt side of the view's window services.
 #include "platform/QtViewHost.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -23,8 +25,15 @@ std::optional<std::string> ToPath(const QString& chosen) {
 
 void QtViewHost::RedrawWindow() {
     // repaint(), not update(): the picture is on screen before this returns.
-    if (m_canvas)
-        m_canvas->repaint();
+    if (!m_canvas)
+        return;
+    m_canvas->repaint();
+    // A window that composes OpenGL widgets turns a repaint() into a posted
+    // update request when its last composition is less than one screen
+    // refresh old, so a quick second edit would be painted later, by the
+    // event loop. Delivering that request here paints and shows the frame
+    // now; when repaint() painted already, nothing is posted.
+    QCoreApplication::sendPostedEvents(m_canvas->window(), QEvent::UpdateRequest);
 }
 
 void QtViewHost::MessageBox(const std::string& text, MessageIcon icon) {

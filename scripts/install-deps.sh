@@ -23,6 +23,8 @@ test_packages=(
   clang-14 clang-format-14 libclang-rt-14-dev
   # the window under a window manager
   openbox wmctrl
+  # the window's latency measured from outside (bench/window)
+  libxtst-dev libxext-dev
   # the desktop metadata, the file type and the Debian package
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db
 )

@@ -837,50 +837,78 @@ class MainWindowTest : public QObject {
     // Mouse edits redraw only what they changed in the canvas's kept frame;
     // after drags (one snapping onto the first point), an insert, a delete
     // and a static mark the canvas holds what a fresh full paint by the
-    // immediate back-end draws.
+    // immediate back-end draws. Each edit paints its one frame before its
+    // handler returns, also when the edits follow each other faster than
+    // the screen refreshes (no waiting between them here).
     void canvasKeepsItsFrameThroughMouseEdits() {
         AddPoints(
             {QPoint(40, 40), QPoint(200, 60), QPoint(300, 200), QPoint(120, 300), QPoint(60, 250)});
         PressButton(ID_SCHEME_SP4);
-        // Each change shown before the next, so that each is a frame.
-        const auto settle = [] { QTest::qWait(30); };
-        settle();
-        const long long partialBefore = View().PartialFrames();
+        QTest::qWait(30);
         CanvasWidget* c = &Canvas();
-        const auto drag = [c, &settle](QPoint from, std::initializer_list<QPoint> path) {
-            SendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+        const long long paintsBefore = c->Paints();
+        const long long partialBefore = View().PartialFrames();
+        const long long fullBefore = View().FullFrames();
+        int edits = 0;
+        // One mouse event; `paints` is the number of frames it must have
+        // painted by the time it returns, each of them partial.
+        const auto send = [this, c, &edits](QEvent::Type type, Qt::MouseButton button,
+                                            Qt::MouseButtons held, QPoint at, int paints) {
+            const long long before = c->Paints();
+            const long long partial = View().PartialFrames();
+            SendMouse(c, type, button, held, at);
+            const QByteArray where = QByteArray::number(type) + " at " +
+                                     QByteArray::number(at.x()) + "," + QByteArray::number(at.y());
+            QVERIFY2(c->Paints() - before == paints,
+                     (where + ": painted " + QByteArray::number(c->Paints() - before)).constData());
+            QVERIFY2(View().PartialFrames() - partial == paints, where.constData());
+            edits += paints;
+        };
+        const auto drag = [&send](QPoint from, std::initializer_list<QPoint> path) {
+            send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from, 0);
             QPoint last = from;
             for (QPoint p : path) {
-                SendMouse(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p);
-                settle();
+                send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, p, 1);
                 last = p;
             }
-            SendMouse(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, last);
-            settle();
+            send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, last, 1);
+        };
+        const auto rightClick = [&send](QPoint at) {
+            send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at, 0);
+            send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at, 1);
         };
         const PixelPos mid = ToPixel(View().m_points[4]);
         drag({mid.x, mid.y}, {QPoint(mid.x + 3, mid.y + 2), QPoint(mid.x + 7, mid.y - 4)});
-        const CurvePoint a = View().m_points[8], b = View().m_points[9];
-        RightClick(&Canvas(),
-                   QPoint(static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)));
+        if (QTest::currentTestFailed())
+            return;
+        // sp4 made 7 points of the 5; a click on the middle of a segment
+        // inserts a point there.
+        QCOMPARE(View().m_nPoints, 7);
+        const CurvePoint a = View().m_points[3], b = View().m_points[4];
+        rightClick(QPoint(static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)));
+        QCOMPARE(View().m_nPoints, 8);
+        QVERIFY(PointsEqual(View().m_points[5], b));
         View().m_bRightAdds = false;
         const PixelPos gone = ToPixel(View().m_points[2]);
-        RightClick(&Canvas(), QPoint(gone.x, gone.y));
-        settle();
+        rightClick(QPoint(gone.x, gone.y));
         View().m_bRightAdds = true;
         View().m_bLeftMoves = false;
         const PixelPos marked = ToPixel(View().m_points[6]);
-        SendMouse(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
-                  QPoint(marked.x, marked.y));
-        settle();
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(marked.x, marked.y),
+             1);
         View().m_bLeftMoves = true;
         // The last point dragged next to the first snaps onto it.
         const PixelPos first = ToPixel(View().m_points[0]);
         const PixelPos last = ToPixel(View().m_points[View().m_nPoints - 1]);
         drag({last.x, last.y}, {QPoint(last.x - 5, last.y - 5), QPoint(first.x + 2, first.y + 3)});
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(View().IsClosed());
-        const long long partial = View().PartialFrames() - partialBefore;
-        QVERIFY2(partial >= 6, QByteArray::number(partial).constData());
+        QCOMPARE(View().PartialFrames() - partialBefore, edits);
+        QCOMPARE(View().FullFrames() - fullBefore, 0);
+        // Nothing was left over for the event loop to paint.
+        QTest::qWait(30);
+        QCOMPARE(c->Paints() - paintsBefore, edits);
 
         const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
         Canvas().doneCurrent();
@@ -899,6 +927,16 @@ class MainWindowTest : public QObject {
                 differing += px.red() != o.r || px.green() != o.g || px.blue() != o.b;
             }
         QCOMPARE(differing, 0);
+
+        // Toolbar commands in quick succession paint their whole frames at
+        // once too.
+        for (int i = 0; i < 2; ++i) {
+            const long long paints = Canvas().Paints();
+            const long long full = View().FullFrames();
+            PressButton(ID_TOGGLE_GRID);
+            QCOMPARE(Canvas().Paints() - paints, 1);
+            QCOMPARE(View().FullFrames() - full, 1);
+        }
     }
 
     void refinementAfterClickingIntoTheLog() {
