@@ -76,8 +76,9 @@ void CanvasWidget::resizeGL(int w, int h) {
     // GL viewport covers the frame buffer, in device pixels.
     m_view.OnSize(*m_gl, w, h);
     const qreal ratio = devicePixelRatioF();
-    m_gl->Viewport(0, 0, static_cast<int>(std::lround(w * ratio)),
-                   static_cast<int>(std::lround(h * ratio)));
+    m_deviceWidth = static_cast<int>(std::lround(w * ratio));
+    m_deviceHeight = static_cast<int>(std::lround(h * ratio));
+    m_gl->Viewport(0, 0, m_deviceWidth, m_deviceHeight);
     // A new framebuffer: nothing to build on.
     m_frameKept = false;
 }
@@ -90,9 +91,9 @@ void CanvasWidget::paintGL() {
         m_frameKept = false;
         return;
     }
-    // The damaged boxes are in logical pixels: at another scale every frame
-    // is drawn whole.
-    m_view.DrawRetained(*m_gl, m_frameKept && devicePixelRatioF() == 1.0);
+    // The damaged boxes are in logical pixels, the scissor box in the
+    // viewport's device pixels.
+    m_view.DrawRetained(*m_gl, m_frameKept, m_deviceWidth, m_deviceHeight);
     m_frameKept = true;
     ++m_paints;
     if (m_painted)

@@ -42,5 +42,7 @@ class CanvasWidget : public QOpenGLWidget {
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
     bool m_frameKept = false; // the widget's framebuffer holds the last frame
+    int m_deviceWidth = 0;    // the viewport, in device pixels
+    int m_deviceHeight = 0;
     long long m_paints = 0;
 };

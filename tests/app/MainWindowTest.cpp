@@ -476,6 +476,39 @@ class MainWindowTest : public QObject {
         SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(270, 85));
         SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
                   QPoint(271, 86));
+        // A short drag of the last point: its two frames are partial, and
+        // the canvas then shows what a fresh paint of the same device pixels
+        // shows.
+        const long long partialBefore = View().PartialFrames();
+        SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+                  QPoint(120, 287));
+        SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(124, 291));
+        SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+                  QPoint(125, 290));
+        QCOMPARE(View().PartialFrames() - partialBefore, 2);
+        {
+            const QImage kept = canvas.grabFramebuffer();
+            canvas.doneCurrent();
+            std::unique_ptr<OffscreenGl> offscreen;
+            const Outcome made = OffscreenGl::Create(offscreen);
+            QVERIFY2(made.ok, made.reason.c_str());
+            QVERIFY(offscreen->Bind(kept.width(), kept.height()));
+            ImmediateGl immediate;
+            immediate.LoadIdentity();
+            View().OnSize(immediate, 500, 400);
+            immediate.Viewport(0, 0, kept.width(), kept.height());
+            View().OnDraw(immediate);
+            const RgbaImage fresh = offscreen->Read();
+            offscreen->Release();
+            int differing = 0;
+            for (int y = 0; y < kept.height(); ++y)
+                for (int x = 0; x < kept.width(); ++x) {
+                    const QColor px = kept.pixelColor(x, y);
+                    const Rgba o = fresh.At(x, y);
+                    differing += px.red() != o.r || px.green() != o.g || px.blue() != o.b;
+                }
+            QCOMPARE(differing, 0);
+        }
         // Measured in the canvas's frame buffer, in device pixels: the
         // distance between grid columns along a row between two grid rows,
         // and the width of the first point's yellow marker.
