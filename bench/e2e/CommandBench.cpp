@@ -204,6 +204,21 @@ void BM_DragStep(benchmark::State& state) {
     Finish(state, *canvas, static_cast<long>(state.iterations()));
 }
 
+// Drag steps of point `index`, pressed once at `start`, each one move by
+// (3, 2) pixels and back; the press is released, untimed, at the end.
+void DragSteps(benchmark::State& state, CQuorvView& view, PixelPos start, int index) {
+    const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
+    view.OnLButtonDown(kMkLButton, ends[0]);
+    int at = 0;
+    for (auto _ : state) {
+        at ^= 1;
+        view.OnMouseMove(kMkLButton, ends[at]);
+    }
+    if (!view.m_bDragging || view.m_nDragIndex != index)
+        state.SkipWithError("the press hit another point");
+    view.m_bDragging = false;
+}
+
 // Mouse edits on the retained frame, as the canvas draws them, beside the
 // full repaint of the same frame (edit:0), in one run. edit: 1 one step of
 // a drag (the move; the press was made before), 2 a right click next to
@@ -246,15 +261,7 @@ void BM_RetainedEdit(benchmark::State& state) {
             view.Repaint();
         expected += state.iterations();
     } else if (edit == 1) {
-        const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
-        view.OnLButtonDown(kMkLButton, ends[0]);
-        int at = 0;
-        for (auto _ : state) {
-            at ^= 1;
-            view.OnMouseMove(kMkLButton, ends[at]);
-        }
-        if (!view.m_bDragging || view.m_nDragIndex != mid)
-            state.SkipWithError("the press hit another point");
+        DragSteps(state, view, start, mid);
         expected += state.iterations();
     } else if (edit == 2) {
         const PixelPos last = ToPixel(view.m_points[n - 1]);
@@ -330,16 +337,7 @@ void BM_RetainedSideViews(benchmark::State& state) {
         for (auto _ : state)
             view.Repaint();
     } else {
-        const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
-        view.OnLButtonDown(kMkLButton, ends[0]);
-        int at = 0;
-        for (auto _ : state) {
-            at ^= 1;
-            view.OnMouseMove(kMkLButton, ends[at]);
-        }
-        if (!view.m_bDragging || view.m_nDragIndex != mid)
-            state.SkipWithError("the press hit another point");
-        view.m_bDragging = false;
+        DragSteps(state, view, start, mid);
     }
     expected += state.iterations();
     canvas->retained = false;
