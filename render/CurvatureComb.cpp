@@ -5,56 +5,76 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/GlApi.h"
 #include "render/PixelToGl.h"
 
-int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
-    if (scale != nullptr)
-        *scale = 0.0;
-    // A closed polygon's vertices are its distinct points, each with its
-    // neighbours taken cyclically; an open one has no tooth at its ends.
+namespace {
+
+using Vertex = CombBuilder::Vertex;
+
+// The tooth of vertex v between a and b, unscaled.
+Vertex AtVertex(const CurvePoint& a, const CurvePoint& v, const CurvePoint& b) noexcept {
+    const double e1x = v.x - a.x, e1y = v.y - a.y;
+    const double e2x = b.x - v.x, e2y = b.y - v.y;
+    const double l1 = std::hypot(e1x, e1y);
+    const double l2 = std::hypot(e2x, e2y);
+    if (!(l1 > 0.0) || !(l2 > 0.0))
+        return {false, 0.0, 0.0, 0.0};
+    const double turn = std::atan2(e1x * e2y - e1y * e2x, e1x * e2x + e1y * e2y);
+    Vertex out{true, 0.0, 0.0, 0.0};
+    if (std::abs(turn) >= kCombStraightAngle) {
+        const double curvature = std::abs(turn) / ((l1 + l2) * 0.5);
+        // The difference of the unit edge vectors is perpendicular to their
+        // sum and points to the side the polygon turns to.
+        const double nx = e2x / l2 - e1x / l1;
+        const double ny = e2y / l2 - e1y / l1;
+        const double nl = std::hypot(nx, ny);
+        if (nl > 0.0) {
+            out.dx = nx / nl * curvature;
+            out.dy = ny / nl * curvature;
+            out.curvature = curvature;
+        }
+    }
+    return out;
+}
+
+// A closed polygon's vertices are its distinct points, each with its
+// neighbours taken cyclically; an open one has no tooth at its ends.
+struct Vertices {
+    int count;       // the polygon's vertices
+    int first, last; // those with a tooth
+};
+
+Vertices VerticesOf(const CurvePoint* p, int n) noexcept {
     const bool closed = n >= 2 && IsClosedPolygon(p, n);
     const int m = closed ? n - 1 : n;
-    if (m < 3)
-        return 0;
-    const int first = closed ? 0 : 1;
-    const int last = closed ? m - 1 : m - 2;
+    return {m, closed ? 0 : 1, closed ? m - 1 : m - 2};
+}
 
-    // First pass: each tooth's direction times its curvature, kept in the
-    // tip fields until the scale is known.
+Vertex AtVertex(const CurvePoint* p, int m, int i) noexcept {
+    return AtVertex(p[i == 0 ? m - 1 : i - 1], p[i], p[i == m - 1 ? 0 : i + 1]);
+}
+
+// The teeth of vertices v.first .. v.last, found(i) giving vertex i's,
+// scaled; 0 when the polygon does not turn.
+template <class Found>
+int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
+          double* scale) noexcept {
     int count = 0;
     double largest = 0.0;
-    for (int i = first; i <= last; ++i) {
-        const CurvePoint& a = p[i == 0 ? m - 1 : i - 1];
-        const CurvePoint& v = p[i];
-        const CurvePoint& b = p[i == m - 1 ? 0 : i + 1];
-        const double e1x = v.x - a.x, e1y = v.y - a.y;
-        const double e2x = b.x - v.x, e2y = b.y - v.y;
-        const double l1 = std::hypot(e1x, e1y);
-        const double l2 = std::hypot(e2x, e2y);
-        if (!(l1 > 0.0) || !(l2 > 0.0))
+    for (int i = v.first; i <= v.last; ++i) {
+        const Vertex f = found(i);
+        if (!f.tooth)
             continue;
-        const double turn = std::atan2(e1x * e2y - e1y * e2x, e1x * e2x + e1y * e2y);
-        double dx = 0.0, dy = 0.0;
-        if (std::abs(turn) >= kCombStraightAngle) {
-            const double curvature = std::abs(turn) / ((l1 + l2) * 0.5);
-            // The difference of the unit edge vectors is perpendicular to
-            // their sum and points to the side the polygon turns to.
-            const double nx = e2x / l2 - e1x / l1;
-            const double ny = e2y / l2 - e1y / l1;
-            const double nl = std::hypot(nx, ny);
-            if (nl > 0.0) {
-                dx = nx / nl * curvature;
-                dy = ny / nl * curvature;
-                largest = std::max(largest, curvature);
-            }
-        }
-        out[count++] = {v.x, v.y, dx, dy};
+        // Kept in the tip fields until the scale is known. A curvature that
+        // is not a number leaves the largest as it is.
+        largest = std::max(largest, f.curvature);
+        out[count++] = {p[i].x, p[i].y, f.dx, f.dy};
     }
     if (!(largest > 0.0))
         return 0;
-
     const double factor = kCombLongestTooth / largest;
     for (int t = 0; t < count; ++t) {
         CombTooth& tooth = out[t];
@@ -64,6 +84,74 @@ int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcep
     if (scale != nullptr)
         *scale = factor;
     return count;
+}
+
+bool SameBits(const CurvePoint& a, const CurvePoint& b) noexcept {
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+}
+
+} // namespace
+
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+    if (scale != nullptr)
+        *scale = 0.0;
+    const Vertices v = VerticesOf(p, n);
+    if (v.count < 3)
+        return 0;
+    return Teeth(
+        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale);
+}
+
+CombBuilder::CombBuilder()
+    : m_in(AllocatePointArray(kMaxPoints)), m_found(new Vertex[kMaxPoints]) {}
+
+int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+    if (scale != nullptr)
+        *scale = 0.0;
+    const Vertices v = VerticesOf(p, n);
+    if (v.count < 3 || n > kMaxPoints) {
+        m_count = -1;
+        return n > kMaxPoints ? BuildComb(p, n, out, scale) : 0;
+    }
+    // The points that are the same bits as in the last input: the first
+    // `same` of both, and the last `tail` of each.
+    int same = 0, tail = 0;
+    if (m_count >= 0) {
+        const int common = std::min(n, m_count);
+        while (same < common && SameBits(p[same], m_in[same]))
+            ++same;
+        while (tail < common - same && SameBits(p[n - 1 - tail], m_in[m_count - 1 - tail]))
+            ++tail;
+    }
+    const int moved = n - m_count;
+    // A vertex away from the ends whose neighbours and itself are unchanged
+    // has the tooth it had, if that vertex was away from the ends then too:
+    // those of the start keep their place, those of the end move by `moved`.
+    const int headLast = std::min({same - 2, m_vertices - 2, v.count - 2});
+    const int tailFirst = std::max({n - tail + 1, 1 + moved, 1});
+    const int tailLast = std::min(v.count - 2, m_vertices - 2 + moved);
+    Vertex* found = m_found.get();
+    if (tailFirst <= tailLast && moved != 0)
+        std::memmove(found + tailFirst, found + tailFirst - moved,
+                     sizeof(Vertex) * static_cast<std::size_t>(tailLast - tailFirst + 1));
+    for (int i = v.first; i <= v.last; ++i) {
+        if (i >= 1 && i <= headLast)
+            i = headLast;
+        else if (i >= tailFirst && i <= tailLast)
+            i = tailLast;
+        else
+            found[i] = AtVertex(p, v.count, i);
+    }
+    // Keep the input: its end moved, and what changed between.
+    CurvePoint* in = m_in.get();
+    if (m_count >= 0 && moved != 0 && tail > 0)
+        std::memmove(in + n - tail, in + m_count - tail,
+                     sizeof(CurvePoint) * static_cast<std::size_t>(tail));
+    std::copy(p + same, p + n - tail, in + same);
+    m_count = n;
+    m_vertices = v.count;
+    return Teeth(
+        p, v, [found](int i) { return found[i]; }, out, scale);
 }
 
 void DrawComb(GlApi& gl, const PixelToGl& m, const CombTooth* teeth, int count, bool closed) {

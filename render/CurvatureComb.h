@@ -6,6 +6,9 @@
 // workspace.
 #pragma once
 
+#include <memory>
+
+#include "editor/CQuorvView.h"
 #include "editor/CurvePoint.h"
 
 class GlApi;
@@ -39,6 +42,37 @@ struct CombTooth {
 // no comb): two combs of the same scale have the same tooth wherever their
 // polygons agree around the vertex.
 int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
+
+// BuildComb with a memory: it keeps its input and what it found at each
+// vertex, and on the next call works out again only the vertices whose
+// neighbourhood changed (the rest of the polygon is found unchanged at its
+// start and its end, moved by the points added or taken away in between),
+// which is what a mouse edit leaves. The teeth and the scale are the same,
+// bit for bit, as BuildComb's. Its storage for kMaxPoints points is made
+// once, left uninitialised.
+class CombBuilder {
+  public:
+    CombBuilder();
+    CombBuilder(const CombBuilder&) = delete;
+    CombBuilder& operator=(const CombBuilder&) = delete;
+
+    // As BuildComb, for n <= kMaxPoints.
+    int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
+
+    // What the vertex's tooth is before scaling: whether it has one, its
+    // direction times its curvature, and the curvature the scale counts (0
+    // where none).
+    struct Vertex {
+        bool tooth;
+        double dx, dy, curvature;
+    };
+
+  private:
+    PointArray m_in; // the last input, m_count points (m_count < 0: none)
+    int m_count = -1;
+    int m_vertices = 0;                // its vertices, closing copy excluded
+    std::unique_ptr<Vertex[]> m_found; // by vertex
+};
 
 // Draws `count` teeth and the line through their tips, closed back to the
 // first tip when `closed`, as one-pixel lines in the comb's colour.

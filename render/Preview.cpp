@@ -135,8 +135,9 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     }
     // The teeth buffer holds one tooth for every point a polygon may have.
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
-        CombTooth* teeth = SideViews(view).teeth.get();
-        f.teethCount = BuildComb(poly, n, teeth, &f.combScale);
+        SideViewBuffers& buffers = SideViews(view);
+        CombTooth* teeth = buffers.teeth.get();
+        f.teethCount = buffers.comb.Build(poly, n, teeth, &f.combScale);
         f.teeth = teeth;
         f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
     }

@@ -43,6 +43,7 @@ class SideViewBuffers {
     PointArray levelA; // the preview's levels, alternately
     PointArray levelB;
     std::unique_ptr<CombTooth[]> teeth; // one per point at most
+    CombBuilder comb;                   // builds the teeth, again only where the polygon changed
     PreviewResult last;                 // the preview as last computed
     int lastScheme = kPreviewNone;
 };

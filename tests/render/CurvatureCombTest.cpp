@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "render/CurvatureComb.h"
@@ -115,6 +117,73 @@ TEST(CurvatureComb, ZeroLengthEdgesLoseOnlyTheirTeeth) {
     const double k3 = (kPi / 4) / ((std::sqrt(200.0) + 20) / 2);
     const double k4 = (kPi / 2 - std::atan2(1, 2)) / ((20 + std::sqrt(500.0)) / 2);
     EXPECT_NEAR(Length(teeth[0]) / Length(teeth[1]), k3 / k4, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+bool SameTeeth(const std::vector<CombTooth>& a, const std::vector<CombTooth>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CombTooth)) == 0);
+}
+
+// The builder that keeps what it found gives BuildComb's teeth and scale,
+// bit for bit, through seeded edits: points moved, inserted and deleted
+// anywhere (the ends included), the polygon closed and opened, repeated
+// points (no tooth there), points without a position, and polygons
+// replaced whole.
+TEST(CurvatureComb, BuilderThatKeepsWhatItFoundGivesTheSameTeeth) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::uniform_real_distribution<double> coord(0.0, 400.0), step(-3.0, 3.0);
+    CombBuilder builder;
+    std::vector<CurvePoint> p;
+    const auto fresh = [&] {
+        p.clear();
+        const int n = std::uniform_int_distribution<int>(0, 300)(rng);
+        double x = coord(rng), y = coord(rng);
+        for (int i = 0; i < n; ++i) {
+            x += step(rng);
+            y += step(rng);
+            p.push_back(Pt(x, y));
+        }
+    };
+    fresh();
+    long long teethSeen = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const int r = roll(rng);
+        const int n = static_cast<int>(p.size());
+        const auto at = [&](int size) { return std::uniform_int_distribution<int>(0, size)(rng); };
+        if (r < 35 && n > 0)
+            p[static_cast<std::size_t>(at(n - 1))] = Pt(coord(rng), coord(rng));
+        else if (r < 55)
+            p.insert(p.begin() + at(n), Pt(coord(rng), coord(rng)));
+        else if (r < 70 && n > 0)
+            p.erase(p.begin() + at(n - 1));
+        else if (r < 78 && n > 0)
+            p.push_back(p.front()); // closes it
+        else if (r < 84 && n > 0)
+            p.pop_back();
+        else if (r < 90 && n > 1) {
+            const int i = at(n - 2);
+            p[static_cast<std::size_t>(i + 1)] = p[static_cast<std::size_t>(i)]; // a repeat
+        } else if (r < 93 && n > 0)
+            p[static_cast<std::size_t>(at(n - 1))] = Pt(std::nan(""), 10.0);
+        else if (r < 95)
+            fresh();
+        // else: the same polygon again
+        std::vector<CombTooth> want(p.size() + 1), got(p.size() + 1);
+        double wantScale = -1.0, gotScale = -2.0;
+        const int size = static_cast<int>(p.size());
+        want.resize(static_cast<std::size_t>(BuildComb(p.data(), size, want.data(), &wantScale)));
+        got.resize(static_cast<std::size_t>(builder.Build(p.data(), size, got.data(), &gotScale)));
+        ASSERT_TRUE(SameTeeth(got, want)) << "edit " << k << ", " << got.size() << " and "
+                                          << want.size() << " teeth, " << size << " points";
+        ASSERT_EQ(std::memcmp(&gotScale, &wantScale, sizeof gotScale), 0) << "edit " << k;
+        teethSeen += static_cast<long long>(want.size());
+    }
+    EXPECT_GT(teethSeen, 100000);
 }
 
 } // namespace
