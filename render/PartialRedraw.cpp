@@ -126,62 +126,52 @@ void TileIndex::Reset(int width, int height) {
 }
 
 void TileIndex::Insert(int unit, const PixelBox& box) {
-    if (box.Empty())
-        return;
-    for (int ty = TileOf(box.y0); ty <= TileOf(box.y1); ++ty) {
-        for (int tx = TileOf(box.x0); tx <= TileOf(box.x1); ++tx) {
-            std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
-            // Mostly the unit extends the last run, as a build adds them in order.
-            if (!t.empty() && t.back().last == unit - 1) {
-                t.back().last = unit;
-                continue;
-            }
-            // The first run that ends at or after unit - 1.
-            const auto it = std::lower_bound(t.begin(), t.end(), unit - 1,
-                                             [](const Run& r, int u) { return r.last < u; });
-            if (it == t.end() || it->first > unit + 1) {
-                t.insert(it, Run{unit, unit});
-                ++m_entries;
-            } else if (it->last == unit - 1) {
-                it->last = unit;
-                const auto next = it + 1;
-                if (next != t.end() && next->first == unit + 1) {
-                    it->last = next->last;
-                    t.erase(next);
-                    --m_entries;
-                }
-            } else if (it->first == unit + 1) {
-                it->first = unit;
-            } // else listed already
+    ForTiles(box, [this, unit](std::vector<Run>& t) {
+        // Mostly the unit extends the last run, as a build adds them in order.
+        if (!t.empty() && t.back().last == unit - 1) {
+            t.back().last = unit;
+            return;
         }
-    }
+        // The first run that ends at or after unit - 1.
+        const auto it = std::lower_bound(t.begin(), t.end(), unit - 1,
+                                         [](const Run& r, int u) { return r.last < u; });
+        if (it == t.end() || it->first > unit + 1) {
+            t.insert(it, Run{unit, unit});
+            ++m_entries;
+        } else if (it->last == unit - 1) {
+            it->last = unit;
+            const auto next = it + 1;
+            if (next != t.end() && next->first == unit + 1) {
+                it->last = next->last;
+                t.erase(next);
+                --m_entries;
+            }
+        } else if (it->first == unit + 1) {
+            it->first = unit;
+        } // else listed already
+    });
 }
 
 void TileIndex::Remove(int unit, const PixelBox& box) {
-    if (box.Empty())
-        return;
-    for (int ty = TileOf(box.y0); ty <= TileOf(box.y1); ++ty) {
-        for (int tx = TileOf(box.x0); tx <= TileOf(box.x1); ++tx) {
-            std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
-            const auto it = std::lower_bound(t.begin(), t.end(), unit,
-                                             [](const Run& r, int u) { return r.last < u; });
-            if (it == t.end() || it->first > unit)
-                continue;
-            if (it->first == it->last) {
-                t.erase(it);
-                --m_entries;
-            } else if (it->first == unit) {
-                ++it->first;
-            } else if (it->last == unit) {
-                --it->last;
-            } else {
-                const Run tail{unit + 1, it->last};
-                it->last = unit - 1;
-                t.insert(it + 1, tail);
-                ++m_entries;
-            }
+    ForTiles(box, [this, unit](std::vector<Run>& t) {
+        const auto it = std::lower_bound(t.begin(), t.end(), unit,
+                                         [](const Run& r, int u) { return r.last < u; });
+        if (it == t.end() || it->first > unit)
+            return;
+        if (it->first == it->last) {
+            t.erase(it);
+            --m_entries;
+        } else if (it->first == unit) {
+            ++it->first;
+        } else if (it->last == unit) {
+            --it->last;
+        } else {
+            const Run tail{unit + 1, it->last};
+            it->last = unit - 1;
+            t.insert(it + 1, tail);
+            ++m_entries;
         }
-    }
+    });
 }
 
 void TileIndex::Shift(int after, int delta) {
@@ -216,11 +206,9 @@ const std::vector<TileIndex::Run>& TileIndex::RunsMeeting(const PixelBox& box) {
         m_scratch = m_tiles[static_cast<std::size_t>(ty0 * m_cols + tx0)];
         return m_scratch;
     }
-    for (int ty = ty0; ty <= ty1; ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) {
-            const std::vector<Run>& t = m_tiles[static_cast<std::size_t>(ty * m_cols + tx)];
-            m_scratch.insert(m_scratch.end(), t.begin(), t.end());
-        }
+    ForTiles(box, [this](const std::vector<Run>& t) {
+        m_scratch.insert(m_scratch.end(), t.begin(), t.end());
+    });
     std::sort(m_scratch.begin(), m_scratch.end(),
               [](const Run& a, const Run& b) { return a.first < b.first; });
     // Overlapping and touching runs become one.

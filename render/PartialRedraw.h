@@ -78,6 +78,14 @@ class TileIndex {
     };
     static int TileOf(int v) noexcept { return (v + kIndexMargin) / kTileSize; }
     void Reset(int width, int height);
+    // Calls f with the runs of every tile `box` meets (an empty box meets none).
+    template <class F> void ForTiles(const PixelBox& box, F&& f) {
+        if (box.Empty())
+            return;
+        for (int ty = TileOf(box.y0); ty <= TileOf(box.y1); ++ty)
+            for (int tx = TileOf(box.x0); tx <= TileOf(box.x1); ++tx)
+                f(m_tiles[static_cast<std::size_t>(ty * m_cols + tx)]);
+    }
     // The runs of the tiles `box` meets, merged: increasing and disjoint.
     const std::vector<Run>& RunsMeeting(const PixelBox& box);
     int m_cols = 0;

@@ -204,6 +204,18 @@ void BM_DragStep(benchmark::State& state) {
     Finish(state, *canvas, static_cast<long>(state.iterations()));
 }
 
+// Loads the scene for edits on a retained frame and puts point n/2 on its
+// pixel, so that a press there picks it; returns that pixel.
+PixelPos LoadRetained(OffscreenCanvas& canvas, int scene, int n) {
+    canvas.Load(scene, n);
+    canvas.retained = true;
+    CurvePoint& p = canvas.view.m_points[n / 2];
+    const PixelPos start = ToPixel(p);
+    p.x = start.x;
+    p.y = start.y;
+    return start;
+}
+
 // Drag steps of point `index`, pressed once at `start`, each one move by
 // (3, 2) pixels and back; the press is released, untimed, at the end.
 void DragSteps(benchmark::State& state, CQuorvView& view, PixelPos start, int index) {
@@ -240,13 +252,9 @@ void BM_RetainedEdit(benchmark::State& state) {
     }
     // The mouse adds no point past kAddLimit.
     const int n = std::min(static_cast<int>(state.range(1)), kAddLimit - 1);
-    canvas->Load(scene, n);
-    canvas->retained = true;
+    const PixelPos start = LoadRetained(*canvas, scene, n);
     CQuorvView& view = canvas->view;
     const int mid = n / 2;
-    const PixelPos start = ToPixel(view.m_points[mid]);
-    view.m_points[mid].x = start.x;
-    view.m_points[mid].y = start.y;
     if (edit == 3) {
         // A spoke to the centre: two long segments across the empty middle.
         view.m_points[mid].x = kWidth / 2;
@@ -323,12 +331,8 @@ void BM_RetainedSideViews(benchmark::State& state) {
     CQuorvView& view = canvas->view;
     view.SetPreview(SCHEME_SP4, kDefaultPreviewLevels);
     view.SetComb(comb);
-    canvas->Load(scene, n);
-    canvas->retained = true;
+    const PixelPos start = LoadRetained(*canvas, scene, n);
     const int mid = n / 2;
-    const PixelPos start = ToPixel(view.m_points[mid]);
-    view.m_points[mid].x = start.x;
-    view.m_points[mid].y = start.y;
     view.Repaint(); // the first frame, whole
     const long long partialBefore = view.PartialFrames();
     const long long fullBefore = view.FullFrames();

@@ -127,9 +127,9 @@ for scene in walk circle; do
     read -r _ x y < <("$latency" make "$scene" "$points" "$work/$scene-$points.qpts")
     read -r _ rx ry < <("$latency" make "$scene" "$rpoints" "$work/$scene-r$rpoints.qpts")
     for round in $(seq "$rounds"); do
-      for spec in "$@"; do
-        name=${spec%%=*}
-        bin=${spec#*=}
+      for binary in "$@"; do
+        name=${binary%%=*}
+        bin=${binary#*=}
         echo "round $round: $name $scene $points" >&2
         run_instance "$name" "$bin" "$scene" "$points" "$work/$scene-$points.qpts" "$x" "$y" drag grid
         run_instance "$name" "$bin" "$scene" "$rpoints" "$work/$scene-r$rpoints.qpts" "$rx" "$ry" reverse

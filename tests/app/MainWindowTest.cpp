@@ -209,6 +209,35 @@ class MainWindowTest : public QObject {
         for (QPoint p : points)
             RightClick(&Canvas(), p);
     }
+    // The pixels of the canvas's frame that differ from a fresh paint of the
+    // view by the immediate back-end offscreen: mapped in the canvas's
+    // logical pixels onto its framebuffer's device pixels; -1 without a GL.
+    int PixelsUnlikeAFreshPaint() {
+        const QImage shown = Canvas().grabFramebuffer();
+        Canvas().doneCurrent();
+        std::unique_ptr<OffscreenGl> offscreen;
+        if (const Outcome made = OffscreenGl::Create(offscreen); !made.ok) {
+            qWarning("no offscreen GL: %s", made.reason.c_str());
+            return -1;
+        }
+        if (!offscreen->Bind(shown.width(), shown.height()))
+            return -1;
+        ImmediateGl immediate;
+        immediate.LoadIdentity();
+        View().OnSize(immediate, Canvas().width(), Canvas().height());
+        immediate.Viewport(0, 0, shown.width(), shown.height());
+        View().OnDraw(immediate);
+        const RgbaImage fresh = offscreen->Read();
+        offscreen->Release();
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor px = shown.pixelColor(x, y);
+                const Rgba o = fresh.At(x, y);
+                differing += px.red() != o.r || px.green() != o.g || px.blue() != o.b;
+            }
+        return differing;
+    }
 
   private slots:
     void initTestCase() {
@@ -486,29 +515,7 @@ class MainWindowTest : public QObject {
         SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
                   QPoint(125, 290));
         QCOMPARE(View().PartialFrames() - partialBefore, 2);
-        {
-            const QImage kept = canvas.grabFramebuffer();
-            canvas.doneCurrent();
-            std::unique_ptr<OffscreenGl> offscreen;
-            const Outcome made = OffscreenGl::Create(offscreen);
-            QVERIFY2(made.ok, made.reason.c_str());
-            QVERIFY(offscreen->Bind(kept.width(), kept.height()));
-            ImmediateGl immediate;
-            immediate.LoadIdentity();
-            View().OnSize(immediate, 500, 400);
-            immediate.Viewport(0, 0, kept.width(), kept.height());
-            View().OnDraw(immediate);
-            const RgbaImage fresh = offscreen->Read();
-            offscreen->Release();
-            int differing = 0;
-            for (int y = 0; y < kept.height(); ++y)
-                for (int x = 0; x < kept.width(); ++x) {
-                    const QColor px = kept.pixelColor(x, y);
-                    const Rgba o = fresh.At(x, y);
-                    differing += px.red() != o.r || px.green() != o.g || px.blue() != o.b;
-                }
-            QCOMPARE(differing, 0);
-        }
+        QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
         // Measured in the canvas's frame buffer, in device pixels: the
         // distance between grid columns along a row between two grid rows,
         // and the width of the first point's yellow marker.
@@ -943,23 +950,7 @@ class MainWindowTest : public QObject {
         QTest::qWait(30);
         QCOMPARE(c->Paints() - paintsBefore, edits);
 
-        const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
-        Canvas().doneCurrent();
-        std::unique_ptr<OffscreenGl> offscreen;
-        const Outcome made = OffscreenGl::Create(offscreen);
-        QVERIFY2(made.ok, made.reason.c_str());
-        ImmediateGl immediate;
-        const auto image = offscreen->Render(View(), shown.width(), shown.height(), immediate);
-        offscreen->Release();
-        QVERIFY(image);
-        int differing = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor px = shown.pixelColor(x, y);
-                const Rgba o = image->At(x, y);
-                differing += px.red() != o.r || px.green() != o.g || px.blue() != o.b;
-            }
-        QCOMPARE(differing, 0);
+        QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
 
         // Toolbar commands in quick succession paint their whole frames at
         // once too.
