@@ -10,17 +10,31 @@
 // within a run the winner has the same colour either way. When the levels run
 // out, the arrays are drawn and only the depth buffer is cleared. Without a
 // depth buffer every call goes straight to GL instead.
+//
+// It also says whether the scene should leave out covered primitives first:
+// on a software rasteriser every primitive left out saves its setup and its
+// fragments; a hardware GL draws the arrays faster than the pass could sort
+// them out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "render/GlApi.h"
-#include "render/MarkerCulling.h"
-#include "render/PixelToGl.h"
 
-class BatchedGl : public GlApi, public MarkerCulling {
+// Whether the scene culls before drawing: by the GL renderer, always or never.
+enum class CullMode { Auto, On, Off };
+
+// "auto", "on" or "off"; nothing for any other text.
+std::optional<CullMode> ParseCullMode(const std::string& name);
+
+// Whether a GL renderer (GL_RENDERER) rasterises in software.
+bool IsSoftwareRenderer(const std::string& renderer);
+
+class BatchedGl : public GlApi {
   public:
     // `chunkVertices`: vertices each array holds before it is drawn (sized
     // once, reused from paint to paint). `maxLevels`: a cap below the depth
@@ -40,21 +54,14 @@ class BatchedGl : public GlApi, public MarkerCulling {
     void Scissor(int x, int y, int width, int height) override;
     void Enable(unsigned cap) override;
     void Disable(unsigned cap) override;
-    const std::uint8_t* VisibleMarkers(const CurvePoint* points, int n, float halfWidth,
-                                       float halfHeight, bool markers) override;
+    // The viewport, when culling is on; in Auto mode that is decided once,
+    // by the renderer of the context current at the first paint.
+    std::optional<CullViewport> CullingViewport() override;
 
-    // How many of each primitive the last VisibleMarkers left in.
-    struct Drawn {
-        long long squares = 0, circles = 0, points = 0, segments = 0;
-    };
-    const Drawn& LastDrawn() const { return m_drawn; }
+    void SetCulling(CullMode mode) noexcept;
 
-    // Bytes held by the vertex arrays and the circle bookkeeping; the
-    // arrays are reserved once and never grow.
+    // Bytes held by the vertex arrays; they are reserved once and never grow.
     std::size_t ReservedBytes() const;
-
-    // Segments of circles left out, since construction.
-    long long CircleSegmentsLeftOut() const { return m_circleSegmentsLeftOut; }
 
     // Depth clears made because the levels ran out, since construction.
     long long DepthWraps() const { return m_depthWraps; }
@@ -70,10 +77,6 @@ class BatchedGl : public GlApi, public MarkerCulling {
     void NextLevel();
     void Push(std::vector<Vertex>& v, float x, float y);
     void ReadDepthBits();
-    void NextCircle(int from);
-    void StartCircleMatch();
-    bool CircleVertexMatches(float x, float y) const;
-    bool CircleSegmentHidden() const;
 
     std::size_t m_chunk;
     int m_levelCap;
@@ -92,27 +95,8 @@ class BatchedGl : public GlApi, public MarkerCulling {
     bool m_configured = false; // depth bits read
     Batch m_batch = Batch::None;
     long long m_depthWraps = 0;
-    long long m_circleSegmentsLeftOut = 0;
-    double m_pointSlack = 1.0 / 64; // pixels of uncertainty of a point's position
 
-    int m_viewX = 0;
-    int m_viewY = 0;
-    int m_viewWidth = 0;
-    int m_viewHeight = 0;
-    std::vector<std::uint8_t> m_visible;
-    std::vector<std::uint64_t> m_centres; // circle centres seen, one bit a pixel
-    std::vector<std::uint64_t> m_covered; // window pixels certainly drawn by later primitives
-
-    // Segments of the circles left in that later primitives cover, bit k
-    // for segment k, by point; and the next such circle the scene draws.
-    static constexpr int kCircleVertices = 28;
-    std::vector<std::uint16_t> m_circleHidden;
-    const CurvePoint* m_cullPoints = nullptr;
-    int m_cullCount = 0;
-    PixelToGl m_cullMap{1, 1};
-    int m_circleCursor = -1;
-    float m_circleVertices[2 * kCircleVertices] = {};
-    int m_batchVertex = 0;      // vertices of the current lines batch so far
-    bool m_circleMatch = false; // the batch is the expected circle so far
-    Drawn m_drawn;
+    CullMode m_cullMode = CullMode::Auto;
+    std::optional<bool> m_softwareRenderer; // read at the first paint in Auto mode
+    CullViewport m_viewport;
 };

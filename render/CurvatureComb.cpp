@@ -153,25 +153,3 @@ int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale
     return Teeth(
         p, v, [found](int i) { return found[i]; }, out, scale);
 }
-
-void DrawComb(GlApi& gl, const PixelToGl& m, const CombTooth* teeth, int count, bool closed) {
-    if (count <= 0)
-        return;
-    gl.Color3f(kCombRed, kCombGreen, kCombBlue);
-    gl.Begin(kGlLines);
-    for (int t = 0; t < count; ++t) {
-        const float tipX = m.X(teeth[t].tipX);
-        const float tipY = m.Y(teeth[t].tipY);
-        gl.Vertex2f(m.X(teeth[t].x), m.Y(teeth[t].y));
-        gl.Vertex2f(tipX, tipY);
-        if (t >= 1) {
-            gl.Vertex2f(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY));
-            gl.Vertex2f(tipX, tipY);
-        }
-    }
-    if (closed && count >= 2) {
-        gl.Vertex2f(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY));
-        gl.Vertex2f(m.X(teeth[0].tipX), m.Y(teeth[0].tipY));
-    }
-    gl.End();
-}

@@ -11,9 +11,6 @@
 #include "editor/CQuorvView.h"
 #include "editor/CurvePoint.h"
 
-class GlApi;
-struct PixelToGl;
-
 // Length in pixels of the longest tooth; the others are scaled with it.
 inline constexpr double kCombLongestTooth = 40.0;
 
@@ -73,7 +70,3 @@ class CombBuilder {
     int m_vertices = 0;                // its vertices, closing copy excluded
     std::unique_ptr<Vertex[]> m_found; // by vertex
 };
-
-// Draws `count` teeth and the line through their tips, closed back to the
-// first tip when `closed`, as one-pixel lines in the comb's colour.
-void DrawComb(GlApi& gl, const PixelToGl& m, const CombTooth* teeth, int count, bool closed);

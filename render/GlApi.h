@@ -4,12 +4,19 @@
 // back-end.
 #pragma once
 
+#include <optional>
+
 // Values of the GL enums the scene passes.
 inline constexpr unsigned kGlPoints = 0x0000;
 inline constexpr unsigned kGlLines = 0x0001;
 inline constexpr unsigned kGlDepthBufferBit = 0x00000100;
 inline constexpr unsigned kGlColorBufferBit = 0x00004000;
 inline constexpr unsigned kGlScissorTest = 0x0C11;
+
+// A GL viewport, in window pixels.
+struct CullViewport {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 class GlApi {
   public:
@@ -28,4 +35,9 @@ class GlApi {
     virtual void Scissor(int x, int y, int width, int height) = 0;
     virtual void Enable(unsigned cap) = 0;
     virtual void Disable(unsigned cap) = 0;
+
+    // The viewport the scene's culling pass is to assume when this back-end
+    // wants the primitives that later ones cover left out (render/
+    // CoverCuller.h); nothing, the default, when everything is to be drawn.
+    virtual std::optional<CullViewport> CullingViewport() { return std::nullopt; }
 };

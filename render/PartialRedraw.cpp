@@ -9,10 +9,11 @@
 #include <new>
 
 #include "editor/CQuorvView.h"
+#include "render/CoverCuller.h"
 #include "render/GlApi.h"
-#include "render/MarkerCulling.h"
 #include "render/PixelToGl.h"
-#include "render/SceneParts.h"
+#include "render/Preview.h"
+#include "render/SceneList.h"
 #include "render/SideViewDamage.h"
 
 namespace {
@@ -236,10 +237,13 @@ class RetainedFrame {
     int editHi = -1;
     long long partialFrames = 0;
     long long fullFrames = 0;
-    std::vector<int> units;          // scratch of a query
-    std::vector<int> near;           // the units UnitsNear found
-    std::vector<std::uint8_t> parts; // what to draw of each queried unit
-    std::vector<std::uint8_t> seen;  // circles met, per pixel and colour
+    std::vector<int> near; // the units UnitsNear found
+    // The partial frame's scene: the units of each layer that may reach the
+    // damage, and what the culling pass leaves of them.
+    std::vector<int> currentUnits, previousUnits, previewUnits, combUnits;
+    SceneList list;
+    CoverCuller culler;
+    SceneParts parts;
     // What the frame shows of the preview and the comb; only while one is on.
     std::unique_ptr<SideViewHistory> sideViews;
 };
@@ -259,76 +263,6 @@ int CanvasHeight(const CQuorvView& v) {
 
 bool SideViewsOn(const CQuorvView& v) {
     return v.m_nPreviewScheme != kPreviewNone || v.m_bShowComb;
-}
-
-// Which circles of the queried units of the current polygon to draw: those
-// left in by the culling below, but a circle that a later queried unit draws
-// too, identically (same centre pixel, same colour), is left to that one,
-// which covers it exactly.
-void ChooseParts(const CQuorvView& v, const PixelBox& box, RetainedFrame& r) {
-    if (!v.m_bShowMarkers)
-        return;
-    // Circles centred within kMarkerReach of the box, one bit per colour.
-    const int x0 = box.x0 - kMarkerReach, y0 = box.y0 - kMarkerReach;
-    const int w = box.x1 - box.x0 + 1 + 2 * kMarkerReach;
-    const int h = box.y1 - box.y0 + 1 + 2 * kMarkerReach;
-    r.seen.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    const CurvePoint* pts = v.m_points.get();
-    for (std::size_t k = r.units.size(); k-- > 0;) {
-        if ((r.parts[k] & kDrawCircle) == 0)
-            continue;
-        const int i = r.units[k];
-        const PixelPos c = ToPixel(pts[i]);
-        const long long cx = static_cast<long long>(c.x) - x0;
-        const long long cy = static_cast<long long>(c.y) - y0;
-        if (cx < 0 || cy < 0 || cx >= w || cy >= h)
-            continue;
-        const auto bit = static_cast<std::uint8_t>(
-            1u << static_cast<unsigned>(MarkerColourOf(pts, v.m_nPoints, i)));
-        std::uint8_t& s = r.seen[static_cast<std::size_t>(cy * w + cx)];
-        if ((s & bit) != 0)
-            r.parts[k] = static_cast<std::uint8_t>(r.parts[k] & ~kDrawCircle);
-        s = static_cast<std::uint8_t>(s | bit);
-    }
-}
-
-// Where queried units form runs of nearly consecutive points, as on a dense
-// curve, the back-end's culling of covered primitives is asked about each
-// run. What it clears is covered by later points of the run; a pixel of the
-// box that a cleared primitive draws is drawn by a later one, which
-// therefore meets the box and is among the queried units (or is itself
-// covered by a yet later one), so the box's pixels do not change. The first
-// point of a run has no incoming segment in the run: its segment stays.
-void CullCovered(GlApi& gl, const CQuorvView& v, RetainedFrame& r) {
-    constexpr int kGap = 64;     // points between two queried ones within a run
-    constexpr int kMinRun = 256; // shorter runs are drawn as they are
-    constexpr std::uint8_t kAll = kDrawSegment | kDrawSquare | kDrawCircle | kDrawPoint;
-    r.parts.assign(r.units.size(), kAll);
-    if (r.units.empty())
-        return;
-    auto* culling = dynamic_cast<MarkerCulling*>(&gl);
-    if (culling == nullptr)
-        return;
-    std::size_t first = 0;
-    for (std::size_t k = 1; k <= r.units.size(); ++k) {
-        if (k < r.units.size() && r.units[k] - r.units[k - 1] <= kGap)
-            continue;
-        // Queried units first .. k-1 make one run.
-        if (k - first >= kMinRun) {
-            const int lo = r.units[first];
-            const int span = r.units[k - 1] - lo + 1;
-            const std::uint8_t* visible = culling->VisibleMarkers(
-                v.m_points.get() + lo, span, v.m_halfWidth, v.m_halfHeight, v.m_bShowMarkers);
-            for (std::size_t j = first; visible != nullptr && j < k; ++j) {
-                const int u = r.units[j];
-                std::uint8_t keep = visible[u - lo];
-                if (u == lo)
-                    keep = static_cast<std::uint8_t>(keep | kDrawSegment);
-                r.parts[j] = keep;
-            }
-        }
-        first = k;
-    }
 }
 
 } // namespace
@@ -496,34 +430,52 @@ bool CQuorvView::DrawRetained(GlApi& gl, bool frameKept, int deviceWidth, int de
     if (!r.damage.Empty()) {
         const DeviceDamage device = ToDevice(r.damage, w, h, dw, dh);
         const PixelBox& d = device.query;
-        const PixelToGl m{m_halfWidth, m_halfHeight};
         gl.Enable(kGlScissorTest);
         gl.Scissor(device.x, device.y, device.width, device.height);
         gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
-        if (m_bShowGrid)
-            DrawGrid(gl, m, m_halfWidth, m_halfHeight);
-        if (drawPrevious) {
-            // Units that cannot reach the box are passed over with
-            // comparisons alone; the others' boxes are computed.
-            const auto previousMeeting = [prev, &d](int i) {
-                return SegmentMayMeet(prev[i - 1], prev[i], d);
-            };
-            r.previous.Query(d, previousMeeting, r.units);
-            for (const int i : r.units)
-                DrawPreviousUnit(gl, m, prev, i);
-        }
+        // The scene's list, each layer narrowed to the units that may reach
+        // the box (the grid is drawn whole, under the scissor). Units that
+        // cannot reach it are passed over with comparisons alone.
+        SceneList& list = r.list;
+        ListWholeScene(*this, sideViews ? &views : nullptr, list);
         if (sideViews)
-            DrawSideViewsWithin(gl, m, views, d);
+            ListSideViewsWithin(views, d, r.previewUnits, r.combUnits);
         const int reach = markers ? kMarkerReach : kLineReach;
-        const auto currentMeeting = [pts, reach, &d](int i) {
-            return PointMayMeet(pts[i], reach, d) ||
-                   (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
-        };
-        r.current.Query(d, currentMeeting, r.units);
-        CullCovered(gl, *this, r);
-        ChooseParts(*this, d, r);
-        for (std::size_t k = 0; k < r.units.size(); ++k)
-            DrawCurrentUnit(gl, *this, m, r.units[k], r.parts[k]);
+        for (LayerUnits& layer : list.layers) {
+            const std::vector<int>* units = nullptr;
+            switch (layer.layer) {
+            case Layer::Grid:
+                continue;
+            case Layer::Previous:
+                r.previous.Query(
+                    d, [prev, &d](int i) { return SegmentMayMeet(prev[i - 1], prev[i], d); },
+                    r.previousUnits);
+                units = &r.previousUnits;
+                break;
+            case Layer::Preview:
+                units = &r.previewUnits;
+                break;
+            case Layer::Comb:
+                units = &r.combUnits;
+                break;
+            case Layer::Current:
+                r.current.Query(
+                    d,
+                    [pts, reach, &d](int i) {
+                        return PointMayMeet(pts[i], reach, d) ||
+                               (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
+                    },
+                    r.currentUnits);
+                units = &r.currentUnits;
+                break;
+            }
+            layer.units = units->data();
+            layer.count = static_cast<int>(units->size());
+        }
+        const std::optional<CullViewport> cull = gl.CullingViewport();
+        if (cull)
+            r.culler.Run(list, *cull, r.parts);
+        DrawSceneList(gl, list, cull ? &r.parts : nullptr);
         gl.Flush();
         gl.Disable(kGlScissorTest);
     }

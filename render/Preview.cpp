@@ -2,8 +2,6 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
-#include "render/GlApi.h"
-#include "render/PixelToGl.h"
 
 namespace {
 
@@ -22,23 +20,6 @@ const char* SchemeName(int scheme) {
 
 bool IsScheme(int scheme) {
     return scheme == SCHEME_SP3 || scheme == SCHEME_SP4 || scheme == SCHEME_BUTTERFLY;
-}
-
-// One polyline through p[0 .. n-1] in the preview's colour.
-void DrawPolyline(GlApi& gl, const PixelToGl& m, const CurvePoint* p, int n) {
-    if (n < 2)
-        return;
-    gl.Color3f(kPreviewRed, kPreviewGreen, kPreviewBlue);
-    gl.Begin(kGlLines);
-    float x0 = m.X(p[0].x), y0 = m.Y(p[0].y);
-    for (int i = 1; i < n; ++i) {
-        const float x1 = m.X(p[i].x), y1 = m.Y(p[i].y);
-        gl.Vertex2f(x0, y0);
-        gl.Vertex2f(x1, y1);
-        x0 = x1;
-        y0 = y1;
-    }
-    gl.End();
 }
 
 } // namespace
@@ -144,16 +125,6 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     return f;
 }
 
-void DrawSideViewFrame(GlApi& gl, const PixelToGl& m, const SideViewFrame& views) {
-    if (views.points != nullptr)
-        DrawPolyline(gl, m, views.points, views.count);
-    if (views.teeth != nullptr)
-        DrawComb(gl, m, views.teeth, views.teethCount, views.combClosed);
-}
-
-void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m) {
-    DrawSideViewFrame(gl, m, ComputeSideViews(view));
-}
 
 void CQuorvView::SetPreview(int scheme, int levels) {
     if ((scheme != kPreviewNone && !IsScheme(scheme)) || levels < kMinPreviewLevels ||

@@ -75,14 +75,6 @@ struct SideViewFrame {
 // empty when both are off.
 SideViewFrame ComputeSideViews(const CQuorvView& view);
 
-// Draws what ComputeSideViews gave: the preview's polyline, then the teeth
-// and the line through their tips; not one GL call when it is empty.
-void DrawSideViewFrame(GlApi& gl, const PixelToGl& m, const SideViewFrame& views);
-
-// Draws the preview and the comb when they are on; nothing at all (not one
-// GL call) when both are off.
-void DrawSideViews(GlApi& gl, const CQuorvView& view, const PixelToGl& m);
-
 // The whole scene as CQuorvView::DrawScene paints it, with the side views
 // already computed for this paint (render/Scene.cpp).
 void DrawSceneWithSideViews(GlApi& gl, const CQuorvView& view, const SideViewFrame& views);

@@ -20,5 +20,7 @@ std::unique_ptr<GlApi> MakeRenderer(RendererKind kind);
 
 // Makes the back-end QUORV_RENDERER names into `renderer`: unset or empty
 // gives the batched back-end. An unknown value gives the batched back-end
-// too, with a line on standard error, and is not ok with that line.
+// too, with a line on standard error, and is not ok with that line. The
+// batched back-end culls as QUORV_CULL says (auto, on or off; unset or
+// empty: auto, by the GL renderer), an unknown value reported the same way.
 Outcome MakeRendererFromEnv(std::unique_ptr<GlApi>& renderer);

@@ -8,8 +8,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "render/GlApi.h"
-#include "render/PixelToGl.h"
 
 namespace {
 
@@ -214,47 +212,21 @@ void SideViewHistory::Keep(const SideViewFrame& now) {
     m_compared = false;
 }
 
-void DrawSideViewsWithin(GlApi& gl, const PixelToGl& m, const SideViewFrame& views,
-                         const PixelBox& box) {
+void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,
+                         std::vector<int>& previewUnits, std::vector<int>& combUnits) {
     const Reach reach(box);
+    previewUnits.clear();
+    combUnits.clear();
     const CurvePoint* p = views.points;
-    bool begun = false;
-    for (int i = 1; p != nullptr && i < views.count; ++i) {
-        if (!reach.MayMeet(p[i - 1], p[i]))
-            continue;
-        if (!begun) {
-            gl.Color3f(kPreviewRed, kPreviewGreen, kPreviewBlue);
-            gl.Begin(kGlLines);
-            begun = true;
-        }
-        gl.Vertex2f(m.X(p[i - 1].x), m.Y(p[i - 1].y));
-        gl.Vertex2f(m.X(p[i].x), m.Y(p[i].y));
-    }
-    if (begun)
-        gl.End();
-
-    // The comb's lines with the ends DrawComb gives them.
+    for (int i = 1; p != nullptr && i < views.count; ++i)
+        if (reach.MayMeet(p[i - 1], p[i]))
+            previewUnits.push_back(i);
     const CombTooth* t = views.teeth;
     const int count = t != nullptr ? views.teethCount : 0;
-    begun = false;
-    const auto line = [&](CurvePoint a, CurvePoint b) {
-        if (!reach.MayMeet(a, b))
-            return;
-        if (!begun) {
-            gl.Color3f(kCombRed, kCombGreen, kCombBlue);
-            gl.Begin(kGlLines);
-            begun = true;
-        }
-        gl.Vertex2f(m.X(a.x), m.Y(a.y));
-        gl.Vertex2f(m.X(b.x), m.Y(b.y));
-    };
-    for (int k = 0; k < count; ++k) {
-        line(Base(t[k]), Tip(t[k]));
-        if (k >= 1)
-            line(Tip(t[k - 1]), Tip(t[k]));
-    }
-    if (views.combClosed && count >= 2)
-        line(Tip(t[count - 1]), Tip(t[0]));
-    if (begun)
-        gl.End();
+    for (int k = 0; k < count; ++k)
+        if (reach.MayMeet(Base(t[k]), Tip(t[k])) ||
+            (k >= 1 && reach.MayMeet(Tip(t[k - 1]), Tip(t[k]))))
+            combUnits.push_back(k);
+    if (views.combClosed && count >= 2 && reach.MayMeet(Tip(t[count - 1]), Tip(t[0])))
+        combUnits.push_back(count);
 }

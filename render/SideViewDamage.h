@@ -15,9 +15,6 @@
 #include "render/PartialRedraw.h"
 #include "render/Preview.h"
 
-class GlApi;
-struct PixelToGl;
-
 class SideViewHistory {
   public:
     // Adds to `damage` the pixel boxes, on a width x height canvas, of the
@@ -49,8 +46,7 @@ class SideViewHistory {
     Span m_toothSpan;
 };
 
-// Draws, in the scene's order and with the scene's calls, the preview's
-// segments and the comb's lines that may reach `box`; the others are passed
-// over with comparisons.
-void DrawSideViewsWithin(GlApi& gl, const PixelToGl& m, const SideViewFrame& views,
-                         const PixelBox& box);
+// The units of the preview and of the comb (render/SceneList.h) whose lines
+// may reach `box`, increasing; the others are passed over with comparisons.
+void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,
+                         std::vector<int>& previewUnits, std::vector<int>& combUnits);

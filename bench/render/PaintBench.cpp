@@ -71,15 +71,12 @@ void BM_Paint(benchmark::State& state) {
     }
     ctx->Release();
     if (state.range(1) != 0) {
-        // What the culling left in of the last paint.
-        const BatchedGl::Drawn& d = batched.LastDrawn();
+        // What the culling leaves in of the paint.
+        const CoverCuller::Drawn d = CulledScene(*view, kWidth, kHeight);
         state.counters["squares"] = static_cast<double>(d.squares);
         state.counters["circles"] = static_cast<double>(d.circles);
-        state.counters["dots"] = static_cast<double>(d.points);
+        state.counters["dots"] = static_cast<double>(d.dots);
         state.counters["segments"] = static_cast<double>(d.segments);
-        state.counters["circleSegmentsLeftOut"] =
-            static_cast<double>(batched.CircleSegmentsLeftOut()) /
-            static_cast<double>(state.iterations());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

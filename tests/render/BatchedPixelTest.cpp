@@ -41,6 +41,7 @@ class BatchedPixelTest : public ViewFixture {
     // `depth`: whether the batched back-end's framebuffer has a depth buffer.
     void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched, bool depth = true) {
         ASSERT_NE(s_gl, nullptr) << s_error;
+        batched.SetCulling(CullMode::On);
         auto a = s_gl->Render(view, w, h, immediate);
         auto b = s_gl->Render(view, w, h, batched, depth);
         ASSERT_TRUE(a && b) << scene;
@@ -442,16 +443,17 @@ TEST_F(BatchedPixelTest, SeededSmallScenesWithTheirPrimitivesCulled) {
             view.m_bShowMarkers = markers;
             BatchedGl batched;
             ExpectSamePixels(("seed " + std::to_string(seed)).c_str(), w, h, batched);
-            culledSegments += (n - 1) - batched.LastDrawn().segments;
+            const CoverCuller::Drawn drawn = CulledScene(view, w, h);
+            culledSegments += (n - 1) - drawn.segments;
             if (!markers)
-                culledDots += n - batched.LastDrawn().points;
-            circleSegments += batched.CircleSegmentsLeftOut();
+                culledDots += n - drawn.dots;
+            circleSegments += drawn.circlesInPart;
         }
     }
     // The scenes exercise every rule.
     EXPECT_GT(culledSegments, 1000);
     EXPECT_GT(culledDots, 1000);
-    EXPECT_GT(circleSegments, 1000);
+    EXPECT_GT(circleSegments, 100);
 }
 
 TEST_F(BatchedPixelTest, MillionRandomPointsMarkersOnAndOff) {
@@ -464,7 +466,7 @@ TEST_F(BatchedPixelTest, MillionRandomPointsMarkersOnAndOff) {
         ExpectSamePixels(markers ? "random 1000000, markers" : "random 1000000, no markers", 500,
                          475, batched);
         // Later long lines cover nearly all earlier ones.
-        EXPECT_LT(batched.LastDrawn().segments, kMaxPoints / 10);
+        EXPECT_LT(CulledScene(view, 500, 475).segments, kMaxPoints / 10);
     }
 }
 
@@ -733,24 +735,6 @@ TEST_F(BatchedPixelTest, EveryMarkerCircleLightsTheSamePixelsAroundItsCentre) {
         EXPECT_GE(reference.size(), 12u);
     }
     s_gl->Release();
-}
-
-TEST_F(BatchedPixelTest, HiddenPrimitivesAreOnlyThoseCoveredLater) {
-    // 40 x 40 canvas. A, B and C lie in one 2 x 2 pixel block: C's square
-    // covers A's and B's squares and both segments; A's and B's circles are
-    // drawn again around the same pixel by C. D's square has its edges on
-    // pixel centres (rows 8.5 and 10.5 from the bottom), so its pixels are
-    // uncertain and it stays. E and F lie beyond the tracked area; the
-    // segment between them has zero length.
-    SetPoints({Pt(20, 20), Pt(20.3, 20.2), Pt(20.4, 20.4), Pt(5, 30.5), Pt(-50, 4), Pt(-50, 4)});
-    BatchedGl batched;
-    batched.Viewport(0, 0, 40, 40); // without a current context the GL call does nothing
-    const std::uint8_t* v =
-        batched.VisibleMarkers(view.m_points.get(), view.m_nPoints, 20.0f, 20.0f, true);
-    ASSERT_NE(v, nullptr);
-    const int s = kDrawSquare, c = kDrawCircle, g = kDrawSegment;
-    EXPECT_EQ(std::vector<int>(v, v + view.m_nPoints),
-              (std::vector<int>{0, 0, s | c, s | c | g, s | c | g, s | c}));
 }
 
 TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {

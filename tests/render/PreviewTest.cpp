@@ -176,9 +176,24 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
             want.push_back(GlCall::Vertex(m.X(preview[i].x), m.Y(preview[i].y)));
         }
         want.push_back(GlCall::End());
-        RecordingGl comb;
-        DrawComb(comb, m, teeth.data(), nTeeth, true);
-        want.insert(want.end(), comb.calls.begin(), comb.calls.end());
+        // The teeth, each followed by the tip line from the one before, and
+        // the line closing the tips.
+        want.push_back(GlCall::Color(kCombRed, kCombGreen, kCombBlue));
+        want.push_back(GlCall::Begin(kGlLines));
+        const auto tip = [&](int t) {
+            return GlCall::Vertex(m.X(teeth[t].tipX), m.Y(teeth[t].tipY));
+        };
+        for (int t = 0; t < nTeeth; ++t) {
+            want.push_back(GlCall::Vertex(m.X(teeth[t].x), m.Y(teeth[t].y)));
+            want.push_back(tip(t));
+            if (t >= 1) {
+                want.push_back(tip(t - 1));
+                want.push_back(tip(t));
+            }
+        }
+        want.push_back(tip(nTeeth - 1));
+        want.push_back(tip(0));
+        want.push_back(GlCall::End());
         want.insert(want.end(), off.begin() + at, off.end());
         ASSERT_EQ(Draw(), want) << "pass " << pass;
 

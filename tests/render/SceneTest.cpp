@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
-#include "render/MarkerCulling.h"
 #include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 
@@ -288,61 +288,61 @@ TEST_F(SceneTest, SquareOnExactPositionCircleOnTruncatedPixel) {
     }
 }
 
-TEST_F(SceneTest, LeavesOutWhatTheBackEndMarksHidden) {
-    struct Hinting : RecordingGl, MarkerCulling {
-        std::vector<std::uint8_t> flags;
-        int calls = 0;
-        bool markers = false;
-        const std::uint8_t* VisibleMarkers(const CurvePoint*, int n, float hw, float hh,
-                                           bool withMarkers) override {
-            ++calls;
-            markers = withMarkers;
-            EXPECT_EQ(n, static_cast<int>(flags.size()));
-            EXPECT_EQ(hw, 250.0f);
-            EXPECT_EQ(hh, 200.0f);
-            return flags.data();
+TEST_F(SceneTest, LeavesOutWhatLaterPrimitivesCoverWhenTheBackEndCulls) {
+    // A back-end that asks for the culling pass, on a 500 x 400 viewport.
+    struct Culling : RecordingGl {
+        int asked = 0;
+        std::optional<CullViewport> CullingViewport() override {
+            ++asked;
+            return CullViewport{0, 0, 500, 400};
         }
-    } hinting;
-    hinting.flags = {kDrawSquare, kDrawCircle | kDrawSegment, 0, kDrawSquare | kDrawCircle};
-    view.OnSize(hinting, 500, 400);
-    SetPoints({Pt(10, 10), Pt(20, 20), Pt(30, 30), Pt(40, 40)});
-    hinting.calls = 0;
-    hinting.RecordingGl::calls.clear();
-    view.OnDraw(hinting);
-    EXPECT_EQ(hinting.calls, 1);
-    EXPECT_TRUE(hinting.markers);
-    const auto prims = Primitives(hinting.RecordingGl::calls);
-    // Point 0: square only; 1: segment and circle; 2: nothing; 3: square and
-    // circle without the segment into it.
+    } culling;
+    view.OnSize(culling, 500, 400);
+    // Points 0 to 2 lie in one 2 x 2 pixel block around the pixel (10, 10):
+    // point 2's square covers the squares before it and the segments within
+    // the block, and its circle, around the same pixel, the circles before.
+    SetPoints({Pt(10, 10), Pt(10.2, 10.1), Pt(10.4, 10.3), Pt(40, 40)});
+    culling.calls.clear();
+    view.OnDraw(culling);
+    EXPECT_EQ(culling.asked, 1);
+    const auto prims = Primitives(culling.calls);
+    // Point 2: square and circle; point 3: the segment into it, square and
+    // circle.
     ASSERT_EQ(prims.size(), 5u);
     const unsigned modes[] = {kRect, kGlLines, kGlLines, kRect, kGlLines};
-    const Colour colours[] = {kYellow, kGreen, kRed, kBlue, kBlue};
+    const Colour colours[] = {kRed, kRed, kGreen, kBlue, kBlue};
     for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(prims[k].mode, modes[k]) << k;
         EXPECT_EQ(prims[k].colour, colours[k]) << k;
     }
-    EXPECT_EQ(prims[1].v.size(), 4u);
-    EXPECT_EQ(prims[2].v.size(), 56u);
+    // Point 2's circle without the segments the line into point 3 covers.
+    EXPECT_GT(prims[1].v.size(), 0u);
+    EXPECT_LT(prims[1].v.size(), 56u);
+    EXPECT_EQ(prims[2].v.size(), 4u);
 
-    // Markers off: the points and segments follow the hint the same way.
-    hinting.flags = {kDrawPoint, kDrawSegment, kDrawSquare | kDrawCircle,
-                     kDrawPoint | kDrawSegment};
+    // Markers off: the first three points fall in one pixel.
     view.m_bShowMarkers = false;
-    hinting.calls = 0;
-    hinting.RecordingGl::calls.clear();
-    view.OnDraw(hinting);
-    EXPECT_EQ(hinting.calls, 1);
-    EXPECT_FALSE(hinting.markers);
-    const auto off = Primitives(hinting.RecordingGl::calls);
-    // Point 0: the point; 1: the segment; 2: nothing (marker flags do not
-    // draw a point); 3: segment and point.
-    ASSERT_EQ(off.size(), 4u);
-    const unsigned offModes[] = {kGlPoints, kGlLines, kGlLines, kGlPoints};
-    const Colour offColours[] = {kBlue, kGreen, kGreen, kBlue};
-    for (int k = 0; k < 4; ++k) {
+    SetPoints({Pt(10.5, 10.5), Pt(10.6, 10.6), Pt(10.7, 10.7), Pt(40.5, 40.5)});
+    culling.calls.clear();
+    view.OnDraw(culling);
+    const auto off = Primitives(culling.calls);
+    // Points 0 and 1 share point 2's pixel: their dots and the segments
+    // into 1 and 2 are covered; point 2's dot, the segment into 3 and its
+    // dot are drawn.
+    ASSERT_EQ(off.size(), 3u);
+    const unsigned offModes[] = {kGlPoints, kGlLines, kGlPoints};
+    const Colour offColours[] = {kBlue, kGreen, kBlue};
+    for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(off[k].mode, offModes[k]) << k;
         EXPECT_EQ(off[k].colour, offColours[k]) << k;
     }
+
+    // The same scene through a back-end that does not ask: everything.
+    RecordingGl plain;
+    view.OnSize(plain, 500, 400);
+    plain.calls.clear();
+    view.OnDraw(plain);
+    EXPECT_EQ(Primitives(plain.calls).size(), 7u);
 }
 
 TEST_F(SceneTest, DrawCircleWithNegativeRadiusIsAnEmptyBatch) {

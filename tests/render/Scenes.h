@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <random>
 
+#include "editor/CQuorvView.h"
 #include "editor/CurvePoint.h"
+#include "render/CoverCuller.h"
+#include "render/Preview.h"
+#include "render/SceneList.h"
 
 // n points of a walk inside a w x h canvas, steps up to `step` pixels in
 // each axis, about `staticShare` of the points static.
@@ -52,4 +56,15 @@ inline void FillRandomPoints(CurvePoint* out, int n, int w, int h, std::uint32_t
         const double y = uy(rng);
         out[i] = {x, y, u(rng) < staticShare};
     }
+}
+
+// What the culling pass leaves of the view's whole scene on a w x h viewport.
+inline CoverCuller::Drawn CulledScene(const CQuorvView& view, int w, int h) {
+    SceneList list;
+    const SideViewFrame views = ComputeSideViews(view);
+    ListWholeScene(view, &views, list);
+    CoverCuller culler;
+    SceneParts parts;
+    culler.Run(list, CullViewport{0, 0, w, h}, parts);
+    return CoverCuller::Count(list, parts);
 }

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The culling pass of the scene list: from the last primitive back to the
+// first, it leaves out every primitive whose pixels later primitives
+// certainly paint over, so that drawing what is left gives the same picture.
+//
+// It keeps the set of window pixels that the primitives after the current
+// one certainly light. A primitive is left out only when every pixel it
+// could light is in that set. Both sets are worked out with a slack wider
+// than the rasteriser's sub-pixel snapping and float rounding, so "certain"
+// and "could" hold for any rasteriser that follows the GL rules (a filled
+// rectangle lights the pixels whose centres lie inside it, a point the pixel
+// it falls in, a one-pixel line one pixel in each column, or row, it
+// crosses). Where a rule cannot be sure (an edge near a pixel centre, a
+// primitive beyond the viewport or near its border, coordinates that are
+// not numbers) the primitive is drawn and adds nothing to the set. Every
+// test is clipped to the viewport first, so the pass costs in proportion to
+// the primitives and the viewport, never to the coordinates.
+//
+// One rule needs no pixels: a marker circle whose centre pixel comes again
+// later is left out, since its vertices depend on the centre alone and the
+// later circle draws exactly the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/GlApi.h"
+#include "render/SceneList.h"
+
+class CoverCuller {
+  public:
+    // Fills `out` with what to draw of every unit of `list`, drawn into
+    // `viewport`. The list and the viewport are only read.
+    void Run(const SceneList& list, const CullViewport& viewport, SceneParts& out);
+
+    // How many primitives of each kind `parts` leaves in (for tests and
+    // benchmarks; a circle drawn in part counts as drawn).
+    struct Drawn {
+        long long segments = 0, squares = 0, circles = 0, dots = 0;
+        long long circlesInPart = 0; // circles drawn without some of their segments
+    };
+    static Drawn Count(const SceneList& list, const SceneParts& parts);
+
+  private:
+    std::vector<std::uint64_t> m_cover;   // window pixels certainly lit later, one bit each
+    std::vector<std::uint64_t> m_centres; // canvas pixels with a circle later, one bit each
+};

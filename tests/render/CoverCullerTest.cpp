@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// The culling pass on its own: which parts of the scene list it leaves out,
+// and that coordinates far beyond the canvas are drawn and cost nothing.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "render/CoverCuller.h"
+#include "render/Preview.h"
+#include "render/SceneList.h"
+#include "support/ViewFixture.h"
+
+namespace {
+
+class CoverCullerTest : public ViewFixture {
+  protected:
+    SceneList list;
+    SceneParts parts;
+    CoverCuller culler;
+
+    // The parts left of the current polygon's units on a w x h canvas and
+    // viewport.
+    std::vector<int> CurrentParts(int w, int h) {
+        view.m_halfWidth = static_cast<float>(w * 0.5);
+        view.m_halfHeight = static_cast<float>(h * 0.5);
+        ListWholeScene(view, nullptr, list);
+        culler.Run(list, CullViewport{0, 0, w, h}, parts);
+        const std::vector<std::uint8_t>& p = parts.parts.back();
+        return {p.begin(), p.end()};
+    }
+};
+
+constexpr int S = kPartSquare, C = kPartCircle, G = kPartSegment, D = kPartDot;
+
+TEST_F(CoverCullerTest, LeavesOutOnlyWhatLaterPrimitivesCover) {
+    view.m_bShowGrid = false;
+    // 40 x 40 canvas. A, B and C lie in one 2 x 2 pixel block: C's square
+    // covers A's and B's squares and both segments; A's and B's circles are
+    // drawn again around the same pixel by C. D's square has its edges on
+    // pixel centres (rows 8.5 and 10.5 from the bottom), so its pixels are
+    // uncertain and it stays. E and F lie beyond the canvas: drawn, but the
+    // segment between them has zero length and lights nothing.
+    SetPoints({Pt(20, 20), Pt(20.3, 20.2), Pt(20.4, 20.4), Pt(5, 30.5), Pt(-50, 4), Pt(-50, 4)});
+    EXPECT_EQ(CurrentParts(40, 40), (std::vector<int>{0, 0, S | C, S | C | G, S | C | G, S | C}));
+
+    // Markers off: the dots of A and B and the segments into B and C lie in
+    // C's pixel.
+    view.m_bShowMarkers = false;
+    SetPoints({Pt(20.5, 20.5), Pt(20.6, 20.6), Pt(20.7, 20.7), Pt(30.5, 30.5)});
+    EXPECT_EQ(CurrentParts(40, 40), (std::vector<int>{0, 0, D, D | G}));
+    // A dot whose position lies on a pixel edge may light either pixel.
+    SetPoints({Pt(20.5, 20.5), Pt(20, 20.5), Pt(20.7, 20.7)});
+    EXPECT_EQ(CurrentParts(40, 40), (std::vector<int>{0, D | G, D | G}));
+}
+
+TEST_F(CoverCullerTest, FarAndInvalidCoordinatesAreDrawnAndCostNothing) {
+    // A dense block that covers itself, with points far beyond the canvas in
+    // between: near the int limits, near 1e15, infinite and not a number.
+    // Every unit that touches one of them is drawn; the pass must not walk
+    // the columns of their segments (it would take hours).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double far[][2] = {{2147483647.0, 1000.0}, {-2147483648.0, 1000.0}, {1e15, -1e15},
+                             {-1e15, 3.0},           {inf, 10.0},             {nan, 10.0}};
+    for (const bool markers : {true, false}) {
+        view.m_bShowMarkers = markers;
+        std::vector<CurvePoint> pts;
+        for (int k = 0; k < 400; ++k)
+            pts.push_back(Pt(100 + 0.01 * k, 100 + 0.005 * k));
+        for (int f = 0; f < 6; ++f)
+            pts.insert(pts.begin() + 50 + 50 * f, Pt(far[f][0], far[f][1]));
+        SetPoints(pts);
+        const std::vector<int> p = CurrentParts(500, 400);
+        for (int f = 0; f < 6; ++f) {
+            const int i = 50 + 50 * f;
+            const int marker = markers ? S : D;
+            EXPECT_EQ(p[i] & (marker | G), marker | G) << "far point " << f;
+            EXPECT_NE(p[i + 1] & G, 0) << "segment from far point " << f;
+        }
+        // The block itself is still culled.
+        int drawn = 0;
+        for (int v : p)
+            drawn += v != 0;
+        EXPECT_LT(drawn, 100) << (markers ? "markers" : "no markers");
+    }
+}
+
+TEST_F(CoverCullerTest, EveryLayerIsCulledBackToFront) {
+    // The previous polygon, the preview and the comb lie under the current
+    // polygon's dense markers, and are left out; the parts outside stay.
+    std::vector<CurvePoint> pts;
+    for (int k = 0; k < 2000; ++k)
+        pts.push_back(Pt(50 + 0.05 * k, 50 + 0.05 * (k % 7)));
+    SetPoints(pts);
+    for (int k = 0; k < 1000; ++k)
+        view.m_prevPoints[k] = Pt(50 + 0.1 * k, 50.2);
+    view.m_prevPoints[1000] = Pt(200, 200);
+    view.m_nPrevPoints = 1001;
+    view.m_nPreviewScheme = SCHEME_SP4;
+    view.m_nPreviewLevels = 1;
+    view.m_bShowComb = true;
+    view.m_halfWidth = 150.0f;
+    view.m_halfHeight = 150.0f;
+    const SideViewFrame views = ComputeSideViews(view);
+    ASSERT_NE(views.points, nullptr);
+    ListWholeScene(view, &views, list);
+    ASSERT_EQ(list.layers.size(), 5u);
+    culler.Run(list, CullViewport{0, 0, 300, 300}, parts);
+    for (std::size_t e = 1; e < 4; ++e) {
+        const std::vector<std::uint8_t>& p = parts.parts[e];
+        ASSERT_EQ(static_cast<int>(p.size()), list.layers[e].Size());
+        int hidden = 0;
+        for (std::uint8_t v : p)
+            hidden += v == 0;
+        EXPECT_GT(hidden, static_cast<int>(p.size()) / 2) << "layer " << e;
+    }
+    // The previous polygon's segment out to (200, 200) and its dot there.
+    EXPECT_EQ(parts.parts[1].back(), kPartSegment | kPartDot);
+}
+
+} // namespace
