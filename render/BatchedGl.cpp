@@ -209,7 +209,6 @@ void BatchedGl::LoadIdentity() {
     glLoadIdentity();
 }
 
-
 void BatchedGl::SetCulling(CullMode mode) noexcept {
     m_cullMode = mode;
 }

@@ -18,7 +18,8 @@ constexpr double kSlack = 1.0 / 64;
 // so whatever may reach them is drawn.
 constexpr int kMargin = 2;
 
-// A set of pixels of a rectangle, one bit each, row by row.
+// A set of pixels of a rectangle, one bit each, kept in tiles of 8 x 8
+// pixels (one word a tile), so that a box is tested a tile at a time.
 class PixelSet {
   public:
     void Reset(std::vector<std::uint64_t>& store, long long x0, long long y0, long long w,
@@ -27,8 +28,8 @@ class PixelSet {
         m_y0 = y0;
         m_w = std::max(w, 0LL);
         m_h = std::max(h, 0LL);
-        m_stride = (m_w + 63) / 64;
-        const auto words = static_cast<std::size_t>(m_stride * m_h);
+        m_tilesW = (m_w + 7) / 8;
+        const auto words = static_cast<std::size_t>(m_tilesW * ((m_h + 7) / 8));
         if (store.size() < words)
             store.resize(words);
         std::fill(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(words), 0);
@@ -41,37 +42,58 @@ class PixelSet {
     bool Test(long long x, long long y) const {
         if (!Tracked(x, y))
             return false;
-        const long long u = x - m_x0;
-        return (m_bits[Word(u, y)] >> (u & 63)) & 1;
+        x -= m_x0;
+        y -= m_y0;
+        return (m_bits[Word(x, y)] >> Bit(x, y)) & 1;
     }
-    void Set(long long x, long long y) {
+    // True when the pixel was not set before.
+    bool Set(long long x, long long y) {
         if (!Tracked(x, y))
-            return;
-        const long long u = x - m_x0;
-        m_bits[Word(u, y)] |= std::uint64_t{1} << (u & 63);
-    }
-    // Whether every pixel of row y from xa to xb is set (xa <= xb).
-    bool RowSet(long long y, long long xa, long long xb) const {
-        if (!Tracked(xa, y) || !Tracked(xb, y))
             return false;
-        const long long ua = xa - m_x0, ub = xb - m_x0;
-        for (long long w = ua >> 6; w <= ub >> 6; ++w) {
-            const long long lo = std::max(ua - w * 64, 0LL), hi = std::min(ub - w * 64, 63LL);
-            const std::uint64_t mask =
-                (hi == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << hi) - 1) &
-                ~((std::uint64_t{1} << lo) - 1);
-            if ((m_bits[static_cast<std::size_t>((y - m_y0) * m_stride + w)] & mask) != mask)
-                return false;
+        x -= m_x0;
+        y -= m_y0;
+        std::uint64_t& word = m_bits[Word(x, y)];
+        const std::uint64_t bit = std::uint64_t{1} << Bit(x, y);
+        const bool added = (word & bit) == 0;
+        word |= bit;
+        return added;
+    }
+    // Whether every pixel of the inclusive box is tracked and set.
+    bool BoxSet(long long x0, long long x1, long long y0, long long y1) const {
+        if (x0 > x1 || y0 > y1)
+            return true;
+        if (!Tracked(x0, y0) || !Tracked(x1, y1))
+            return false;
+        x0 -= m_x0;
+        x1 -= m_x0;
+        y0 -= m_y0;
+        y1 -= m_y0;
+        for (long long ty = y0 >> 3; ty <= y1 >> 3; ++ty) {
+            const long long r0 = std::max(y0 - ty * 8, 0LL), r1 = std::min(y1 - ty * 8, 7LL);
+            // One bit in each byte of the rows r0..r1.
+            const std::uint64_t rows = (~std::uint64_t{0} >> (8 * (7 - r1))) &
+                                       (~std::uint64_t{0} << (8 * r0)) & 0x0101010101010101ULL;
+            for (long long tx = x0 >> 3; tx <= x1 >> 3; ++tx) {
+                const long long c0 = std::max(x0 - tx * 8, 0LL), c1 = std::min(x1 - tx * 8, 7LL);
+                const std::uint64_t cols =
+                    ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+                const std::uint64_t mask = rows * cols;
+                if ((m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)] & mask) != mask)
+                    return false;
+            }
         }
         return true;
     }
 
   private:
-    std::size_t Word(long long u, long long y) const {
-        return static_cast<std::size_t>((y - m_y0) * m_stride + (u >> 6));
+    std::size_t Word(long long x, long long y) const {
+        return static_cast<std::size_t>((y >> 3) * m_tilesW + (x >> 3));
+    }
+    static unsigned Bit(long long x, long long y) {
+        return static_cast<unsigned>(((y & 7) << 3) | (x & 7));
     }
     std::uint64_t* m_bits = nullptr;
-    long long m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0, m_stride = 0;
+    long long m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0, m_tilesW = 0;
 };
 
 // Only for values well within the range of long long.
@@ -111,15 +133,39 @@ struct WindowPoint {
     double x, y;
 };
 
+// Pixels [x0, x1] x [y0, y1], inclusive.
+struct Box {
+    long long x0 = 1, x1 = 0, y0 = 1, y1 = 0;
+    bool Holds(const Box& b) const { return b.x0 >= x0 && b.x1 <= x1 && b.y0 >= y0 && b.y1 <= y1; }
+};
+
 class Pass {
   public:
-    Pass(PixelSet& cover, const Frame& f) : m_cover(cover), m_f(f) {}
+    Pass(PixelSet& cover, const Frame& f)
+        : m_cover(cover), m_f(f), m_open((f.vx1 - f.vx0 + 1) * (f.vy1 - f.vy0 + 1)) {}
+
+    // Whether every pixel of the box is covered. The cover only grows, so
+    // the last box found covered stays covered: the primitives of a dense
+    // polygon come many to a pixel, and mostly fall in the box just tested.
+    // Once every pixel of the viewport is covered, so is every box in it.
+    bool BoxCovered(const Box& b) {
+        if (m_last.Holds(b))
+            return true;
+        if (m_open == 0 && b.x0 >= m_f.vx0 && b.x1 <= m_f.vx1 && b.y0 >= m_f.vy0 && b.y1 <= m_f.vy1)
+            return true;
+        if (!m_cover.BoxSet(b.x0, b.x1, b.y0, b.y1))
+            return false;
+        m_last = b;
+        return true;
+    }
 
     // A one-pixel line a-b: whether every pixel it could light is covered.
     // In each column it crosses (x-major; rows for y-major lines) it lights
     // the pixel whose centre lies within half a pixel of the line at the
-    // column's centre, the line taken half a pixel past its ends.
-    bool LineCovered(WindowPoint a, WindowPoint b) const {
+    // column's centre, the line taken half a pixel past its ends. The
+    // pixels are looked at a tile column at a time, by the box around the
+    // candidates first.
+    bool LineCovered(WindowPoint a, WindowPoint b) {
         if (a.x == b.x && a.y == b.y)
             return true; // lights nothing, wherever it is
         if (!m_f.Near(a.x, a.y) || !m_f.Near(b.x, b.y))
@@ -131,27 +177,51 @@ class Pass {
             std::swap(ua, ub);
             std::swap(va, vb);
         }
-        const double slope = (vb - va) / (ub - ua);
         const long long uLo = (xMajor ? m_f.vx0 : m_f.vy0) - 1;
         const long long uHi = (xMajor ? m_f.vx1 : m_f.vy1) + 1;
         const long long vLo = (xMajor ? m_f.vy0 : m_f.vx0) - 1;
         const long long vHi = (xMajor ? m_f.vy1 : m_f.vx1) + 1;
         const long long k0 = std::max(Ceil(ua - 1.0 - kSlack), uLo);
         const long long k1 = std::min(Floor(ub + kSlack), uHi);
-        for (long long k = k0; k <= k1; ++k) {
-            const double v = va + slope * (static_cast<double>(k) + 0.5 - ua);
-            const long long j0 = std::max(Ceil(v - 1.0 - kSlack), vLo);
-            const long long j1 = std::min(Floor(v + kSlack), vHi);
-            for (long long j = j0; j <= j1; ++j)
-                if (!(xMajor ? m_cover.Test(k, j) : m_cover.Test(j, k)))
-                    return false;
+        const auto box = [&](long long u0, long long u1, long long w0, long long w1) {
+            return xMajor ? Box{u0, u1, w0, w1} : Box{w0, w1, u0, u1};
+        };
+        // Across, the line stays within half a pixel of its ends' extent
+        // over those columns (its slope is at most one): short lines of a
+        // dense polygon mostly lie in the box just found covered.
+        if (m_last.Holds(box(k0, k1, std::max(Ceil(std::min(va, vb) - 1.5 - 2 * kSlack), vLo),
+                             std::min(Floor(std::max(va, vb) + 0.5 + 2 * kSlack), vHi))))
+            return true;
+        const double slope = (vb - va) / (ub - ua);
+        const auto across = [&](long long k) {
+            return va + slope * (static_cast<double>(k) + 0.5 - ua);
+        };
+        for (long long g = k0; g <= k1; g += 8) {
+            const long long g1 = std::min(g + 7, k1);
+            const double v0 = across(g), v1 = across(g1);
+            const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - kSlack), vLo);
+            const long long r1 = std::min(Floor(std::max(v0, v1) + kSlack), vHi);
+            if (BoxCovered(box(g, g1, r0, r1)))
+                continue;
+            for (long long k = g; k <= g1; ++k) {
+                const double v = across(k);
+                const long long j0 = std::max(Ceil(v - 1.0 - kSlack), vLo);
+                const long long j1 = std::min(Floor(v + kSlack), vHi);
+                for (long long j = j0; j <= j1; ++j)
+                    if (!(xMajor ? m_cover.Test(k, j) : m_cover.Test(j, k)))
+                        return false;
+            }
         }
         return true;
     }
 
-    // Adds the pixels the line certainly lights: in the columns (rows) at
-    // least a pixel from both ends, where the line passes the column's
-    // centre away from a pixel edge. Only for lines inside the viewport.
+    // Adds the pixels the line certainly lights: in each column (row) whose
+    // centre it passes, the pixel whose centre it passes within less than
+    // half a pixel, when both ends lie outside that pixel's diamond: the
+    // line then enters the diamond and leaves it again, which lights the
+    // pixel under the diamond-exit rule. Lines near 45 degrees add nothing,
+    // so that a rasteriser cannot take the other axis as the major one, and
+    // only lines inside the viewport, which clipping does not move.
     void AddLine(WindowPoint a, WindowPoint b) {
         if (!m_f.Inside(a.x, a.y) || !m_f.Inside(b.x, b.y))
             return;
@@ -164,17 +234,24 @@ class Pass {
             std::swap(ua, ub);
             std::swap(va, vb);
         }
+        if (std::abs(vb - va) > 0.875 * (ub - ua))
+            return;
         const double slope = (vb - va) / (ub - ua);
-        const long long k0 = Ceil(ua + 0.5), k1 = Floor(ub - 1.5);
+        const long long k0 = Ceil(ua + kSlack - 0.5), k1 = Floor(ub - kSlack - 0.5);
         for (long long k = k0; k <= k1; ++k) {
-            const double v = va + slope * (static_cast<double>(k) + 0.5 - ua);
+            const double uc = static_cast<double>(k) + 0.5;
+            const double v = va + slope * (uc - ua);
             const long long j = Floor(v);
             const double f = v - static_cast<double>(j);
             if (f < kSlack || f > 1.0 - kSlack)
                 continue;
+            const double vc = static_cast<double>(j) + 0.5;
+            if (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + kSlack ||
+                std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + kSlack)
+                continue;
             const long long x = xMajor ? k : j, y = xMajor ? j : k;
             if (m_f.InsidePixel(x, y))
-                m_cover.Set(x, y);
+                Add(x, y);
         }
     }
 
@@ -184,15 +261,11 @@ class Pass {
     bool Rect(double x0, double y0, double x1, double y1) {
         if (!m_f.Near(x0, y0) || !m_f.Near(x1, y1))
             return false;
-        const long long i0 = std::max(Ceil(x0 - kSlack - 0.5), m_f.vx0 - 1);
-        const long long i1 = std::min(Floor(x1 + kSlack - 0.5), m_f.vx1 + 1);
-        const long long j0 = std::max(Ceil(y0 - kSlack - 0.5), m_f.vy0 - 1);
-        const long long j1 = std::min(Floor(y1 + kSlack - 0.5), m_f.vy1 + 1);
-        bool covered = true;
-        if (i0 <= i1)
-            for (long long j = j0; j <= j1 && covered; ++j)
-                covered = m_cover.RowSet(j, i0, i1);
-        if (covered)
+        const Box may{std::max(Ceil(x0 - kSlack - 0.5), m_f.vx0 - 1),
+                      std::min(Floor(x1 + kSlack - 0.5), m_f.vx1 + 1),
+                      std::max(Ceil(y0 - kSlack - 0.5), m_f.vy0 - 1),
+                      std::min(Floor(y1 + kSlack - 0.5), m_f.vy1 + 1)};
+        if (BoxCovered(may))
             return true;
         const long long c0 = std::max(Ceil(x0 + kSlack - 0.5), m_f.vx0);
         const long long c1 = std::min(Floor(x1 - kSlack - 0.5), m_f.vx1);
@@ -200,27 +273,23 @@ class Pass {
         const long long r1 = std::min(Floor(y1 - kSlack - 0.5), m_f.vy1);
         for (long long j = r0; j <= r1; ++j)
             for (long long i = c0; i <= c1; ++i)
-                m_cover.Set(i, j);
+                Add(i, j);
         return false;
     }
 
     // A one-pixel point lights the pixel it falls in. Tests it and, when it
     // is not covered, adds that pixel if it is certain; true when covered.
+    // Pixels next to the viewport are tracked and never set: a point that
+    // may fall there is drawn.
     bool Dot(WindowPoint p) {
         if (!m_f.Near(p.x, p.y))
             return false;
-        const long long x0 = Floor(p.x - kSlack), x1 = Floor(p.x + kSlack);
-        const long long y0 = Floor(p.y - kSlack), y1 = Floor(p.y + kSlack);
-        // Pixels next to the viewport are tracked and never set: a point
-        // that may fall there is drawn.
-        bool covered = true;
-        for (long long y = y0; y <= y1 && covered; ++y)
-            for (long long x = x0; x <= x1 && covered; ++x)
-                covered = m_cover.Test(x, y);
-        if (covered)
+        const Box may{Floor(p.x - kSlack), Floor(p.x + kSlack), Floor(p.y - kSlack),
+                      Floor(p.y + kSlack)};
+        if (BoxCovered(may))
             return true;
-        if (x0 == x1 && y0 == y1 && m_f.InsidePixel(x0, y0))
-            m_cover.Set(x0, y0);
+        if (may.x0 == may.x1 && may.y0 == may.y1 && m_f.InsidePixel(may.x0, may.y0))
+            Add(may.x0, may.y0);
         return false;
     }
 
@@ -234,10 +303,74 @@ class Pass {
 
     WindowPoint W(float x, float y) const { return {m_f.X(x), m_f.Y(y)}; }
 
+    // Whether every pixel that any primitive of a run of units could light
+    // is covered, from the canvas extent of their points: the window box of
+    // the extent, widened by `reach` window pixels and by far more than the
+    // rounding of the vertices. `ax`, `ay`: window pixels per canvas pixel;
+    // `canvasH`: the canvas height, which the rows count down from.
+    bool ExtentCovered(double x0, double x1, double y0, double y1, double ax, double ay,
+                       double canvasH, double reach) {
+        constexpr double kFar = 1e7;
+        if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar))
+            return false;
+        const double r = reach + kSlack;
+        const Box b{Floor(x0 * ax + m_f.ox - r), Floor(x1 * ax + m_f.ox + r),
+                    Floor((canvasH - y1) * ay + m_f.oy - r),
+                    Floor((canvasH - y0) * ay + m_f.oy + r)};
+        return BoxCovered(b);
+    }
+
   private:
+    void Add(long long x, long long y) {
+        if (m_cover.Set(x, y))
+            --m_open;
+    }
+
     PixelSet& m_cover;
     const Frame& m_f;
+    Box m_last;
+    long long m_open; // pixels of the viewport not covered
 };
+
+// Units taken together by the run test, and how far (window pixels) a line
+// or a dot may light beyond its points' extent.
+constexpr int kRun = 32;
+constexpr double kLineReach = 1.5 + 2 * kSlack;
+
+struct RunGeometry {
+    double ax, ay;  // window pixels per canvas pixel
+    double canvasH; // the canvas height, which rows count down from
+};
+
+// Whether everything units lo .. hi of the layer could light within `reach`
+// of their points (each unit's point and the point before it) is covered.
+bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo, int hi,
+                double reach, const RunGeometry& g) {
+    double x0 = p[layer.Unit(hi)].x, x1 = x0, y0 = p[layer.Unit(hi)].y, y1 = y0;
+    bool numbers = true;
+    const auto add = [&](const CurvePoint& q) {
+        numbers = numbers && q.x == q.x && q.y == q.y;
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    };
+    for (int k = lo; k <= hi; ++k) {
+        const int i = layer.Unit(k);
+        add(p[i]);
+        if (i >= 1)
+            add(p[i - 1]);
+    }
+    return numbers && pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach);
+}
+
+// ToPixel, inline for the coordinates that fit an int.
+PixelPos CentrePixel(CurvePoint p) {
+    const auto t = [](double v) {
+        return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : TruncToInt(v);
+    };
+    return {t(p.x), t(p.y)};
+}
 
 std::vector<std::uint8_t>& PartsFor(SceneParts& out, std::size_t entry, int size) {
     std::vector<std::uint8_t>& p = out.parts[entry];
@@ -275,6 +408,9 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     centres.Reset(m_centres, -4, -4, canvasW + 8, canvasH + 8);
     Pass pass(cover, f);
     const PixelToGl& m = list.map;
+    const double ax = f.sx / static_cast<double>(list.halfWidth);
+    const double ay = f.sy / static_cast<double>(list.halfHeight);
+    const RunGeometry geometry{ax, ay, 2.0 * static_cast<double>(list.halfHeight)};
 
     for (std::size_t e = list.layers.size(); e-- > 0;) {
         const LayerUnits& layer = list.layers[e];
@@ -290,60 +426,82 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 out.circleSegments.assign(static_cast<std::size_t>(size), 0);
             const float bw = m.SquareHalfWidth();
             const float bh = m.SquareHalfHeight();
-            for (int k = size - 1; k >= 0; --k) {
-                const int i = layer.Unit(k);
-                const CurvePoint p = pts[i];
-                const float px = m.X(p.x), py = m.Y(p.y);
-                std::uint8_t keep = 0;
-                if (markers) {
-                    // Drawn last of the unit: the circle, then the square.
-                    const PixelPos c = ToPixel(p);
-                    const bool tracked = centres.Tracked(c.x, c.y);
-                    if (!tracked || !centres.Test(c.x, c.y)) {
-                        WindowPoint seg[2 * 32];
-                        int segs = 0;
-                        TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
-                                    [&](float x0, float y0, float x1, float y1) {
-                                        if (segs < 32) {
-                                            seg[2 * segs] = pass.W(x0, y0);
-                                            seg[2 * segs + 1] = pass.W(x1, y1);
-                                        }
-                                        ++segs;
-                                    });
-                        std::uint32_t drawn = 0;
-                        if (segs > kCircleSegments) {
-                            drawn = ~0u; // not the marker's shape: drawn whole
-                        } else {
-                            for (int s = 0; s < segs; ++s)
-                                if (!pass.LineCovered(seg[2 * s], seg[2 * s + 1]))
-                                    drawn |= 1u << s;
-                            for (int s = 0; s < segs; ++s)
-                                if ((drawn >> s) & 1u)
-                                    pass.AddLine(seg[2 * s], seg[2 * s + 1]);
+            // A run of units whose squares and segments are covered and whose
+            // circles come again later is left out whole.
+            const double reach =
+                markers ? std::max(kLineReach, std::max(ax, ay) + 0.5 + kSlack) : kLineReach;
+            const auto circlesLater = [&](int lo, int hi) {
+                for (int k = lo; k <= hi; ++k) {
+                    const PixelPos c = CentrePixel(pts[layer.Unit(k)]);
+                    if (!centres.Test(c.x, c.y))
+                        return false;
+                }
+                return true;
+            };
+            for (int k = size - 1; k >= 0;) {
+                const int lo = std::max(0, k - kRun + 1);
+                if (k - lo + 1 == kRun && RunCovered(pass, layer, pts, lo, k, reach, geometry) &&
+                    (!markers || circlesLater(lo, k))) {
+                    std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+                    k = lo - 1;
+                    continue;
+                }
+                for (; k >= lo; --k) {
+                    const int i = layer.Unit(k);
+                    const CurvePoint p = pts[i];
+                    const float px = m.X(p.x);
+                    const float py = m.Y(p.y);
+                    std::uint8_t keep = 0;
+                    if (markers) {
+                        // Drawn last of the unit: the circle, then the square.
+                        const PixelPos c = CentrePixel(p);
+                        const bool tracked = centres.Tracked(c.x, c.y);
+                        if (!tracked || !centres.Test(c.x, c.y)) {
+                            WindowPoint seg[2 * 32];
+                            int segs = 0;
+                            TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
+                                        [&](float x0, float y0, float x1, float y1) {
+                                            if (segs < 32) {
+                                                seg[2 * segs] = pass.W(x0, y0);
+                                                seg[2 * segs + 1] = pass.W(x1, y1);
+                                            }
+                                            ++segs;
+                                        });
+                            std::uint32_t drawn = 0;
+                            if (segs > kCircleSegments) {
+                                drawn = ~0u; // not the marker's shape: drawn whole
+                            } else {
+                                for (int s = 0; s < segs; ++s)
+                                    if (!pass.LineCovered(seg[2 * s], seg[2 * s + 1]))
+                                        drawn |= 1u << s;
+                                for (int s = 0; s < segs; ++s)
+                                    if ((drawn >> s) & 1u)
+                                        pass.AddLine(seg[2 * s], seg[2 * s + 1]);
+                            }
+                            if (drawn != 0) {
+                                keep |= kPartCircle;
+                                const std::uint32_t whole = (1u << segs) - 1;
+                                if (drawn != ~0u && drawn != whole)
+                                    out.circleSegments[static_cast<std::size_t>(k)] =
+                                        static_cast<std::uint16_t>(drawn);
+                            }
+                            if (tracked)
+                                centres.Set(c.x, c.y);
                         }
-                        if (drawn != 0) {
-                            keep |= kPartCircle;
-                            const std::uint32_t whole = (1u << segs) - 1;
-                            if (drawn != ~0u && drawn != whole)
-                                out.circleSegments[static_cast<std::size_t>(k)] =
-                                    static_cast<std::uint16_t>(drawn);
-                        }
-                        if (tracked)
-                            centres.Set(c.x, c.y);
+                        const WindowPoint lo = pass.W(px - bw, py - bh);
+                        const WindowPoint hi = pass.W(px + bw, py + bh);
+                        if (!pass.Rect(lo.x, lo.y, hi.x, hi.y))
+                            keep |= kPartSquare;
+                    } else if (!pass.Dot(pass.W(px, py))) {
+                        keep |= kPartDot;
                     }
-                    const WindowPoint lo = pass.W(px - bw, py - bh);
-                    const WindowPoint hi = pass.W(px + bw, py + bh);
-                    if (!pass.Rect(lo.x, lo.y, hi.x, hi.y))
-                        keep |= kPartSquare;
-                } else if (!pass.Dot(pass.W(px, py))) {
-                    keep |= kPartDot;
+                    if (i >= 1) {
+                        const CurvePoint q = pts[i - 1];
+                        if (!pass.Line(pass.W(m.X(q.x), m.Y(q.y)), pass.W(px, py)))
+                            keep |= kPartSegment;
+                    }
+                    parts[static_cast<std::size_t>(k)] = keep;
                 }
-                if (i >= 1) {
-                    const CurvePoint q = pts[i - 1];
-                    if (!pass.Line(pass.W(m.X(q.x), m.Y(q.y)), pass.W(px, py)))
-                        keep |= kPartSegment;
-                }
-                parts[static_cast<std::size_t>(k)] = keep;
             }
             break;
         }
@@ -375,15 +533,23 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
             const bool previous = layer.layer == Layer::Previous;
             const CurvePoint* p = previous ? list.previous : list.preview;
-            for (int k = size - 1; k >= 0; --k) {
-                const int i = layer.Unit(k);
-                const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
-                std::uint8_t keep = 0;
-                if (previous && !pass.Dot(b))
-                    keep |= kPartDot;
-                if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
-                    keep |= kPartSegment;
-                parts[static_cast<std::size_t>(k)] = keep;
+            for (int k = size - 1; k >= 0;) {
+                const int lo = std::max(0, k - kRun + 1);
+                if (k - lo + 1 == kRun && RunCovered(pass, layer, p, lo, k, kLineReach, geometry)) {
+                    std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+                    k = lo - 1;
+                    continue;
+                }
+                for (; k >= lo; --k) {
+                    const int i = layer.Unit(k);
+                    const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
+                    std::uint8_t keep = 0;
+                    if (previous && !pass.Dot(b))
+                        keep |= kPartDot;
+                    if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
+                        keep |= kPartSegment;
+                    parts[static_cast<std::size_t>(k)] = keep;
+                }
             }
             break;
         }

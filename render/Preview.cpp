@@ -2,7 +2,6 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
-
 namespace {
 
 const char* SchemeName(int scheme) {
@@ -124,7 +123,6 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     }
     return f;
 }
-
 
 void CQuorvView::SetPreview(int scheme, int levels) {
     if ((scheme != kPreviewNone && !IsScheme(scheme)) || levels < kMinPreviewLevels ||

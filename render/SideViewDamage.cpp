@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 
-
 namespace {
 
 // The rules of the polygon's unit boxes (render/PartialRedraw.cpp).

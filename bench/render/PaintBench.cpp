@@ -36,7 +36,8 @@ OffscreenGl* Context() {
 }
 
 // Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
-// 1 batched), points, markers (0 off, 1 on).
+// 1 batched and culled, 2 batched without culling), points, markers (0 off,
+// 1 on).
 void BM_Paint(benchmark::State& state) {
     OffscreenGl* ctx = Context();
     if (!ctx) {
@@ -59,6 +60,7 @@ void BM_Paint(benchmark::State& state) {
 
     ImmediateGl immediate;
     BatchedGl batched;
+    batched.SetCulling(state.range(1) == 1 ? CullMode::On : CullMode::Off);
     GlApi& gl = state.range(1) == 0 ? static_cast<GlApi&>(immediate) : batched;
     if (!ctx->Bind(kWidth, kHeight)) {
         state.SkipWithError("no framebuffer");
@@ -70,7 +72,7 @@ void BM_Paint(benchmark::State& state) {
         ctx->Finish();
     }
     ctx->Release();
-    if (state.range(1) != 0) {
+    if (state.range(1) == 1) {
         // What the culling leaves in of the paint.
         const CoverCuller::Drawn d = CulledScene(*view, kWidth, kHeight);
         state.counters["squares"] = static_cast<double>(d.squares);
@@ -88,7 +90,98 @@ void BM_Paint(benchmark::State& state) {
 
 BENCHMARK(BM_Paint)
     ->ArgNames({"scene", "batched", "points", "markers"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {1000, 100'000, 1'000'000}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1000, 100'000, 1'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A full paint after "sp3 Reverse" at 1,000,000 points, with the previous
+// (grey) polygon shown or hidden. Arguments: scene (0 walk, 1 circle),
+// previous (0 hidden, 1 shown), back-end (0 immediate, 1 batched and culled).
+void BM_PaintAfterReverse(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static long long made = -1;
+    const long long scene = state.range(0);
+    if (made != scene) {
+        if (scene == 0)
+            FillRandomWalk(view->m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+        else
+            FillDenseCircle(view->m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
+        view->m_nPoints = kMaxPoints;
+        view->Unrefine(SCHEME_SP3);
+        made = scene;
+    }
+    view->m_bShowPrevious = state.range(1) != 0;
+    view->m_bShowMarkers = true;
+    ImmediateGl immediate;
+    BatchedGl batched;
+    batched.SetCulling(CullMode::On);
+    GlApi& gl = state.range(2) == 0 ? static_cast<GlApi&>(immediate) : batched;
+    if (!ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    view->OnSize(gl, kWidth, kHeight);
+    for (auto _ : state) {
+        view->OnDraw(gl);
+        ctx->Finish();
+    }
+    ctx->Release();
+    state.counters["points"] = view->m_nPoints;
+    state.counters["previous"] = view->m_nPrevPoints;
+}
+
+BENCHMARK(BM_PaintAfterReverse)
+    ->ArgNames({"scene", "previous", "batched"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A 12-point polygon (a point file of 12 lines), with or without two of its
+// points far beyond the canvas, at the int limits: what lies off the canvas
+// must cost nothing. Arguments: far points (0, 1), back-end (0 immediate, 1
+// batched and culled).
+void BM_PaintFarPoints(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    for (int i = 0; i < 12; ++i)
+        view->m_points[i] = {50.0 + 30 * i, 100.0 + 20 * (i % 3), false};
+    if (state.range(0) != 0) {
+        view->m_points[4] = {2147483647.0, 1000.0, false};
+        view->m_points[8] = {-2147483648.0, 1000.0, false};
+    }
+    view->m_nPoints = 12;
+    view->m_nPrevPoints = 0;
+    view->m_bShowMarkers = true;
+    ImmediateGl immediate;
+    BatchedGl batched;
+    batched.SetCulling(CullMode::On);
+    GlApi& gl = state.range(1) == 0 ? static_cast<GlApi&>(immediate) : batched;
+    if (!ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    view->OnSize(gl, kWidth, kHeight);
+    for (auto _ : state) {
+        view->OnDraw(gl);
+        ctx->Finish();
+    }
+    ctx->Release();
+}
+
+BENCHMARK(BM_PaintFarPoints)
+    ->ArgNames({"far", "batched"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -150,6 +243,39 @@ BENCHMARK(BM_PreviewShareOfRepaint)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The culling pass alone, without GL, over the scenes of BM_Paint at
+// 1,000,000 points. Arguments: scene, markers.
+void BM_CullPass(benchmark::State& state) {
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    const int scene = static_cast<int>(state.range(0));
+    const int n = kMaxPoints;
+    if (scene == 0)
+        FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
+    else if (scene == 1)
+        FillDenseCircle(view->m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+    else
+        FillRandomPoints(view->m_points.get(), n, kWidth, kHeight, 13);
+    view->m_nPoints = n;
+    view->m_nPrevPoints = 0;
+    view->m_bShowMarkers = state.range(1) != 0;
+    view->m_halfWidth = kWidth * 0.5f;
+    view->m_halfHeight = kHeight * 0.5f;
+    SceneList list;
+    ListWholeScene(*view, nullptr, list);
+    CoverCuller culler;
+    SceneParts parts;
+    for (auto _ : state) {
+        culler.Run(list, CullViewport{0, 0, kWidth, kHeight}, parts);
+        benchmark::DoNotOptimize(parts.parts.data());
+    }
+}
+
+BENCHMARK(BM_CullPass)
+    ->ArgNames({"scene", "markers"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

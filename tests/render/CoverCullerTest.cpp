@@ -61,8 +61,12 @@ TEST_F(CoverCullerTest, FarAndInvalidCoordinatesAreDrawnAndCostNothing) {
     // the columns of their segments (it would take hours).
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double far[][2] = {{2147483647.0, 1000.0}, {-2147483648.0, 1000.0}, {1e15, -1e15},
-                             {-1e15, 3.0},           {inf, 10.0},             {nan, 10.0}};
+    const double far[][2] = {{2147483647.0, 1000.0},
+                             {-2147483648.0, 1000.0},
+                             {1e15, -1e15},
+                             {-1e15, 3.0},
+                             {inf, 10.0},
+                             {nan, 10.0}};
     for (const bool markers : {true, false}) {
         view.m_bShowMarkers = markers;
         std::vector<CurvePoint> pts;
