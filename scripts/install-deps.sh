@@ -14,7 +14,7 @@ run_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6openglwidgets6
   libx11-dev libxcb1-dev libgl-dev libegl-dev libopengl-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  zlib1g-dev
+  libpng-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,76 +1,52 @@
 // SPDX-License-Identifier: MIT
-// PNG encoding with zlib: signature, IHDR, one IDAT of the filtered rows
-// (filter type 0 on every row), IEND.
+// PNG encoding through libpng's simplified write API: 8-bit RGBA rows, top
+// row first, as RgbaImage holds them.
 #include "render/offscreen/PngWriter.h"
 
-#include <zlib.h>
-
-#include <cstdio>
-#include <memory>
+#include <png.h>
 
 namespace {
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v >> 24));
-    out.push_back(static_cast<std::uint8_t>(v >> 16));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
-              std::size_t size) {
-    PutU32(out, static_cast<std::uint32_t>(size));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
-    PutU32(out, static_cast<std::uint32_t>(crc));
+// A png_image describing `image`, or false for one without pixels, with a
+// pixel buffer of the wrong size or too big to encode in one go.
+bool Describe(const RgbaImage& image, png_image& png) {
+    if (image.width < 1 || image.height < 1)
+        return false;
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    if (image.pixels.size() != row * static_cast<std::size_t>(image.height))
+        return false;
+    // Keeps the encoder's buffer (the pixels plus deflate's worst case) well
+    // within what one allocation and one png_int_32 row stride can take.
+    if (row * static_cast<std::size_t>(image.height) > (std::size_t{1} << 30))
+        return false;
+    png = png_image{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    return true;
 }
 
 } // namespace
 
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image) {
-    if (image.width < 1 || image.height < 1)
+    png_image png;
+    if (!Describe(image, png))
         return {};
-    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-    if (image.pixels.size() != row * static_cast<std::size_t>(image.height))
+    // The worst case for the whole file, so that one pass always fits.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    std::vector<std::uint8_t> out(size);
+    // Row stride 0: rows packed, the first one at the top of the picture.
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr))
         return {};
-    // One chunk holds at most 2^31 - 1 bytes; keep well within it.
-    if (row * image.height > (std::size_t{1} << 30))
-        return {};
-
-    std::vector<std::uint8_t> raw;
-    raw.reserve((row + 1) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);
-        const std::uint8_t* src = image.pixels.data() + row * y;
-        raw.insert(raw.end(), src, src + row);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<std::uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK)
-        return {};
-
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> ihdr;
-    PutU32(ihdr, static_cast<std::uint32_t>(image.width));
-    PutU32(ihdr, static_cast<std::uint32_t>(image.height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // depth 8, RGBA, deflate, filter 0, no interlace
-    PutChunk(out, "IHDR", ihdr.data(), ihdr.size());
-    PutChunk(out, "IDAT", packed.data(), packedSize);
-    PutChunk(out, "IEND", nullptr, 0);
+    out.resize(size);
     return out;
 }
 
 bool WritePng(const RgbaImage& image, const std::string& path) {
-    const std::vector<std::uint8_t> bytes = EncodePng(image);
-    if (bytes.empty())
+    png_image png;
+    if (!Describe(image, png))
         return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f)
-        return false;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-        return false;
-    return std::fclose(f.release()) == 0;
+    // libpng removes the file again when the write or the close fails.
+    return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) != 0;
 }

@@ -12,6 +12,7 @@
 // pixel buffer of the wrong size.
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
 
-// Writes EncodePng's bytes to `path`; false (with the file possibly partly
-// written) when encoding or writing fails.
+// Writes EncodePng's bytes to `path`. False when the image cannot be encoded
+// (`path` is not touched then) or when opening, writing or closing the file
+// fails; a file opened but not finished is removed, so no partial PNG stays.
 bool WritePng(const RgbaImage& image, const std::string& path);

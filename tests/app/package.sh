@@ -37,7 +37,7 @@ done
 # Computed from the binaries, not written by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
-for lib in libc6 libqt6widgets6 libqt6gui6 libqt6openglwidgets6; do
+for lib in libc6 libqt6widgets6 libqt6gui6 libqt6openglwidgets6 libpng16-16; do
   grep -q "$lib" <<<"$depends" || fail "no dependency on $lib"
 done
 

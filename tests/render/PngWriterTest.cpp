@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The PNG writer's output decoded again: chunk layout, CRCs and the pixels.
+// The PNG writer's output decoded again: the header, the pixels in their
+// order, and the file written or, on failure, not left behind.
 #include <gtest/gtest.h>
-
+#include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <cstdio>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "render/offscreen/PngWriter.h"
 
@@ -17,33 +20,6 @@ namespace {
 std::uint32_t U32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            p[3];
-}
-
-struct Chunk {
-    std::string type;
-    std::vector<std::uint8_t> data;
-};
-
-// Splits a PNG into chunks, checking the signature and every CRC.
-std::vector<Chunk> Chunks(const std::vector<std::uint8_t>& png) {
-    std::vector<Chunk> out;
-    const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    EXPECT_TRUE(png.size() >= 8 && std::equal(sig, sig + 8, png.begin()));
-    std::size_t at = 8;
-    while (at + 12 <= png.size()) {
-        const std::uint32_t len = U32(&png[at]);
-        EXPECT_LE(at + 12 + len, png.size());
-        if (at + 12 + len > png.size())
-            break;
-        const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, &png[at + 4], len + 4));
-        EXPECT_EQ(crc, U32(&png[at + 8 + len]));
-        out.push_back(
-            {std::string(png.begin() + at + 4, png.begin() + at + 8),
-             std::vector<std::uint8_t>(png.begin() + at + 8, png.begin() + at + 8 + len)});
-        at += 12 + len;
-    }
-    EXPECT_EQ(at, png.size());
-    return out;
 }
 
 RgbaImage Sample() {
@@ -55,25 +31,66 @@ RgbaImage Sample() {
     return img;
 }
 
-TEST(PngWriter, EncodesHeaderAndRowsThatDecodeBack) {
-    const RgbaImage img = Sample();
-    const auto chunks = Chunks(EncodePng(img));
-    ASSERT_EQ(chunks.size(), 3u);
-    EXPECT_EQ(chunks[0].type, "IHDR");
-    EXPECT_EQ(chunks[1].type, "IDAT");
-    EXPECT_EQ(chunks[2].type, "IEND");
-    EXPECT_TRUE(chunks[2].data.empty());
-    const std::vector<std::uint8_t> ihdr = {0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0};
-    EXPECT_EQ(chunks[0].data, ihdr);
+// Seeded noise: nothing for deflate to squeeze, so the data runs over more
+// than one IDAT chunk, and an odd width that no row padding can hide in.
+RgbaImage Noise(int width, int height) {
+    RgbaImage img;
+    img.width = width;
+    img.height = height;
+    std::mt19937 gen(7);
+    img.pixels.resize(static_cast<std::size_t>(width) * height * 4);
+    for (std::uint8_t& b : img.pixels)
+        b = static_cast<std::uint8_t>(gen() & 0xFF);
+    return img;
+}
 
-    std::vector<std::uint8_t> raw(2 * (1 + 12) + 1);
-    uLongf rawSize = raw.size();
-    ASSERT_EQ(uncompress(raw.data(), &rawSize, chunks[1].data.data(), chunks[1].data.size()), Z_OK);
-    ASSERT_EQ(rawSize, 26u);
-    for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(raw[y * 13], 0) << "filter of row " << y;
-        for (int k = 0; k < 12; ++k)
-            EXPECT_EQ(raw[y * 13 + 1 + k], img.pixels[y * 12 + k]) << "row " << y << " byte " << k;
+// The file's pixels as 8-bit RGBA, top row first; empty when libpng cannot
+// read it (a bad signature, chunk or CRC) or it is not 8-bit RGBA.
+std::vector<std::uint8_t> Decode(const std::vector<std::uint8_t>& file, int width, int height) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, file.data(), file.size()))
+        return {};
+    if (png.format != PNG_FORMAT_RGBA || png.width != static_cast<png_uint_32>(width) ||
+        png.height != static_cast<png_uint_32>(height)) {
+        png_image_free(&png);
+        return {};
+    }
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    return pixels;
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PngWriter, EncodesHeaderAndRowsThatDecodeBack) {
+    RgbaImage clear; // colour under zero alpha must survive: no premultiplying
+    clear.width = 1;
+    clear.height = 1;
+    clear.pixels = {200, 100, 50, 0};
+    const struct {
+        const char* name;
+        RgbaImage image;
+    } cases[] = {
+        {"3 x 2 ramp", Sample()}, {"1 x 1 clear", clear}, {"67 x 41 noise", Noise(67, 41)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> png = EncodePng(c.image);
+        ASSERT_GE(png.size(), 33u);
+        const std::uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        EXPECT_TRUE(std::equal(sig, sig + 8, png.begin()));
+        // IHDR first: width, height, depth 8, RGBA, deflate, filter 0, no interlace.
+        EXPECT_EQ(U32(&png[8]), 13u);
+        EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+        EXPECT_EQ(U32(&png[16]), static_cast<std::uint32_t>(c.image.width));
+        EXPECT_EQ(U32(&png[20]), static_cast<std::uint32_t>(c.image.height));
+        EXPECT_EQ(std::vector<std::uint8_t>(png.begin() + 24, png.begin() + 29),
+                  (std::vector<std::uint8_t>{8, 6, 0, 0, 0}));
+        EXPECT_EQ(Decode(png, c.image.width, c.image.height), c.image.pixels);
     }
 }
 
@@ -87,20 +104,47 @@ TEST(PngWriter, RefusesImagesWithoutMatchingPixels) {
     EXPECT_TRUE(EncodePng(wrong).empty());
 }
 
-TEST(PngWriter, WritesTheFileAndReportsFailure) {
-    const auto dir =
+class PngFile : public ::testing::Test {
+  protected:
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quorv_png_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto path = (dir / "out.png").string();
-    ASSERT_TRUE(WritePng(Sample(), path));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, EncodePng(Sample()));
+};
+
+TEST_F(PngFile, WritesTheFileAndReportsFailure) {
+    const auto path = dir / "out.png";
+    ASSERT_TRUE(WritePng(Sample(), path.string()));
+    EXPECT_EQ(ReadFile(path), EncodePng(Sample()));
     EXPECT_FALSE(WritePng(Sample(), (dir / "missing" / "out.png").string()));
     EXPECT_FALSE(WritePng(RgbaImage{}, (dir / "empty.png").string()));
     EXPECT_FALSE(std::filesystem::exists(dir / "empty.png"));
-    std::filesystem::remove_all(dir);
+    // A refused image leaves a file already there as it was.
+    EXPECT_FALSE(WritePng(RgbaImage{}, path.string()));
+    EXPECT_EQ(ReadFile(path), EncodePng(Sample()));
+}
+
+// A write cut short by the file size limit fails and removes what it wrote.
+TEST_F(PngFile, WriteCutShortLeavesNoFile) {
+    const auto path = dir / "big.png";
+    const RgbaImage noise = Noise(67, 41); // some 11 KB of PNG
+    ASSERT_GT(EncodePng(noise).size(), 8192u);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r{};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = 4096;
+        if (::setrlimit(RLIMIT_FSIZE, &r) != 0)
+            ::_exit(3);
+        ::_exit(WritePng(noise, path.string()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write reported success; 3: no limit set";
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace
