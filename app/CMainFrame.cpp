@@ -401,7 +401,7 @@ void CMainFrame::OnNextPane() {
 
 void CMainFrame::OnUpdateViews() {
     // A refresh paints the canvas whole, not from its kept frame.
-    m_canvas->View().InvalidateRetained();
+    m_canvas->Retained().Invalidate();
     m_host.RedrawWindow();
 }
 

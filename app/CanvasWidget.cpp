@@ -68,7 +68,8 @@ CanvasWidget::~CanvasWidget() {
 }
 
 void CanvasWidget::initializeGL() {
-    m_frameKept = false;
+    // A new context: its framebuffer holds no frame yet.
+    m_retained.FrameLost();
 }
 
 void CanvasWidget::resizeGL(int w, int h) {
@@ -80,7 +81,7 @@ void CanvasWidget::resizeGL(int w, int h) {
     m_deviceHeight = static_cast<int>(std::lround(h * ratio));
     m_gl->Viewport(0, 0, m_deviceWidth, m_deviceHeight);
     // A new framebuffer: nothing to build on.
-    m_frameKept = false;
+    m_retained.FrameLost();
 }
 
 void CanvasWidget::paintGL() {
@@ -88,13 +89,12 @@ void CanvasWidget::paintGL() {
     // the cleared background only.
     if (m_view.m_halfWidth <= 0.0f || m_view.m_halfHeight <= 0.0f) {
         m_gl->Clear(kGlColorBufferBit | kGlDepthBufferBit);
-        m_frameKept = false;
+        m_retained.FrameLost();
         return;
     }
     // The damaged boxes are in logical pixels, the scissor box in the
     // viewport's device pixels.
-    m_view.DrawRetained(*m_gl, m_frameKept, m_deviceWidth, m_deviceHeight);
-    m_frameKept = true;
+    m_retained.Draw(*m_gl, m_deviceWidth, m_deviceHeight);
     ++m_paints;
     if (m_painted)
         m_painted();

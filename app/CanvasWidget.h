@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "editor/CQuorvView.h"
+#include "render/RetainedCanvas.h"
 
 class GlApi;
 
@@ -20,6 +21,8 @@ class CanvasWidget : public QOpenGLWidget {
 
     CQuorvView& View() { return m_view; }
     const CQuorvView& View() const { return m_view; }
+    // The widget's kept frame, which every paint draws into.
+    RetainedCanvas& Retained() { return m_retained; }
 
     // Called after every paint of the scene (the status bar follows the
     // preview with it).
@@ -39,10 +42,10 @@ class CanvasWidget : public QOpenGLWidget {
 
   private:
     CQuorvView m_view;
+    RetainedCanvas m_retained{m_view}; // listens to m_view, and goes before it
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
-    bool m_frameKept = false; // the widget's framebuffer holds the last frame
-    int m_deviceWidth = 0;    // the viewport, in device pixels
+    int m_deviceWidth = 0; // the viewport, in device pixels
     int m_deviceHeight = 0;
     long long m_paints = 0;
 };

@@ -11,21 +11,16 @@
 #include <vector>
 
 #include "editor/CurvePoint.h"
+#include "editor/EditObserver.h"
 #include "editor/ViewHost.h"
 #include "editor/WinTypes.h"
 
 class GlApi;
 class SideViewBuffers;
-class RetainedFrame;
 
 // Frees the storage of the views drawn beside the polygon (render/).
 struct SideViewBuffersDeleter {
     void operator()(SideViewBuffers* buffers) const noexcept;
-};
-
-// Frees the bookkeeping of a retained frame (render/).
-struct RetainedFrameDeleter {
-    void operator()(RetainedFrame* frame) const noexcept;
 };
 
 // Scheme numbers shared by Refine and Unrefine.
@@ -88,6 +83,11 @@ class CQuorvView {
 
     ViewHost& Host() { return m_host; }
 
+    // The one listener told of every change (null: none), as a retained
+    // canvas listens (render/RetainedCanvas.h); it stays registered until it
+    // sets null, and the view must outlive it.
+    void SetEditObserver(EditObserver* observer) noexcept { m_pObserver = observer; }
+
     // --- mouse editing ---------------------------------------------------
     void OnRButtonUp(unsigned nFlags, CPoint point);
     void OnLButtonDown(unsigned nFlags, CPoint point);
@@ -148,30 +148,13 @@ class CQuorvView {
     void SetPreview(int scheme, int levels);
     void SetComb(bool show);
 
-    // --- retained frames (render/PartialRedraw.cpp) -----------------------
-    // A host that keeps its last frame draws with DrawRetained: after a mouse
-    // edit that changed a few primitives only the damaged box is drawn again
-    // (scissored), otherwise the whole scene as OnDraw does. `frameKept` is
-    // false when the host's frame holds nothing to build on (the first frame,
-    // a new size). The frame buffer is deviceWidth x deviceHeight device
-    // pixels, the viewport the scene is mapped to (0: the canvas's own size,
-    // one device pixel to each canvas pixel); a smaller one than the canvas
-    // paints whole. True when the frame was partial.
-    bool DrawRetained(GlApi& gl, bool frameKept, int deviceWidth = 0, int deviceHeight = 0);
-    // Makes the next retained frame a full paint and drops the spatial index;
-    // every change other than a mouse edit does this (through Repaint).
-    void InvalidateRetained() noexcept;
-    // Retained frames drawn so far, partial and full.
-    long long PartialFrames() const noexcept;
-    long long FullFrames() const noexcept;
-    mutable std::unique_ptr<RetainedFrame, RetainedFrameDeleter> m_pRetained;
-
   private:
     // A mouse edit names the current polygon's units it changes before it
     // changes them (old indices lo .. hi, clamped to the polygon) and, once
     // done, by how many points the polygon grew or shrank: the units lo ..
     // hi + delta (new indices) are then the changed ones. Units past hi keep
-    // their primitives and move by delta.
+    // their primitives and move by delta. Both are passed on to the edit
+    // observer; Repaint tells it of everything else.
     void BeginLocalEdit(int lo, int hi);
     void EndLocalEdit(int delta);
     bool m_bLocalEdit = false; // the coming Repaint ends a mouse edit
@@ -179,14 +162,9 @@ class CQuorvView {
     // First segment the segment search accepts for (x, y), with the point to
     // insert after it; -1 when none.
     int FindSegment(int x, int y, CurvePoint& inserted) const noexcept;
-    // The units of the current polygon (render/SceneParts.h) that may lie
-    // within `reach` pixels of (x, y), increasing, from the retained frame's
-    // tile index; null when there is no index or the square around (x, y)
-    // is not wholly on the canvas, where units off the canvas are not
-    // listed. The searches above then look at every point.
-    const std::vector<int>* UnitsNear(int x, int y, int reach) const noexcept;
     void InsertPoint(int index, CurvePoint p);
     void RemovePoint(int index);
 
     ViewHost& m_host;
+    EditObserver* m_pObserver = nullptr;
 };

@@ -74,8 +74,8 @@ bool SegmentAccepts(CurvePoint P, CurvePoint Q, int x, int y, CurvePoint& insert
 } // namespace
 
 // Both searches look in increasing order, at the units near the click when
-// the retained frame's index can name them, else at every point: the same
-// candidates in the same order, so the same answer.
+// the edit observer (a retained canvas's tile index) can name them, else at
+// every point: the same candidates in the same order, so the same answer.
 int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
     const CurvePoint* p = m_points.get();
     int best = -1;
@@ -84,7 +84,8 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
         if (i != exclude && Closer(p[i], x, y, best, bestDist))
             best = i;
     };
-    if (const std::vector<int>* near = UnitsNear(x, y, kPickReach)) {
+    if (const std::vector<int>* near =
+            m_pObserver ? m_pObserver->UnitsNear(*this, x, y, kPickReach) : nullptr) {
         for (const int i : *near)
             consider(i);
     } else {
@@ -97,7 +98,8 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
 int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
     const CurvePoint* pts = m_points.get();
     // Unit u holds the segment into point u.
-    if (const std::vector<int>* near = UnitsNear(x, y, kPickReach)) {
+    if (const std::vector<int>* near =
+            m_pObserver ? m_pObserver->UnitsNear(*this, x, y, kPickReach) : nullptr) {
         for (const int u : *near)
             if (u >= 1 && SegmentAccepts(pts[u - 1], pts[u], x, y, inserted))
                 return u - 1;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The workspace's storage and the small operations every subsystem shares.
+#include <algorithm>
 #include <cstring>
 
 #include "editor/CQuorvView.h"
@@ -33,8 +34,19 @@ bool CQuorvView::IsClosed() const noexcept {
 void CQuorvView::Repaint() {
     // Only a mouse edit says which pixels it changed; anything else is drawn
     // whole.
-    if (!m_bLocalEdit)
-        InvalidateRetained();
+    if (!m_bLocalEdit && m_pObserver)
+        m_pObserver->EverythingChanged();
     m_bLocalEdit = false;
     m_host.RedrawWindow();
+}
+
+void CQuorvView::BeginLocalEdit(int lo, int hi) {
+    m_bLocalEdit = true;
+    if (m_pObserver)
+        m_pObserver->UnitsChanging(*this, std::max(lo, 0), std::min(hi, m_nPoints - 1));
+}
+
+void CQuorvView::EndLocalEdit(int delta) {
+    if (m_pObserver)
+        m_pObserver->UnitsChanged(*this, delta);
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Partial redraw of a retained frame: the pixel boxes of the scene's
-// primitive groups, a uniform grid of tiles listing them, and the damage a
-// mouse edit leaves.
+// primitive groups and a uniform grid of tiles listing them, from which a
+// retained canvas (render/RetainedCanvas.h) works out the damage of a mouse
+// edit and what to draw again inside it.
 //
 // Every box is conservative: a primitive draws no pixel outside its box
 // (lines and dots are widened by two pixels for the rasteriser's reach, the
@@ -36,8 +37,26 @@ struct PixelBox {
 // a click at the canvas's edge finds its point or segment in the index.
 inline constexpr int kIndexMargin = 16;
 
+// Pixels a line or a dot may reach past its extent, and a marker past its
+// point: the square (1 px) and the circle (3 px around the truncated pixel).
+inline constexpr int kLineReach = 2;
+inline constexpr int kMarkerReach = 6;
+
+// The canvas widened by kIndexMargin: what the unit boxes are clamped to,
+// and where the index lists units.
+PixelBox IndexedArea(int width, int height) noexcept;
+// The pixels of the canvas itself, where damage is drawn.
+PixelBox OnCanvas(const PixelBox& b, int width, int height) noexcept;
+
+// Whether the pixels within `reach` of p, or of the segment a-b within
+// kLineReach, can meet the box: false only when they certainly do not
+// (floor(v) >= k exactly when v >= k for a whole k). Points that are not
+// numbers or far away may meet anything.
+bool PointMayMeet(CurvePoint p, int reach, const PixelBox& d) noexcept;
+bool SegmentMayMeet(CurvePoint a, CurvePoint b, const PixelBox& d) noexcept;
+
 // The boxes of the units of the scene on a width x height canvas (see
-// render/SceneParts.h for what a unit holds), clamped to the canvas widened
+// render/SceneList.h for what a unit holds), clamped to the canvas widened
 // by kIndexMargin. Coordinates that are not numbers, or farther than a
 // million pixels, make the whole widened canvas the box.
 PixelBox CurrentUnitBox(const CurvePoint* pts, int i, bool markers, int width, int height) noexcept;

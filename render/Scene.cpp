@@ -52,7 +52,8 @@ void CQuorvView::OnSize(GlApi& gl, int cx, int cy) {
     gl.Viewport(0, 0, cx, cy);
     m_halfWidth = static_cast<float>(cx * 0.5);
     m_halfHeight = static_cast<float>(cy * 0.5);
-    InvalidateRetained();
+    if (m_pObserver)
+        m_pObserver->EverythingChanged();
 }
 
 void CQuorvView::OnDraw(GlApi& gl) const {

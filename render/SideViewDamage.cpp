@@ -10,9 +10,9 @@
 
 namespace {
 
-// The rules of the polygon's unit boxes (render/PartialRedraw.cpp).
-constexpr double kFar = 1e6;  // beyond this the box is the whole canvas
-constexpr int kLineReach = 2; // pixels a line may reach past its extent
+// The rules of the polygon's unit boxes (render/PartialRedraw.cpp), whose
+// kLineReach this shares.
+constexpr double kFar = 1e6; // beyond this the box is the whole canvas
 
 bool Near(double v) noexcept {
     return v >= -kFar && v <= kFar; // false for NaN

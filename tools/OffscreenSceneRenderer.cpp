@@ -7,6 +7,7 @@
 #include "editor/CQuorvView.h"
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
+#include "render/RetainedCanvas.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "render/offscreen/PngWriter.h"
 #include "tools/SceneRenderer.h"
@@ -34,13 +35,18 @@ class OffscreenSceneRenderer : public SceneRenderer {
     Outcome RepaintRetained(CQuorvView& view, int width, int height) override {
         if (const Outcome made = MakeContext(); !made.ok)
             return made;
-        // A new size is a new framebuffer, with nothing in it to build on.
-        const bool kept = m_hasFrame && width == m_frameWidth && height == m_frameHeight;
+        if (!m_canvas || &m_canvas->View() != &view) {
+            m_canvas = std::make_unique<RetainedCanvas>(view);
+            m_hasFrame = false;
+        }
         if (!m_context->Bind(width, height))
             return CannotDraw(width, height);
-        if (!kept)
+        // A new size is a new framebuffer, with nothing in it to build on.
+        if (!m_hasFrame || width != m_frameWidth || height != m_frameHeight) {
+            m_canvas->FrameLost();
             view.OnSize(*m_gl, width, height);
-        view.DrawRetained(*m_gl, kept);
+        }
+        m_canvas->Draw(*m_gl);
         m_context->Release();
         m_hasFrame = true;
         m_frameWidth = width;
@@ -63,6 +69,16 @@ class OffscreenSceneRenderer : public SceneRenderer {
         return {};
     }
 
+    long long PartialFrames() const override { return m_canvas ? m_canvas->PartialFrames() : 0; }
+    long long FullFrames() const override { return m_canvas ? m_canvas->FullFrames() : 0; }
+
+    void ForgetView(CQuorvView& view) override {
+        if (m_canvas && &m_canvas->View() == &view) {
+            m_canvas.reset();
+            m_hasFrame = false;
+        }
+    }
+
   private:
     Outcome MakeContext() {
         if (!m_context) {
@@ -78,7 +94,8 @@ class OffscreenSceneRenderer : public SceneRenderer {
                                 m_context->RendererName());
     }
 
-    bool m_hasFrame = false;
+    std::unique_ptr<RetainedCanvas> m_canvas; // the frame of the view last repainted
+    bool m_hasFrame = false;                  // the framebuffer holds the canvas's last frame
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     std::unique_ptr<OffscreenGl> m_context;

@@ -24,6 +24,11 @@ class SceneRenderer {
     virtual Outcome RepaintRetained(CQuorvView& view, int width, int height);
     virtual Outcome WriteRetainedPng(CQuorvView& view, int width, int height,
                                      const std::string& path);
+    // The retained frames drawn so far, partial and full (none by default).
+    virtual long long PartialFrames() const;
+    virtual long long FullFrames() const;
+    // The view is about to go: whatever the renderer keeps of it goes first.
+    virtual void ForgetView(CQuorvView& view);
 };
 
 // The renderer this build of the runner offers.

@@ -141,6 +141,11 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* 
     }
 }
 
+ScriptRunner::~ScriptRunner() {
+    if (m_renderer)
+        m_renderer->ForgetView(m_view);
+}
+
 void ScriptRunner::Resize(int width, int height) {
     m_width = width;
     m_height = height;
@@ -278,8 +283,9 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
     } else if (verb == "frames") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
-        m_out << "frames: " << m_view.PartialFrames() << " partial, " << m_view.FullFrames()
-              << " full\n";
+        const long long partial = m_renderer ? m_renderer->PartialFrames() : 0;
+        const long long full = m_renderer ? m_renderer->FullFrames() : 0;
+        m_out << "frames: " << partial << " partial, " << full << " full\n";
     } else if (verb == "render") {
         if (args != 1)
             return wrongArgs("one output file");
@@ -310,6 +316,16 @@ Outcome SceneRenderer::RepaintRetained(CQuorvView&, int, int) {
 Outcome SceneRenderer::WriteRetainedPng(CQuorvView&, int, int, const std::string&) {
     return Outcome::Failure("render: this renderer keeps no frame");
 }
+
+long long SceneRenderer::PartialFrames() const {
+    return 0;
+}
+
+long long SceneRenderer::FullFrames() const {
+    return 0;
+}
+
+void SceneRenderer::ForgetView(CQuorvView&) {}
 
 int ScriptRunner::Run(std::istream& in) {
     std::string line;

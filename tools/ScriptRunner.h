@@ -34,6 +34,10 @@ class ScriptRunner {
     // writes that frame.
     ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer,
                  bool retained = false);
+    // Tells the renderer its view goes.
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     // Runs every line of `in`; 0 when all ran, kScriptError after the first
     // line that is malformed, unknown or fails (reported on `err`).

@@ -21,6 +21,7 @@
 #include "render/GlApi.h"
 #include "render/Preview.h"
 #include "render/RendererFactory.h"
+#include "render/RetainedCanvas.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 
@@ -57,7 +58,7 @@ class OffscreenCanvas : public ViewHost {
         // A retained frame, as the canvas keeps: the framebuffer is never
         // resized, so it always holds the last frame.
         if (retained)
-            view.DrawRetained(*m_gl, true);
+            frame.Draw(*m_gl);
         else
             view.OnDraw(*m_gl);
         m_context->Finish();
@@ -82,11 +83,12 @@ class OffscreenCanvas : public ViewHost {
         view.m_bLeftMoves = view.m_bRightAdds = true;
         log.m_strLog.clear();
         repaints = messages = 0;
-        view.InvalidateRetained(); // written behind the view's back
+        frame.Invalidate(); // written behind the view's back
     }
 
     CLogView log;
     CQuorvView view;
+    RetainedCanvas frame{view}; // what the retained edits draw into
     std::string rendererName;
     long repaints = 0;
     long messages = 0;
@@ -261,8 +263,8 @@ void BM_RetainedEdit(benchmark::State& state) {
         view.m_points[mid].y = kHeight / 2;
     }
     view.Repaint(); // the first frame, whole
-    const long long partialBefore = view.PartialFrames();
-    const long long fullBefore = view.FullFrames();
+    const long long partialBefore = canvas->frame.PartialFrames();
+    const long long fullBefore = canvas->frame.FullFrames();
     long expected = 1;
     if (edit == 0) {
         for (auto _ : state)
@@ -309,8 +311,8 @@ void BM_RetainedEdit(benchmark::State& state) {
     }
     canvas->retained = false;
     // Frames of the timed and untimed edits: the edits must have been partial.
-    state.counters["partial"] = static_cast<double>(view.PartialFrames() - partialBefore);
-    state.counters["full"] = static_cast<double>(view.FullFrames() - fullBefore);
+    state.counters["partial"] = static_cast<double>(canvas->frame.PartialFrames() - partialBefore);
+    state.counters["full"] = static_cast<double>(canvas->frame.FullFrames() - fullBefore);
     Finish(state, *canvas, expected);
 }
 
@@ -334,8 +336,8 @@ void BM_RetainedSideViews(benchmark::State& state) {
     const PixelPos start = LoadRetained(*canvas, scene, n);
     const int mid = n / 2;
     view.Repaint(); // the first frame, whole
-    const long long partialBefore = view.PartialFrames();
-    const long long fullBefore = view.FullFrames();
+    const long long partialBefore = canvas->frame.PartialFrames();
+    const long long fullBefore = canvas->frame.FullFrames();
     long expected = 1;
     if (edit == 0) {
         for (auto _ : state)
@@ -345,8 +347,8 @@ void BM_RetainedSideViews(benchmark::State& state) {
     }
     expected += state.iterations();
     canvas->retained = false;
-    state.counters["partial"] = static_cast<double>(view.PartialFrames() - partialBefore);
-    state.counters["full"] = static_cast<double>(view.FullFrames() - fullBefore);
+    state.counters["partial"] = static_cast<double>(canvas->frame.PartialFrames() - partialBefore);
+    state.counters["full"] = static_cast<double>(canvas->frame.FullFrames() - fullBefore);
     Finish(state, *canvas, expected);
     state.counters["preview_points"] = ComputePreview(view).count;
     view.SetPreview(kPreviewNone, kDefaultPreviewLevels);

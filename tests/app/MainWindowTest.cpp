@@ -508,13 +508,13 @@ class MainWindowTest : public QObject {
         // A short drag of the last point: its two frames are partial, and
         // the canvas then shows what a fresh paint of the same device pixels
         // shows.
-        const long long partialBefore = View().PartialFrames();
+        const long long partialBefore = Canvas().Retained().PartialFrames();
         SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
                   QPoint(120, 287));
         SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(124, 291));
         SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
                   QPoint(125, 290));
-        QCOMPARE(View().PartialFrames() - partialBefore, 2);
+        QCOMPARE(Canvas().Retained().PartialFrames() - partialBefore, 2);
         QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
         // Measured in the canvas's frame buffer, in device pixels: the
         // distance between grid columns along a row between two grid rows,
@@ -844,7 +844,7 @@ class MainWindowTest : public QObject {
         PressButton(ID_SCHEME_SP3);
         // Written behind the view's back: the retained frame must be told.
         View().m_points[2].bStatic = true;
-        View().InvalidateRetained();
+        Canvas().Retained().Invalidate();
         RightClick(&Canvas(), QPoint(499, 399));
         const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
 
@@ -887,21 +887,21 @@ class MainWindowTest : public QObject {
         QTest::qWait(30);
         CanvasWidget* c = &Canvas();
         const long long paintsBefore = c->Paints();
-        const long long partialBefore = View().PartialFrames();
-        const long long fullBefore = View().FullFrames();
+        const long long partialBefore = Canvas().Retained().PartialFrames();
+        const long long fullBefore = Canvas().Retained().FullFrames();
         int edits = 0;
         // One mouse event; `paints` is the number of frames it must have
         // painted by the time it returns, each of them partial.
         const auto send = [this, c, &edits](QEvent::Type type, Qt::MouseButton button,
                                             Qt::MouseButtons held, QPoint at, int paints) {
             const long long before = c->Paints();
-            const long long partial = View().PartialFrames();
+            const long long partial = Canvas().Retained().PartialFrames();
             SendMouse(c, type, button, held, at);
             const QByteArray where = QByteArray::number(type) + " at " +
                                      QByteArray::number(at.x()) + "," + QByteArray::number(at.y());
             QVERIFY2(c->Paints() - before == paints,
                      (where + ": painted " + QByteArray::number(c->Paints() - before)).constData());
-            QVERIFY2(View().PartialFrames() - partial == paints, where.constData());
+            QVERIFY2(Canvas().Retained().PartialFrames() - partial == paints, where.constData());
             edits += paints;
         };
         const auto drag = [&send](QPoint from, std::initializer_list<QPoint> path) {
@@ -944,8 +944,8 @@ class MainWindowTest : public QObject {
         if (QTest::currentTestFailed())
             return;
         QVERIFY(View().IsClosed());
-        QCOMPARE(View().PartialFrames() - partialBefore, edits);
-        QCOMPARE(View().FullFrames() - fullBefore, 0);
+        QCOMPARE(Canvas().Retained().PartialFrames() - partialBefore, edits);
+        QCOMPARE(Canvas().Retained().FullFrames() - fullBefore, 0);
         // Nothing was left over for the event loop to paint.
         QTest::qWait(30);
         QCOMPARE(c->Paints() - paintsBefore, edits);
@@ -956,10 +956,10 @@ class MainWindowTest : public QObject {
         // once too.
         for (int i = 0; i < 2; ++i) {
             const long long paints = Canvas().Paints();
-            const long long full = View().FullFrames();
+            const long long full = Canvas().Retained().FullFrames();
             PressButton(ID_TOGGLE_GRID);
             QCOMPARE(Canvas().Paints() - paints, 1);
-            QCOMPARE(View().FullFrames() - full, 1);
+            QCOMPARE(Canvas().Retained().FullFrames() - full, 1);
         }
     }
 

@@ -6,12 +6,15 @@
 // beyond, and points without a position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "editor/CQuorvView.h"
+#include "render/RetainedCanvas.h"
 #include "support/NullHost.h"
 #include "support/RecordingGl.h"
 #include "support/SamePolygon.h"
@@ -23,15 +26,27 @@ constexpr int kW = 120, kH = 90;
 // Draws every repaint as a retained frame (the calls are dropped).
 class IndexedHost : public NullHost {
   public:
-    CQuorvView* view = nullptr;
+    RetainedCanvas* canvas = nullptr;
     RecordingGl gl;
-    bool kept = false;
     void RedrawWindow() override {
-        if (!kept)
-            view->OnSize(gl, kW, kH);
-        view->DrawRetained(gl, kept);
-        kept = true;
+        canvas->Draw(gl);
         gl.calls.clear();
+    }
+};
+
+// A view drawn through a retained canvas, whose index answers its searches,
+// beside one without, on the same kW x kH canvas.
+struct Pair {
+    IndexedHost indexedHost;
+    NullHost plainHost;
+    CQuorvView indexed{indexedHost}, plain{plainHost};
+    RetainedCanvas canvas{indexed};
+
+    Pair() {
+        indexedHost.canvas = &canvas;
+        indexed.OnSize(indexedHost.gl, kW, kH);
+        plain.m_halfWidth = kW * 0.5f;
+        plain.m_halfHeight = kH * 0.5f;
     }
 };
 
@@ -57,12 +72,9 @@ TEST(IndexedPick, SameEditsAsTheSearchOfEveryPoint) {
     long long clicks = 0, changed = 0;
     for (std::uint32_t seed = 1; seed <= 8; ++seed) {
         std::mt19937 rng(seed);
-        IndexedHost indexedHost;
-        NullHost plainHost;
-        CQuorvView indexed(indexedHost), plain(plainHost);
-        indexedHost.view = &indexed;
-        plain.m_halfWidth = kW * 0.5f;
-        plain.m_halfHeight = kH * 0.5f;
+        Pair pair;
+        CQuorvView& indexed = pair.indexed;
+        CQuorvView& plain = pair.plain;
         const int n = 40 + static_cast<int>(seed) * 20;
         FillClusters(indexed.m_points.get(), n, rng);
         if (seed % 3 == 0) {
@@ -118,10 +130,87 @@ TEST(IndexedPick, SameEditsAsTheSearchOfEveryPoint) {
                 << ", " << at.y << ")";
         }
         // The index answered: the frames after the first edits were partial.
-        EXPECT_GT(indexed.PartialFrames(), 100) << "seed " << seed;
+        EXPECT_GT(pair.canvas.PartialFrames(), 100) << "seed " << seed;
     }
     // Most clicks hit something, or the searches were hardly compared.
     EXPECT_GT(changed, clicks / 2);
+}
+
+// Clicks within the pick reach of the limits of int, with the index live:
+// their square lies beyond anything the index lists, so the searches look at
+// every point, and find what the search of every point finds, a point put
+// there included.
+TEST(IndexedPick, ClicksAtTheLimitsOfInt) {
+    constexpr int kHigh = std::numeric_limits<int>::max() - 3;
+    constexpr int kLow = std::numeric_limits<int>::min() + 3;
+    constexpr int kReach = 16; // the searches' reach
+    const CPoint clicks[] = {{kHigh, 40}, {kLow, 40},    {60, kHigh},
+                             {60, kLow},  {kHigh, kLow}, {kLow, kHigh}};
+    // Short segments: a drag step damages a small box, drawn partially.
+    const CurvePoint start[] = {
+        {10, 10, false}, {20, 14, false}, {30, 20, false}, {40, 24, false}, {50, 30, false}};
+    for (const CPoint at : clicks) {
+        const std::string where = "at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
+        // A click two pixels from `at`, towards zero.
+        const CPoint beside{at.x + (at.x > 0 ? -2 : 2), at.y + (at.y > 0 ? -2 : 2)};
+        Pair pair;
+        for (CQuorvView* v : {&pair.indexed, &pair.plain}) {
+            std::copy(std::begin(start), std::end(start), v->m_points.get());
+            v->m_nPoints = 5;
+        }
+        pair.indexed.Repaint(); // the first frame, whole
+        const auto both = [&pair](auto&& edit) {
+            edit(pair.indexed);
+            edit(pair.plain);
+        };
+        const auto expectSame = [&pair, &where](const char* step) {
+            EXPECT_TRUE(SamePolygon(PolygonOf(pair.indexed), PolygonOf(pair.plain)))
+                << where << ", " << step;
+        };
+        // A drag step builds the index.
+        both([](CQuorvView& v) {
+            v.OnLButtonDown(0, {50, 30});
+            v.OnMouseMove(0, {52, 32});
+            v.OnLButtonUp(0, {52, 32});
+        });
+        ASSERT_NE(pair.canvas.UnitsNear(pair.indexed, 52, 32, kReach), nullptr) << where;
+        EXPECT_EQ(pair.canvas.UnitsNear(pair.indexed, at.x, at.y, kReach), nullptr) << where;
+        EXPECT_EQ(pair.indexed.FindNearestPoint(at.x, at.y), -1) << where;
+
+        // No point or segment there: the click adds a point at the end.
+        both([at](CQuorvView& v) { v.OnRButtonUp(0, at); });
+        ASSERT_EQ(pair.indexed.m_nPoints, 6) << where;
+        expectSame("add");
+        for (const CPoint p : {at, beside}) {
+            EXPECT_EQ(pair.indexed.FindNearestPoint(p.x, p.y), 5) << where;
+            EXPECT_EQ(pair.plain.FindNearestPoint(p.x, p.y), 5) << where;
+        }
+        // The index still answers on the canvas.
+        EXPECT_NE(pair.canvas.UnitsNear(pair.indexed, 52, 32, kReach), nullptr) << where;
+
+        // Point 1 dragged out there snaps onto point 5.
+        both([beside](CQuorvView& v) {
+            v.OnLButtonDown(0, {20, 14});
+            v.OnMouseMove(0, beside);
+            v.OnLButtonUp(0, beside);
+        });
+        EXPECT_TRUE(PointsEqual(pair.indexed.m_points[1], pair.indexed.m_points[5])) << where;
+        expectSame("drag");
+        // A static mark, then a delete: both take the lower of the two.
+        both([at](CQuorvView& v) {
+            v.m_bLeftMoves = false;
+            v.OnLButtonDown(0, at);
+        });
+        EXPECT_TRUE(pair.indexed.m_points[1].bStatic) << where;
+        expectSame("static");
+        both([beside](CQuorvView& v) {
+            v.m_bRightAdds = false;
+            v.OnRButtonUp(0, beside);
+        });
+        EXPECT_EQ(pair.indexed.m_nPoints, 5) << where;
+        EXPECT_FALSE(pair.indexed.m_points[1].bStatic) << where;
+        expectSame("delete");
+    }
 }
 
 } // namespace

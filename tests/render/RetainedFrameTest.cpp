@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Retained frames on the real Mesa GL: a host that keeps its framebuffer and
-// draws every repaint with DrawRetained, as the canvas does, driven by seeded
-// random mouse edits, must hold after any sequence exactly the picture a
-// fresh full paint by the immediate back-end gives.
+// draws every repaint through its retained canvas, as the canvas widget
+// does, driven by seeded random mouse edits, must hold after any sequence
+// exactly the picture a fresh full paint by the immediate back-end gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/Preview.h"
+#include "render/RetainedCanvas.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "support/NullHost.h"
 #include "support/RecordingGl.h"
@@ -44,10 +45,11 @@ Contexts& Gl() {
 class RetainedHost : public ViewHost {
   public:
     CQuorvView* view = nullptr;
+    RetainedCanvas* canvas = nullptr;
     GlApi* gl = nullptr;
     int width = 0, height = 0;
-    double scale = 1.0; // device pixels to a canvas pixel, as on a scaled screen
-    bool kept = false;  // the framebuffer holds the last frame
+    double scale = 1.0;   // device pixels to a canvas pixel, as on a scaled screen
+    bool resized = false; // a new framebuffer at width x height, not drawn into yet
 
     int DeviceWidth() const { return static_cast<int>(std::lround(width * scale)); }
     int DeviceHeight() const { return static_cast<int>(std::lround(height * scale)); }
@@ -57,13 +59,14 @@ class RetainedHost : public ViewHost {
             return; // not started yet
         OffscreenGl& c = *Gl().retained;
         ASSERT_TRUE(c.Bind(DeviceWidth(), DeviceHeight()));
-        if (!kept) {
+        if (resized) {
             // The mapping in canvas pixels, the viewport in device pixels.
             view->OnSize(*gl, width, height);
             gl->Viewport(0, 0, DeviceWidth(), DeviceHeight());
+            canvas->FrameLost();
+            resized = false;
         }
-        view->DrawRetained(*gl, kept, DeviceWidth(), DeviceHeight());
-        kept = true;
+        canvas->Draw(*gl, DeviceWidth(), DeviceHeight());
         c.Release();
     }
     void MessageBox(const std::string&, MessageIcon) override {}
@@ -95,12 +98,14 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
   protected:
     RetainedHost host;
     CQuorvView view{host};
+    RetainedCanvas canvas{view};
     ImmediateGl immediate;
     BatchedGl batched;
 
     void SetUp() override {
         ASSERT_NE(Gl().retained, nullptr) << Gl().error;
         host.view = &view;
+        host.canvas = &canvas;
         host.gl = GetParam().batched ? static_cast<GlApi*>(&batched) : &immediate;
         host.scale = GetParam().scale;
         view.m_bShowMarkers = GetParam().markers;
@@ -111,8 +116,8 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
     void Start(int w, int h) {
         host.width = w;
         host.height = h;
-        host.kept = false;
-        view.InvalidateRetained();
+        host.resized = true;
+        canvas.Invalidate();
         host.RedrawWindow();
     }
 
@@ -292,7 +297,7 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
         view.SetPreview(c.scheme, c.levels);
         view.SetComb(c.comb);
         Start(w, h);
-        const long long before = view.PartialFrames();
+        const long long before = canvas.PartialFrames();
         for (int step = 0; step < 120; ++step) {
             // Without views of their own, every other sequence turns the
             // preview and the comb on and off.
@@ -304,10 +309,10 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
             if (HasFatalFailure())
                 return;
         }
-        partial += view.PartialFrames() - before;
+        partial += canvas.PartialFrames() - before;
     }
     // Most edits must have been partial frames, or nothing was tested.
-    EXPECT_GT(partial, 300) << "partial " << partial << ", full " << view.FullFrames();
+    EXPECT_GT(partial, 300) << "partial " << partial << ", full " << canvas.FullFrames();
     // With the preview on, it must have been drawn (not refused) often.
     if (c.scheme != kPreviewNone) {
         EXPECT_GT(previewed, 30) << "steps with a preview";
@@ -342,12 +347,12 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
         view.SetComb(c.comb);
         Start(kW, kH);
         std::mt19937 rng(s.circle ? 7 : 8);
-        const long long before = view.PartialFrames();
+        const long long before = canvas.PartialFrames();
         std::string done;
         for (int step = 0; step < 30; ++step)
             done += Act(rng, false, false) + "; ";
         ExpectFresh(std::string(s.name) + ": " + done);
-        EXPECT_GT(view.PartialFrames() - before, 20) << s.name;
+        EXPECT_GT(canvas.PartialFrames() - before, 20) << s.name;
     }
 }
 
@@ -400,6 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     NullHost host;
     CQuorvView view(host);
+    RetainedCanvas canvas(view);
     RecordingGl gl;
     view.OnSize(gl, 200, 100);
     const CurvePoint pts[] = {{20, 20, false}, {40, 20, false}, {150, 80, false}, {180, 80, false}};
@@ -407,11 +413,11 @@ TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
         view.m_points[static_cast<std::size_t>(i)] = pts[i];
     view.m_nPoints = 4;
     view.m_bShowGrid = false;
-    EXPECT_FALSE(view.DrawRetained(gl, false));
+    EXPECT_FALSE(canvas.Draw(gl));
     view.OnLButtonDown(0, {180, 80});
     view.OnMouseMove(0, {182, 81});
     gl.calls.clear();
-    EXPECT_TRUE(view.DrawRetained(gl, true));
+    EXPECT_TRUE(canvas.Draw(gl));
     ASSERT_GE(gl.calls.size(), 3u);
     EXPECT_EQ(gl.calls[0], GlCall::Enable(kGlScissorTest));
     ASSERT_EQ(gl.calls[1].op, GlCall::Op::Scissor);
@@ -430,9 +436,9 @@ TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     EXPECT_EQ(rects, 2);
     // A toggle makes the next frame whole.
     view.OnToggleGrid();
-    EXPECT_FALSE(view.DrawRetained(gl, true));
-    EXPECT_EQ(view.PartialFrames(), 1);
-    EXPECT_EQ(view.FullFrames(), 2);
+    EXPECT_FALSE(canvas.Draw(gl));
+    EXPECT_EQ(canvas.PartialFrames(), 1);
+    EXPECT_EQ(canvas.FullFrames(), 2);
 }
 
 // The columns a partial frame's scissor box spans, and how many vertices it
@@ -469,6 +475,7 @@ PartialDraw Inspect(const RecordingGl& gl) {
 TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
     NullHost host;
     CQuorvView view(host);
+    RetainedCanvas canvas(view);
     RecordingGl gl;
     view.OnSize(gl, 800, 200);
     // 20 points 38 pixels apart, with one sharp peak that keeps the comb's
@@ -481,13 +488,13 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
     view.m_bShowGrid = false;
     view.SetPreview(SCHEME_SP4, 3);
     view.SetComb(true);
-    EXPECT_FALSE(view.DrawRetained(gl, false));
+    EXPECT_FALSE(canvas.Draw(gl));
     const int fullVertices = Inspect(gl).previewVertices;
     ASSERT_GT(fullVertices, 200);
 
     const auto expectLocal = [&](const char* what, double x) {
         gl.calls.clear();
-        ASSERT_TRUE(view.DrawRetained(gl, true)) << what;
+        ASSERT_TRUE(canvas.Draw(gl)) << what;
         const PartialDraw d = Inspect(gl);
         // sp4 moves the refined points of two control segments on either
         // side; the teeth there are short beside the peak's.
@@ -515,8 +522,8 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
     view.OnLButtonDown(0, {static_cast<int>(q.x), static_cast<int>(q.y)});
     view.OnMouseMove(0, {static_cast<int>(q.x) - 2, static_cast<int>(q.y) + 1});
     expectLocal("drag after the insert", q.x);
-    EXPECT_EQ(view.FullFrames(), 1);
-    EXPECT_EQ(view.PartialFrames(), 4);
+    EXPECT_EQ(canvas.FullFrames(), 1);
+    EXPECT_EQ(canvas.PartialFrames(), 4);
 }
 
 // A comb whose longest tooth belongs to another vertex after an edit has a
@@ -525,6 +532,7 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
 TEST(RetainedFrameCalls, ACombOfANewScalePaintsWhole) {
     NullHost host;
     CQuorvView view(host);
+    RetainedCanvas canvas(view);
     RecordingGl gl;
     view.OnSize(gl, 800, 600);
     // A sharp turn at point 1, gentle ones after it.
@@ -535,19 +543,19 @@ TEST(RetainedFrameCalls, ACombOfANewScalePaintsWhole) {
         view.m_points[static_cast<std::size_t>(i)] = pts[i];
     view.m_nPoints = 8;
     view.SetComb(true);
-    EXPECT_FALSE(view.DrawRetained(gl, false));
+    EXPECT_FALSE(canvas.Draw(gl));
     // Point 5 and its neighbours turn far less than point 1: the same scale.
     view.OnLButtonDown(0, {170, 150});
     view.OnMouseMove(0, {171, 152});
-    EXPECT_TRUE(view.DrawRetained(gl, true));
+    EXPECT_TRUE(canvas.Draw(gl));
     view.OnLButtonUp(0, {171, 152});
-    EXPECT_TRUE(view.DrawRetained(gl, true));
+    EXPECT_TRUE(canvas.Draw(gl));
     // Point 1 turns less sharply: the longest tooth's curvature changes.
     view.OnLButtonDown(0, {130, 100});
     view.OnMouseMove(0, {125, 110});
-    EXPECT_FALSE(view.DrawRetained(gl, true));
-    EXPECT_EQ(view.PartialFrames(), 2);
-    EXPECT_EQ(view.FullFrames(), 2);
+    EXPECT_FALSE(canvas.Draw(gl));
+    EXPECT_EQ(canvas.PartialFrames(), 2);
+    EXPECT_EQ(canvas.FullFrames(), 2);
 }
 
 } // namespace
