@@ -335,6 +335,7 @@ class Pass {
 // Units taken together by the run test, and how far (window pixels) a line
 // or a dot may light beyond its points' extent.
 constexpr int kRun = 32;
+constexpr int kMaxRun = 1024;
 constexpr double kLineReach = 1.5 + 2 * kSlack;
 
 struct RunGeometry {
@@ -349,17 +350,46 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
     double x0 = p[layer.Unit(hi)].x, x1 = x0, y0 = p[layer.Unit(hi)].y, y1 = y0;
     bool numbers = true;
     const auto add = [&](const CurvePoint& q) {
-        numbers = numbers && q.x == q.x && q.y == q.y;
+        numbers = numbers & (q.x == q.x) & (q.y == q.y);
         x0 = std::min(x0, q.x);
         x1 = std::max(x1, q.x);
         y0 = std::min(y0, q.y);
         y1 = std::max(y1, q.y);
     };
-    for (int k = lo; k <= hi; ++k) {
-        const int i = layer.Unit(k);
-        add(p[i]);
-        if (i >= 1)
-            add(p[i - 1]);
+    if (layer.units == nullptr) {
+        // Consecutive units: their points and the one before, each once,
+        // two at a time.
+        int i = std::max(layer.Unit(lo) - 1, 0);
+        const int last = layer.Unit(hi);
+        double u0 = x0, u1 = x1, w0 = y0, w1 = y1;
+        bool both = true;
+        for (; i + 1 <= last; i += 2) {
+            const CurvePoint& a = p[i];
+            const CurvePoint& b = p[i + 1];
+            both = both & (a.x == a.x) & (a.y == a.y) & (b.x == b.x) & (b.y == b.y);
+            x0 = std::min(x0, a.x);
+            u0 = std::min(u0, b.x);
+            x1 = std::max(x1, a.x);
+            u1 = std::max(u1, b.x);
+            y0 = std::min(y0, a.y);
+            w0 = std::min(w0, b.y);
+            y1 = std::max(y1, a.y);
+            w1 = std::max(w1, b.y);
+        }
+        if (i <= last)
+            add(p[i]);
+        numbers = numbers & both;
+        x0 = std::min(x0, u0);
+        x1 = std::max(x1, u1);
+        y0 = std::min(y0, w0);
+        y1 = std::max(y1, w1);
+    } else {
+        for (int k = lo; k <= hi; ++k) {
+            const int i = layer.Unit(k);
+            add(p[i]);
+            if (i >= 1)
+                add(p[i - 1]);
+        }
     }
     return numbers && pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach);
 }
@@ -533,13 +563,18 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
             const bool previous = layer.layer == Layer::Previous;
             const CurvePoint* p = previous ? list.previous : list.preview;
+            // Runs found covered grow, as a dense polygon lies under the
+            // markers of the current one for long stretches.
+            int run = kRun;
             for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - kRun + 1);
-                if (k - lo + 1 == kRun && RunCovered(pass, layer, p, lo, k, kLineReach, geometry)) {
+                const int lo = std::max(0, k - run + 1);
+                if (k - lo + 1 == run && RunCovered(pass, layer, p, lo, k, kLineReach, geometry)) {
                     std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
                     k = lo - 1;
+                    run = std::min(2 * run, kMaxRun);
                     continue;
                 }
+                run = kRun;
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
