@@ -13,6 +13,7 @@
 #include "editor/CurvePoint.h"
 #include "editor/ViewHost.h"
 #include "editor/WinTypes.h"
+#include "editor/WorkspaceEdits.h"
 
 class GlApi;
 class SideViewBuffers;
@@ -28,7 +29,8 @@ struct RetainedFrameDeleter {
     void operator()(RetainedFrame* frame) const noexcept;
 };
 
-// Scheme numbers shared by Refine and Unrefine.
+// Scheme numbers shared by Refine and Unrefine; each has its row in the
+// scheme table (refine/SchemeTable.h).
 enum : int {
     SCHEME_SP3 = 0,
     SCHEME_SP4 = 1,
@@ -77,7 +79,11 @@ class CQuorvView {
     bool m_bShowPrevious = true;
 
     // --- shared operations -----------------------------------------------
+    // The previous polygon takes a copy of the current one (the refinement
+    // steps call it through the funnel below).
     void BackupPoints();
+    // Clears every static flag, as a change of the workspace (through the
+    // funnel, so that it is undone with the step it belongs to).
     void ClearStaticFlags();
     static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept { return ::PointsEqual(a, b); }
     static PixelPos ToPixel(CurvePoint p) noexcept { return ::ToPixel(p); }
@@ -87,6 +93,13 @@ class CQuorvView {
     void Repaint();
 
     ViewHost& Host() { return m_host; }
+
+    // --- changes and their history ---------------------------------------
+    // Every change of the points, their flags, the count and the previous
+    // polygon goes through these operations, which record it.
+    WorkspaceEdits& Edits() noexcept { return m_edits; }
+    History& GetHistory() noexcept { return m_edits.GetHistory(); }
+    const History& GetHistory() const noexcept { return m_edits.GetHistory(); }
 
     // --- mouse editing ---------------------------------------------------
     void OnRButtonUp(unsigned nFlags, CPoint point);
@@ -117,6 +130,14 @@ class CQuorvView {
     void OnSchemeSp3Reverse();
     void OnSchemeSp4Reverse();
     void OnSchemeButterflyReverse();
+    // The scheme commands, by the scheme table (refine/); false when `id` is
+    // none of them.
+    bool OnSchemeCommand(int id);
+
+    // Undo and redo of the last step, or of the last one undone; nothing
+    // happens when there is none.
+    void OnEditUndo();
+    void OnEditRedo();
 
     // --- refinement (refine/) --------------------------------------------
     void Refine(int scheme);
@@ -185,8 +206,11 @@ class CQuorvView {
     // is not wholly on the canvas, where units off the canvas are not
     // listed. The searches above then look at every point.
     const std::vector<int>* UnitsNear(int x, int y, int reach) const noexcept;
-    void InsertPoint(int index, CurvePoint p);
-    void RemovePoint(int index);
+    // Runs the next step of the history one way or the other: the partial
+    // frame of a mouse edit where the step names its units, the repaint and
+    // the log entry.
+    void RunHistoryStep(bool undo);
 
     ViewHost& m_host;
+    WorkspaceEdits m_edits{*this};
 };
