@@ -60,9 +60,9 @@ std::vector<ToolbarEntry> MakeToolbar() {
         bar.push_back({ID_SEPARATOR, -1});
     }
     const ToolbarEntry rest[] = {
-        {ID_POINTS_SAVE, 10},        {ID_POINTS_LOAD, 11},    {ID_SEPARATOR, -1},
-        {ID_POINTS_CLEAR, 12},       {ID_SEPARATOR, -1},      {ID_TOGGLE_RIGHT_MODE, 13},
-        {ID_SEPARATOR, -1},          {ID_POINTS_REMOVE_LAST, 14}, {ID_SEPARATOR, -1},
+        {ID_POINTS_SAVE, 10},      {ID_POINTS_LOAD, 11},        {ID_SEPARATOR, -1},
+        {ID_POINTS_CLEAR, 12},     {ID_SEPARATOR, -1},          {ID_TOGGLE_RIGHT_MODE, 13},
+        {ID_SEPARATOR, -1},        {ID_POINTS_REMOVE_LAST, 14}, {ID_SEPARATOR, -1},
         {ID_TOGGLE_LEFT_MODE, 15},
     };
     bar.insert(bar.end(), std::begin(rest), std::end(rest));

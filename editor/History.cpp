@@ -71,7 +71,8 @@ void History::Recount() {
 }
 
 void History::Trim() {
-    while (m_undo.size() > 1 && (m_undo.size() + m_redo.size() > kMaxSteps || m_bytes > kMaxBytes)) {
+    while (m_undo.size() > 1 &&
+           (m_undo.size() + m_redo.size() > kMaxSteps || m_bytes > kMaxBytes)) {
         m_bytes -= m_undo.front()->Bytes();
         m_undo.pop_front();
     }

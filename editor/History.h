@@ -99,7 +99,7 @@ class History {
     void Trim();
     void Changed();
 
-    std::deque<std::unique_ptr<EditStep>> m_undo; // oldest first
+    std::deque<std::unique_ptr<EditStep>> m_undo;  // oldest first
     std::vector<std::unique_ptr<EditStep>> m_redo; // next to redo last
     std::size_t m_bytes = 0;
     std::function<void()> m_listener;

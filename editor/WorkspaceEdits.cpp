@@ -52,7 +52,9 @@ class AppendStep final : public EditStep {
         v.m_nPoints = m_index + 1;
     }
     // As Remove last, and as the edit itself.
-    std::optional<LocalUnits> UndoUnits() const override { return LocalUnits{m_index - 1, m_index, -1}; }
+    std::optional<LocalUnits> UndoUnits() const override {
+        return LocalUnits{m_index - 1, m_index, -1};
+    }
     std::optional<LocalUnits> RedoUnits() const override {
         return LocalUnits{m_index - 1, m_index - 1, 1};
     }
@@ -176,7 +178,8 @@ class RemoveLastStep final : public EditStep {
 // The static flags a step cleared, by index.
 class FlagsStep final : public EditStep {
   public:
-    explicit FlagsStep(std::vector<int> indices) : EditStep("Static"), m_indices(std::move(indices)) {}
+    explicit FlagsStep(std::vector<int> indices)
+        : EditStep("Static"), m_indices(std::move(indices)) {}
     void Undo(CQuorvView& v) override { Set(v, true); }
     void Redo(CQuorvView& v) override { Set(v, false); }
     std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_indices); }
@@ -189,35 +192,53 @@ class FlagsStep final : public EditStep {
     std::vector<int> m_indices;
 };
 
-// Clear and Load: the step holds whichever polygons are not in the workspace
-// (the current one, and for Clear the previous one too), and undoing or
-// redoing it exchanges them with those of the workspace.
-class ExchangeStep final : public EditStep {
+void CopyIn(const std::vector<CurvePoint>& kept, CurvePoint* points, int& count) {
+    if (!kept.empty())
+        std::memcpy(points, kept.data(), sizeof(CurvePoint) * kept.size());
+    count = Count(kept.size());
+}
+
+// Clear keeps both polygons; undone they are copied back, redone the counts
+// go to 0 again.
+class ClearStep final : public EditStep {
   public:
-    ExchangeStep(std::string name, std::vector<CurvePoint> current,
-                 std::optional<std::vector<CurvePoint>> previous)
-        : EditStep(std::move(name)), m_current(std::move(current)), m_previous(std::move(previous)) {}
-    void Undo(CQuorvView& v) override { Exchange(v); }
-    void Redo(CQuorvView& v) override { Exchange(v); }
+    ClearStep(std::vector<CurvePoint> current, std::vector<CurvePoint> previous)
+        : EditStep("Clear"), m_current(std::move(current)), m_previous(std::move(previous)) {}
+    void Undo(CQuorvView& v) override {
+        CopyIn(m_current, v.m_points.get(), v.m_nPoints);
+        CopyIn(m_previous, v.m_prevPoints.get(), v.m_nPrevPoints);
+    }
+    void Redo(CQuorvView& v) override {
+        v.m_nPoints = 0;
+        v.m_nPrevPoints = 0;
+    }
     std::size_t Bytes() const override {
-        return sizeof(*this) + VectorBytes(m_current) + (m_previous ? VectorBytes(*m_previous) : 0);
+        return sizeof(*this) + VectorBytes(m_current) + VectorBytes(m_previous);
     }
 
   private:
-    static void Swap(std::vector<CurvePoint>& kept, CurvePoint* points, int& count) {
-        std::vector<CurvePoint> shown(points, points + count);
-        if (!kept.empty())
-            std::memcpy(points, kept.data(), sizeof(CurvePoint) * kept.size());
-        count = Count(kept.size());
-        kept.swap(shown);
-    }
+    std::vector<CurvePoint> m_current;
+    std::vector<CurvePoint> m_previous;
+};
+
+// Load: the step holds whichever polygon is not in the workspace, the one the
+// file replaced or the one it brought, and undoing or redoing it exchanges
+// that with the current polygon.
+class ExchangeStep final : public EditStep {
+  public:
+    ExchangeStep(std::string name, std::vector<CurvePoint> current)
+        : EditStep(std::move(name)), m_current(std::move(current)) {}
+    void Undo(CQuorvView& v) override { Exchange(v); }
+    void Redo(CQuorvView& v) override { Exchange(v); }
+    std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_current); }
+
+  private:
     void Exchange(CQuorvView& v) {
-        Swap(m_current, v.m_points.get(), v.m_nPoints);
-        if (m_previous)
-            Swap(*m_previous, v.m_prevPoints.get(), v.m_nPrevPoints);
+        std::vector<CurvePoint> shown(v.m_points.get(), v.m_points.get() + v.m_nPoints);
+        CopyIn(m_current, v.m_points.get(), v.m_nPoints);
+        m_current.swap(shown);
     }
     std::vector<CurvePoint> m_current;
-    std::optional<std::vector<CurvePoint>> m_previous;
 };
 
 // A refinement or reverse step. It keeps the previous polygon it replaced and,
@@ -373,9 +394,9 @@ void WorkspaceEdits::Clear() {
         return;
     const CurvePoint* p = m_view.m_points.get();
     const CurvePoint* prev = m_view.m_prevPoints.get();
-    auto step = std::make_unique<ExchangeStep>(
-        "Clear", std::vector<CurvePoint>(p, p + m_view.m_nPoints),
-        std::vector<CurvePoint>(prev, prev + m_view.m_nPrevPoints));
+    auto step =
+        std::make_unique<ClearStep>(std::vector<CurvePoint>(p, p + m_view.m_nPoints),
+                                    std::vector<CurvePoint>(prev, prev + m_view.m_nPrevPoints));
     m_view.m_nPoints = 0;
     m_view.m_nPrevPoints = 0;
     Record(std::move(step));
@@ -401,8 +422,7 @@ void WorkspaceEdits::ReplaceWithLoaded(int count) {
     m_view.m_points.swap(m_view.m_work);
     m_view.m_nPoints = count;
     const CurvePoint* old = m_view.m_work.get();
-    Record(std::make_unique<ExchangeStep>("Load", std::vector<CurvePoint>(old, old + oldCount),
-                                          std::nullopt));
+    Record(std::make_unique<ExchangeStep>("Load", std::vector<CurvePoint>(old, old + oldCount)));
 }
 
 void WorkspaceEdits::Refinement(std::string_view name, PolygonRule rule, int scheme,

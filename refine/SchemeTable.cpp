@@ -14,16 +14,15 @@ namespace {
 constexpr std::array kSchemes = {
     SchemeRow{SCHEME_SP3, "sp3", "sp3 Reverse", "--->sp3\r\n", "--->sp3 Reverse\r\n", ID_SCHEME_SP3,
               ID_SCHEME_SP3_REVERSE, "ID_SCHEME_SP3", "ID_SCHEME_SP3_REVERSE", 4, 5, "sp&3", "sp3",
-              "previewSp3",
-              RefineSp3, RefinedCountSp3, UnrefineSp3, false, StaticPoints::Kept},
+              "previewSp3", RefineSp3, RefinedCountSp3, UnrefineSp3, false, StaticPoints::Kept},
     SchemeRow{SCHEME_SP4, "sp4", "sp4 Reverse", "--->sp4\r\n", "--->sp4 Reverse\r\n", ID_SCHEME_SP4,
               ID_SCHEME_SP4_REVERSE, "ID_SCHEME_SP4", "ID_SCHEME_SP4_REVERSE", 6, 7, "sp&4", "sp4",
               "previewSp4", RefineSp4, RefinedCountSp4, UnrefineSp4, false, StaticPoints::Kept},
     SchemeRow{SCHEME_BUTTERFLY, "Butterfly", "Butterfly Reverse", "--->Butterfly\r\n",
               "--->Butterfly Reverse\r\n", ID_SCHEME_BUTTERFLY, ID_SCHEME_BUTTERFLY_REVERSE,
               "ID_SCHEME_BUTTERFLY", "ID_SCHEME_BUTTERFLY_REVERSE", 8, 9, "&Butterfly", "butterfly",
-              "previewButterfly",
-              RefineButterfly, RefinedCountButterfly, UnrefineButterfly, true, StaticPoints::Cleared},
+              "previewButterfly", RefineButterfly, RefinedCountButterfly, UnrefineButterfly, true,
+              StaticPoints::Cleared},
 };
 
 // Scheme numbers are the rows' places, so that a number finds its row at once.

@@ -26,12 +26,12 @@ using ForwardCount = int (*)(const CurvePoint* in, int n, bool closed) noexcept;
 using ReverseRule = int (*)(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
 
 struct SchemeRow {
-    int scheme;                // its number: SCHEME_SP3 ... (editor/CQuorvView.h)
-    std::string_view name;     // "sp3": the step's name in the history and the preview
-    std::string_view reverseName;  // "sp3 Reverse"
-    const char* forwardLog;    // first line of a forward step's log entry
-    const char* reverseLog;    // first line of a reverse step's log entry
-    int forwardId;             // the toolbar commands
+    int scheme;                   // its number: SCHEME_SP3 ... (editor/CQuorvView.h)
+    std::string_view name;        // "sp3": the step's name in the history and the preview
+    std::string_view reverseName; // "sp3 Reverse"
+    const char* forwardLog;       // first line of a forward step's log entry
+    const char* reverseLog;       // first line of a reverse step's log entry
+    int forwardId;                // the toolbar commands
     int reverseId;
     std::string_view forwardIdName; // their identifier names, as scripts write them
     std::string_view reverseIdName;

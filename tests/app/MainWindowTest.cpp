@@ -1170,8 +1170,8 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(View().m_nPoints, refined);
         const std::string log = Frame().LogView().m_strLog.str();
-        QVERIFY2(log.starts_with("--->Redo sp4\r\n\tnew total points = " +
-                                 std::to_string(refined) + "\r\n\tpolygon is open\r\n--->Undo sp4"),
+        QVERIFY2(log.starts_with("--->Redo sp4\r\n\tnew total points = " + std::to_string(refined) +
+                                 "\r\n\tpolygon is open\r\n--->Undo sp4"),
                  log.c_str());
 
         // A drag, then its undo and redo: partial frames, like the drag's own.

@@ -162,7 +162,8 @@ class Driver {
     CPoint Near() {
         const int n = m_view.m_nPoints;
         if (n > 0 && Uniform(0, 3) > 0) {
-            const PixelPos p = ToPixel(m_view.m_points[static_cast<std::size_t>(Uniform(0, n - 1))]);
+            const PixelPos p =
+                ToPixel(m_view.m_points[static_cast<std::size_t>(Uniform(0, n - 1))]);
             return {p.x + Uniform(-8, 8), p.y + Uniform(-8, 8)};
         }
         return {Uniform(0, 499), Uniform(0, 399)};
@@ -266,7 +267,6 @@ TEST_F(HistoryTest, RandomSequencesOnSmallPolygons) {
             const testing::AssertionResult ok = driver.Step();
             ASSERT_TRUE(ok) << "seed " << seed << ", action " << i;
         }
-
     }
 }
 
@@ -363,7 +363,8 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              t.Click(100, 100);
              const Snapshot one = t.Now();
              t.Click(200, 100);
-             for (const char* file : {"missing.txt", "bad.txt", "nocoord.txt", (const char*)nullptr})
+             for (const char* file :
+                  {"missing.txt", "bad.txt", "nocoord.txt", (const char*)nullptr})
                  t.Load(file);
              return one;
          },
@@ -396,7 +397,8 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
                  t.Click(x, y);
              t.view.OnCommand(ID_SCHEME_SP4);
              t.view.OnCommand(ID_TOGGLE_LEFT_MODE);
-             t.view.OnLButtonDown(0, {ToPixel(t.view.m_points[2]).x, ToPixel(t.view.m_points[2]).y});
+             t.view.OnLButtonDown(0,
+                                  {ToPixel(t.view.m_points[2]).x, ToPixel(t.view.m_points[2]).y});
              EXPECT_TRUE(t.view.m_points[2].bStatic);
              const Snapshot fine = t.Now();
              t.view.OnCommand(ID_SCHEME_SP4_REVERSE);
