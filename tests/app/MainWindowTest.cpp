@@ -1179,16 +1179,16 @@ class MainWindowTest : public QObject {
         const PixelPos p = ToPixel(View().m_points[2]);
         LeftDrag(&Canvas(), QPoint(p.x, p.y), QPoint(p.x + 30, p.y - 20));
         QCOMPARE(undo->text(), QStringLiteral("&Undo Drag"));
+        // Undo, redo and undo again, each one partial frame; then the frame
+        // is compared with a fresh paint.
         const long long partial = View().PartialFrames();
         const long long full = View().FullFrames();
-        undo->trigger();
-        QCOMPARE(ToPixel(View().m_points[2]).x, p.x);
-        QCOMPARE(View().PartialFrames() - partial, 1);
-        QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
-        redo->trigger();
-        QCOMPARE(View().PartialFrames() - partial, 2);
+        for (QAction* action : {undo, redo, undo}) {
+            action->trigger();
+            QCOMPARE(ToPixel(View().m_points[2]).x, action == undo ? p.x : p.x + 30);
+        }
+        QCOMPARE(View().PartialFrames() - partial, 3);
         QCOMPARE(View().FullFrames() - full, 0);
-        QCOMPARE(ToPixel(View().m_points[2]).x, p.x + 30);
         QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
     }
 

@@ -439,6 +439,15 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
         EXPECT_EQ(t.host.repaints, repaints + 1);
         EXPECT_EQ(t.LastEntry(), c.undoEntry);
         EXPECT_EQ(t.view.GetHistory().RedoCount(), redo + 1);
+        if (t.view.GetHistory().UndoCount() == 0) {
+            // Past the oldest kept step nothing happens: no change, no
+            // repaint, no entry.
+            const std::string logText = t.log.m_strLog.str();
+            t.view.OnCommand(ID_EDIT_UNDO);
+            EXPECT_TRUE(Same(t.Now(), want));
+            EXPECT_EQ(t.host.repaints, repaints + 1);
+            EXPECT_EQ(t.log.m_strLog.str(), logText);
+        }
         t.view.OnCommand(ID_EDIT_REDO);
         EXPECT_TRUE(Same(t.Now(), after));
         EXPECT_EQ(t.LastEntry().substr(0, 8), "--->Redo");
