@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Ids of the framework commands the shell handles, and the texts the
-// toolbar, menus and status bar show.
+// toolbar, menus and status bar show. Undo and redo are the canvas view's
+// commands (editor/Commands.h).
 #pragma once
 
 enum AppCommandId : int {
@@ -12,7 +13,6 @@ enum AppCommandId : int {
     ID_EDIT_COPY = 57634,
     ID_EDIT_CUT = 57635,
     ID_EDIT_PASTE = 57637,
-    ID_EDIT_UNDO = 57643,
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
     ID_NEXT_PANE = 57680,

@@ -27,16 +27,20 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/AppIds.h"
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
 #include "editor/Commands.h"
+#include "editor/History.h"
 #include "platform/KeyIndicators.h"
 #include "platform/OwnedDialog.h"
 #include "platform/QtLogDisplay.h"
 #include "platform/WindowFrame.h"
+#include "refine/SchemeTable.h"
 #include "render/Preview.h"
 
 namespace {
@@ -44,21 +48,31 @@ namespace {
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 15;
 
-constexpr std::array<ToolbarEntry, 25> kToolbar = {{
-    {ID_APP_ABOUT, 0},           {ID_SEPARATOR, -1},
-    {ID_TOGGLE_PREVIOUS, 1},     {ID_TOGGLE_MARKERS, 2},
-    {ID_TOGGLE_GRID, 3},         {ID_SEPARATOR, -1},
-    {ID_SCHEME_SP3, 4},          {ID_SCHEME_SP3_REVERSE, 5},
-    {ID_SEPARATOR, -1},          {ID_SCHEME_SP4, 6},
-    {ID_SCHEME_SP4_REVERSE, 7},  {ID_SEPARATOR, -1},
-    {ID_SCHEME_BUTTERFLY, 8},    {ID_SCHEME_BUTTERFLY_REVERSE, 9},
-    {ID_SEPARATOR, -1},          {ID_POINTS_SAVE, 10},
-    {ID_POINTS_LOAD, 11},        {ID_SEPARATOR, -1},
-    {ID_POINTS_CLEAR, 12},       {ID_SEPARATOR, -1},
-    {ID_TOGGLE_RIGHT_MODE, 13},  {ID_SEPARATOR, -1},
-    {ID_POINTS_REMOVE_LAST, 14}, {ID_SEPARATOR, -1},
-    {ID_TOGGLE_LEFT_MODE, 15},
-}};
+// The toolbar, left to right: about, the display toggles, a group of two for
+// each scheme of the table, then the file commands and the edits.
+std::vector<ToolbarEntry> MakeToolbar() {
+    std::vector<ToolbarEntry> bar = {{ID_APP_ABOUT, 0},       {ID_SEPARATOR, -1},
+                                     {ID_TOGGLE_PREVIOUS, 1}, {ID_TOGGLE_MARKERS, 2},
+                                     {ID_TOGGLE_GRID, 3},     {ID_SEPARATOR, -1}};
+    for (const SchemeRow& row : SchemeTable()) {
+        bar.push_back({row.forwardId, row.forwardImage});
+        bar.push_back({row.reverseId, row.reverseImage});
+        bar.push_back({ID_SEPARATOR, -1});
+    }
+    const ToolbarEntry rest[] = {
+        {ID_POINTS_SAVE, 10},      {ID_POINTS_LOAD, 11},        {ID_SEPARATOR, -1},
+        {ID_POINTS_CLEAR, 12},     {ID_SEPARATOR, -1},          {ID_TOGGLE_RIGHT_MODE, 13},
+        {ID_SEPARATOR, -1},        {ID_POINTS_REMOVE_LAST, 14}, {ID_SEPARATOR, -1},
+        {ID_TOGGLE_LEFT_MODE, 15},
+    };
+    bar.insert(bar.end(), std::begin(rest), std::end(rest));
+    return bar;
+}
+
+const std::vector<ToolbarEntry>& Toolbar() {
+    static const std::vector<ToolbarEntry> bar = MakeToolbar();
+    return bar;
+}
 
 // The strip's button-face colour (silver) shows the toolbar's own face.
 QPixmap ButtonImage(const QImage& strip, int index) {
@@ -95,7 +109,7 @@ void ApplyPrompt(QAction* action, int id) {
 } // namespace
 
 std::span<const ToolbarEntry> ToolbarLayout() {
-    return kToolbar;
+    return Toolbar();
 }
 
 CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
@@ -110,6 +124,8 @@ CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    if (m_canvas)
+        m_canvas->View().GetHistory().SetChangeListener({});
     m_doc.SetTitleListener({});
     m_log.SetDisplay(nullptr);
     m_host.SetCanvas(nullptr);
@@ -163,6 +179,8 @@ void CMainFrame::CreateMenus() {
     ApplyPrompt(exit, ID_APP_EXIT);
     connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
 
+    CreateEditMenu();
+
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* toolbar = view->addAction(QStringLiteral("&Toolbar"));
     toolbar->setObjectName(QStringLiteral("viewToolbar"));
@@ -189,6 +207,45 @@ void CMainFrame::CreateMenus() {
     connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
 }
 
+void CMainFrame::CreateEditMenu() {
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("edit"));
+    // The entries carry the keys: a disabled entry takes none, and there is
+    // then nothing to undo or redo.
+    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
+    m_undoAction->setObjectName(QStringLiteral("editUndo"));
+    m_undoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    m_undoAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_undoAction, &QAction::triggered, this, [this] { OnCommand(ID_EDIT_UNDO); });
+    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
+    m_redoAction->setObjectName(QStringLiteral("editRedo"));
+    m_redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_redoAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_redoAction, &QAction::triggered, this, [this] { OnCommand(ID_EDIT_REDO); });
+    ApplyPrompt(m_undoAction, ID_EDIT_UNDO);
+    ApplyPrompt(m_redoAction, ID_EDIT_REDO);
+    m_canvas->View().GetHistory().SetChangeListener([this] { UpdateEditMenu(); });
+    UpdateEditMenu();
+}
+
+void CMainFrame::UpdateEditMenu() {
+    if (!m_undoAction || !m_redoAction)
+        return;
+    const History& history = m_canvas->View().GetHistory();
+    const auto update = [](QAction* action, const char* text, const EditStep* step) {
+        QString label = QString::fromLatin1(text);
+        if (step)
+            label += QLatin1Char(' ') + QString::fromStdString(step->Name());
+        if (action->text() != label)
+            action->setText(label);
+        action->setEnabled(step != nullptr);
+    };
+    update(m_undoAction, "&Undo", history.NextUndo());
+    update(m_redoAction, "&Redo", history.NextRedo());
+}
+
 void CMainFrame::CreatePreviewMenu(QMenu* view) {
     // The preview's scheme and levels and the comb belong to the canvas view;
     // the entries set them there, and the view repaints.
@@ -197,17 +254,20 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     CQuorvView& canvas = m_canvas->View();
 
     auto* schemes = new QActionGroup(preview);
-    const struct {
-        const char* text;
-        const char* name;
+    struct Entry {
+        std::string_view text;
+        std::string_view name;
         int scheme;
-    } kSchemes[] = {{"&None", "previewNone", kPreviewNone},
-                    {"sp&3", "previewSp3", SCHEME_SP3},
-                    {"sp&4", "previewSp4", SCHEME_SP4},
-                    {"&Butterfly", "previewButterfly", SCHEME_BUTTERFLY}};
-    for (const auto& s : kSchemes) {
-        QAction* action = preview->addAction(QString::fromLatin1(s.text));
-        action->setObjectName(QString::fromLatin1(s.name));
+    };
+    std::vector<Entry> entries = {{"&None", "previewNone", kPreviewNone}};
+    for (const SchemeRow& row : SchemeTable())
+        entries.push_back({row.menuText, row.objectName, row.scheme});
+    const auto latin1 = [](std::string_view text) {
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    for (const Entry& s : entries) {
+        QAction* action = preview->addAction(latin1(s.text));
+        action->setObjectName(latin1(s.name));
         action->setCheckable(true);
         action->setChecked(s.scheme == canvas.m_nPreviewScheme);
         schemes->addAction(action);
@@ -263,7 +323,10 @@ void CMainFrame::UpdateMessagePane() {
 
 bool CMainFrame::CreateToolBar() {
     const QImage strip(QStringLiteral(":/quorv/toolbar.bmp"));
-    if (strip.width() != kButtonWidth * 16 || strip.height() != kButtonHeight)
+    int images = 0;
+    for (const ToolbarEntry& e : Toolbar())
+        images = std::max(images, e.image + 1);
+    if (strip.width() != kButtonWidth * images || strip.height() != kButtonHeight)
         return false;
 
     m_wndToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
@@ -273,7 +336,7 @@ bool CMainFrame::CreateToolBar() {
     m_wndToolBar->setFloatable(true);
     m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
     m_wndToolBar->setContentsMargins(0, 0, 0, 0);
-    for (const ToolbarEntry& e : kToolbar) {
+    for (const ToolbarEntry& e : Toolbar()) {
         if (e.id == ID_SEPARATOR) {
             m_wndToolBar->addSeparator();
             continue;
@@ -322,11 +385,10 @@ void CMainFrame::CreateAccelerators() {
     };
     // Ctrl+O and Ctrl+S are not offered: the document has nothing to read or
     // write, and a save through them would put an empty file over a point file.
+    // The keys of undo and redo are the Edit menu's.
     const Key keys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
         {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},
-        {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
         {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},
         {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
         {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},
@@ -365,7 +427,6 @@ bool CMainFrame::OnCommand(int id) {
     case ID_PREV_PANE:
         OnNextPane();
         return true;
-    case ID_EDIT_UNDO:
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
     case ID_EDIT_PASTE:

@@ -110,6 +110,10 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     bool CreateStatusBar();
     void CreateMenus();
     void CreatePreviewMenu(QMenu* view);
+    void CreateEditMenu();
+    // The Edit menu's entries name the steps to undo and redo, and are
+    // enabled only when there is one.
+    void UpdateEditMenu();
     void UpdateMessagePane();
     void CreateAccelerators();
     void OnLogActivated();
@@ -136,6 +140,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     QLabel* m_indicators[3] = {};
 
     QLabel* m_messagePane = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
     QList<QAction*> m_previewLevelActions;
     std::function<void(int)> m_previewLevelsChanged;
     // The outer rectangle the window keeps while the frame margins change,

@@ -14,6 +14,7 @@
 #include "editor/EditObserver.h"
 #include "editor/ViewHost.h"
 #include "editor/WinTypes.h"
+#include "editor/WorkspaceEdits.h"
 
 class GlApi;
 class SideViewBuffers;
@@ -23,7 +24,8 @@ struct SideViewBuffersDeleter {
     void operator()(SideViewBuffers* buffers) const noexcept;
 };
 
-// Scheme numbers shared by Refine and Unrefine.
+// Scheme numbers shared by Refine and Unrefine; each has its row in the
+// scheme table (refine/SchemeTable.h).
 enum : int {
     SCHEME_SP3 = 0,
     SCHEME_SP4 = 1,
@@ -72,7 +74,11 @@ class CQuorvView {
     bool m_bShowPrevious = true;
 
     // --- shared operations -----------------------------------------------
+    // The previous polygon takes a copy of the current one (the refinement
+    // steps call it through the funnel below).
     void BackupPoints();
+    // Clears every static flag, as a change of the workspace (through the
+    // funnel, so that it is undone with the step it belongs to).
     void ClearStaticFlags();
     static bool PointsEqual(CurvePoint a, CurvePoint b) noexcept { return ::PointsEqual(a, b); }
     static PixelPos ToPixel(CurvePoint p) noexcept { return ::ToPixel(p); }
@@ -87,6 +93,13 @@ class CQuorvView {
     // canvas listens (render/RetainedCanvas.h); it stays registered until it
     // sets null, and the view must outlive it.
     void SetEditObserver(EditObserver* observer) noexcept { m_pObserver = observer; }
+
+    // --- changes and their history ---------------------------------------
+    // Every change of the points, their flags, the count and the previous
+    // polygon goes through these operations, which record it.
+    WorkspaceEdits& Edits() noexcept { return m_edits; }
+    History& GetHistory() noexcept { return m_edits.GetHistory(); }
+    const History& GetHistory() const noexcept { return m_edits.GetHistory(); }
 
     // --- mouse editing ---------------------------------------------------
     void OnRButtonUp(unsigned nFlags, CPoint point);
@@ -117,6 +130,14 @@ class CQuorvView {
     void OnSchemeSp3Reverse();
     void OnSchemeSp4Reverse();
     void OnSchemeButterflyReverse();
+    // The scheme commands, by the scheme table (refine/); false when `id` is
+    // none of them.
+    bool OnSchemeCommand(int id);
+
+    // Undo and redo of the last step, or of the last one undone; nothing
+    // happens when there is none.
+    void OnEditUndo();
+    void OnEditRedo();
 
     // --- refinement (refine/) --------------------------------------------
     void Refine(int scheme);
@@ -162,9 +183,12 @@ class CQuorvView {
     // First segment the segment search accepts for (x, y), with the point to
     // insert after it; -1 when none.
     int FindSegment(int x, int y, CurvePoint& inserted) const noexcept;
-    void InsertPoint(int index, CurvePoint p);
-    void RemovePoint(int index);
+    // Runs the next step of the history one way or the other: the partial
+    // frame of a mouse edit where the step names its units, the repaint and
+    // the log entry.
+    void RunHistoryStep(bool undo);
 
     ViewHost& m_host;
     EditObserver* m_pObserver = nullptr;
+    WorkspaceEdits m_edits{*this};
 };

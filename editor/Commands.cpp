@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The canvas commands: one dispatch table from id to handler, the five
-// toggles and the two edits.
+// toggles, the two edits, and undo and redo. The scheme commands come from
+// the scheme table.
 #include "editor/Commands.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <vector>
+
+#include "editor/LogView.h"
 
 #include "editor/CQuorvView.h"
 
@@ -18,47 +23,49 @@ struct CommandEntry {
     Handler handler;
 };
 
-// One row per command, in id order, as a message map would list them.
+// One row per command, in id order, as a message map would list them; the
+// scheme commands are the scheme table's.
 constexpr std::array kCommandTable = {
     CommandEntry{ID_POINTS_SAVE, "ID_POINTS_SAVE", &CQuorvView::OnPointsSave},
     CommandEntry{ID_POINTS_LOAD, "ID_POINTS_LOAD", &CQuorvView::OnPointsLoad},
     CommandEntry{ID_POINTS_CLEAR, "ID_POINTS_CLEAR", &CQuorvView::OnPointsClear},
-    CommandEntry{ID_SCHEME_BUTTERFLY, "ID_SCHEME_BUTTERFLY", &CQuorvView::OnSchemeButterfly},
     CommandEntry{ID_TOGGLE_MARKERS, "ID_TOGGLE_MARKERS", &CQuorvView::OnToggleMarkers},
     CommandEntry{ID_TOGGLE_RIGHT_MODE, "ID_TOGGLE_RIGHT_MODE", &CQuorvView::OnToggleRightMode},
     CommandEntry{ID_POINTS_REMOVE_LAST, "ID_POINTS_REMOVE_LAST", &CQuorvView::OnPointsRemoveLast},
     CommandEntry{ID_TOGGLE_GRID, "ID_TOGGLE_GRID", &CQuorvView::OnToggleGrid},
     CommandEntry{ID_TOGGLE_PREVIOUS, "ID_TOGGLE_PREVIOUS", &CQuorvView::OnTogglePrevious},
-    CommandEntry{ID_SCHEME_SP3_REVERSE, "ID_SCHEME_SP3_REVERSE", &CQuorvView::OnSchemeSp3Reverse},
-    CommandEntry{ID_SCHEME_SP3, "ID_SCHEME_SP3", &CQuorvView::OnSchemeSp3},
-    CommandEntry{ID_SCHEME_SP4, "ID_SCHEME_SP4", &CQuorvView::OnSchemeSp4},
-    CommandEntry{ID_SCHEME_SP4_REVERSE, "ID_SCHEME_SP4_REVERSE", &CQuorvView::OnSchemeSp4Reverse},
-    CommandEntry{ID_SCHEME_BUTTERFLY_REVERSE, "ID_SCHEME_BUTTERFLY_REVERSE",
-                 &CQuorvView::OnSchemeButterflyReverse},
     CommandEntry{ID_TOGGLE_LEFT_MODE, "ID_TOGGLE_LEFT_MODE", &CQuorvView::OnToggleLeftMode},
+    CommandEntry{ID_EDIT_UNDO, "ID_EDIT_UNDO", &CQuorvView::OnEditUndo},
+    CommandEntry{ID_EDIT_REDO, "ID_EDIT_REDO", &CQuorvView::OnEditRedo},
 };
 
-constexpr std::array<CommandName, kCommandTable.size()> MakeNames() {
-    std::array<CommandName, kCommandTable.size()> names{};
-    for (std::size_t i = 0; i < kCommandTable.size(); ++i)
-        names[i] = {kCommandTable[i].id, kCommandTable[i].name};
+const std::vector<CommandName>& CommandNames() {
+    static const std::vector<CommandName> names = [] {
+        std::vector<CommandName> v;
+        for (const CommandEntry& e : kCommandTable)
+            v.push_back({e.id, e.name});
+        for (const CommandName& c : SchemeCommandNames())
+            v.push_back(c);
+        std::sort(v.begin(), v.end(),
+                  [](const CommandName& a, const CommandName& b) { return a.id < b.id; });
+        return v;
+    }();
     return names;
 }
-constexpr auto kCommandNames = MakeNames();
 
 } // namespace
 
 std::span<const CommandName> AllCommands() {
-    return kCommandNames;
+    return CommandNames();
 }
 
 std::optional<int> ParseCommand(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     const bool numeric = ec == std::errc{} && end == text.data() + text.size();
-    for (const CommandEntry& e : kCommandTable)
-        if (numeric ? e.id == value : e.name == text)
-            return e.id;
+    for (const CommandName& c : CommandNames())
+        if (numeric ? c.id == value : c.name == text)
+            return c.id;
     return std::nullopt;
 }
 
@@ -69,7 +76,7 @@ bool CQuorvView::OnCommand(int id) {
             return true;
         }
     }
-    return false;
+    return OnSchemeCommand(id);
 }
 
 void CQuorvView::OnToggleMarkers() {
@@ -106,15 +113,50 @@ void CQuorvView::OnPointsRemoveLast() {
     if (m_nPoints > 0) {
         // The point before becomes the last, with its marker's colour.
         BeginLocalEdit(m_nPoints - 2, m_nPoints - 1);
-        --m_nPoints;
+        m_edits.RemoveLast();
         EndLocalEdit(-1);
     }
     Repaint();
 }
 
 void CQuorvView::OnPointsClear() {
-    m_nPoints = 0;
-    m_nPrevPoints = 0;
+    m_edits.Clear();
     m_host.SetDocumentTitle("Untitled");
     Repaint();
+}
+
+void CQuorvView::OnEditUndo() {
+    RunHistoryStep(true);
+}
+
+void CQuorvView::OnEditRedo() {
+    RunHistoryStep(false);
+}
+
+// A step taken back or done again repaints and logs as the refinement steps
+// do: "--->Undo sp4" (or "--->Redo sp4"), the new total and whether the
+// polygon is closed now. A mouse edit's step names the units it changes, so
+// that a retained frame draws only those again, as after the edit itself.
+void CQuorvView::RunHistoryStep(bool undo) {
+    m_edits.FinishPending();
+    History& history = m_edits.GetHistory();
+    const EditStep* next = undo ? history.NextUndo() : history.NextRedo();
+    if (next == nullptr)
+        return;
+    const std::optional<LocalUnits> units = undo ? next->UndoUnits() : next->RedoUnits();
+    if (units)
+        BeginLocalEdit(units->lo, units->hi);
+    EditStep* step = undo ? history.TakeUndo() : history.TakeRedo();
+    const std::string name = step->Name();
+    if (undo)
+        step->Undo(*this);
+    else
+        step->Redo(*this);
+    if (units)
+        EndLocalEdit(units->delta);
+    history.Settled();
+    Repaint();
+    if (CLogView* log = GetLogView())
+        log->AddToLog(StepLogEntry((undo ? "--->Undo " : "--->Redo ") + name + "\r\n", m_nPoints,
+                                   IsClosed()));
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The fifteen canvas commands with the ids the toolbar sends.
+// The canvas commands with the ids the toolbar sends: the fifteen of the
+// toolbar, and undo and redo.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,8 @@ enum CommandId : int {
     ID_SCHEME_SP4_REVERSE = 32791,
     ID_SCHEME_BUTTERFLY_REVERSE = 32793,
     ID_TOGGLE_LEFT_MODE = 32796,
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
 };
 
 struct CommandName {
@@ -31,6 +34,9 @@ struct CommandName {
 
 // Every canvas command, by id and by identifier name, in id order.
 std::span<const CommandName> AllCommands();
+
+// The scheme commands among them, from the scheme table (refine/).
+std::span<const CommandName> SchemeCommandNames();
 
 // Looks a command up by identifier name ("ID_SCHEME_SP3") or decimal value
 // ("32788"); nothing when neither names a canvas command.

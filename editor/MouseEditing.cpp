@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The four mouse handlers of the canvas: add, insert and delete with the
-// right button; drag or make static with the left.
+// right button; drag or make static with the left. Every change goes
+// through the view's funnel of edits, which records it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "editor/CQuorvView.h"
 
@@ -111,19 +111,6 @@ int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
     return -1;
 }
 
-void CQuorvView::InsertPoint(int index, CurvePoint p) {
-    CurvePoint* pts = m_points.get();
-    std::memmove(pts + index + 1, pts + index, sizeof(CurvePoint) * (m_nPoints - index));
-    pts[index] = p;
-    ++m_nPoints;
-}
-
-void CQuorvView::RemovePoint(int index) {
-    CurvePoint* pts = m_points.get();
-    std::memmove(pts + index, pts + index + 1, sizeof(CurvePoint) * (m_nPoints - index - 1));
-    --m_nPoints;
-}
-
 void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
     if (m_bRightAdds && m_nPoints > kAddLimit - 1) {
         m_host.MessageBox("Max points in array reached!!! Can't add new point...",
@@ -137,12 +124,11 @@ void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
         if (m_bRightAdds) {
             const PixelPos px = ToPixel(m_points[k]);
             BeginLocalEdit(m_nPoints - 1, m_nPoints - 1);
-            m_points[m_nPoints] = {static_cast<double>(px.x), static_cast<double>(px.y), false};
-            ++m_nPoints;
+            m_edits.AppendPoint({static_cast<double>(px.x), static_cast<double>(px.y), false});
             EndLocalEdit(1);
         } else {
             BeginLocalEdit(k - 1, k + 1);
-            RemovePoint(k);
+            m_edits.RemovePoint(k);
             EndLocalEdit(-1);
         }
     } else if (m_bRightAdds) {
@@ -151,10 +137,10 @@ void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
         const int seg = m_nPoints >= 2 ? FindSegment(point.x, point.y, inserted) : -1;
         if (seg >= 0) {
             BeginLocalEdit(seg + 1, seg + 1);
-            InsertPoint(seg + 1, inserted);
+            m_edits.InsertPoint(seg + 1, inserted);
         } else {
             BeginLocalEdit(m_nPoints - 1, m_nPoints - 1);
-            m_points[m_nPoints++] = clicked;
+            m_edits.AppendPoint(clicked);
         }
         EndLocalEdit(1);
     }
@@ -170,7 +156,7 @@ void CQuorvView::OnLButtonDown(unsigned /*nFlags*/, CPoint point) {
         m_nDragIndex = k;
     } else {
         BeginLocalEdit(k, k);
-        m_points[k].bStatic = !m_points[k].bStatic;
+        m_edits.ToggleStatic(k);
         EndLocalEdit(0);
         Repaint();
     }
@@ -183,8 +169,7 @@ void CQuorvView::OnMouseMove(unsigned /*nFlags*/, CPoint point) {
     // shrank under a drag this writes inside the array (and changes no
     // pixel: the edit's units are clamped to the polygon).
     BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
-    m_points[m_nDragIndex].x = point.x;
-    m_points[m_nDragIndex].y = point.y;
+    m_edits.MoveDragged(m_nDragIndex, point.x, point.y);
     EndLocalEdit(0);
     Repaint();
 }
@@ -201,9 +186,10 @@ void CQuorvView::OnLButtonUp(unsigned /*nFlags*/, CPoint point) {
         fy = px.y;
     }
     BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
-    m_points[m_nDragIndex].x = fx;
-    m_points[m_nDragIndex].y = fy;
+    m_edits.MoveDragged(m_nDragIndex, fx, fy);
     EndLocalEdit(0);
+    // The moves and the snap are one step from here on.
+    m_edits.EndDrag();
     m_bDragging = false;
     Repaint();
 }

@@ -22,9 +22,7 @@ void CQuorvView::BackupPoints() {
 }
 
 void CQuorvView::ClearStaticFlags() {
-    CurvePoint* p = m_points.get();
-    for (int i = 0; i < m_nPoints; ++i)
-        p[i].bStatic = false;
+    m_edits.ClearStaticFlags();
 }
 
 bool CQuorvView::IsClosed() const noexcept {

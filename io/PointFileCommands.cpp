@@ -51,7 +51,14 @@ void CQuorvView::OnPointsSave() {
                           MessageIcon::Information);
 }
 
+// The flags cleared and the polygon replaced are one step of the history
+// ("Load"); a load that changed neither records nothing.
 void CQuorvView::OnPointsLoad() {
+    struct StepGuard {
+        WorkspaceEdits& edits;
+        explicit StepGuard(WorkspaceEdits& e) : edits(e) { edits.BeginStep("Load"); }
+        ~StepGuard() { edits.EndStep(); }
+    } step(m_edits);
     ClearStaticFlags();
     CurrentDirectoryGuard cwd;
     const std::optional<std::string> path = m_host.AskOpenFileName();
@@ -68,10 +75,8 @@ void CQuorvView::OnPointsLoad() {
     // command.
     static_assert(kWorkCapacity >= kMaxPoints);
     const LoadResult loaded = LoadPointFile(*path, m_work.get(), kMaxPoints);
-    if (loaded.file.ok && loaded.status == ParseStatus::Done) {
-        m_points.swap(m_work);
-        m_nPoints = loaded.count;
-    }
+    if (loaded.file.ok && loaded.status == ParseStatus::Done)
+        m_edits.ReplaceWithLoaded(loaded.count);
     if (!loaded.file.ok) {
         m_host.MessageBox(FileError("cannot read file: ", *path, loaded.file.reason),
                           MessageIcon::Error);

@@ -2,12 +2,13 @@
 // The forward steps "sp3", "sp4" and "Butterfly" over plain arrays, and the
 // checks that come before them.
 #include "editor/CQuorvView.h" // scheme numbers, kMaxPoints
+#include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 
 namespace {
 
-// A step refines at most this many points; its result then fits in m_points
-// ("sp3" with static points is checked separately).
+// A step refines at most this many points; its result then fits in m_points,
+// unless static points that the scheme keeps add to it.
 constexpr int kMaxRefineInput = 500'000;
 
 int CountStatic(const CurvePoint* p, int n) noexcept {
@@ -20,36 +21,44 @@ int CountStatic(const CurvePoint* p, int n) noexcept {
 } // namespace
 
 RefineRefusal CheckRefinePolygon(const CurvePoint* p, int n, int scheme) noexcept {
+    const SchemeRow* row = FindScheme(scheme);
+    if (row == nullptr)
+        return RefineRefusal::None;
     if (n > kMaxRefineInput)
         return RefineRefusal::Capacity;
-    if (scheme == SCHEME_BUTTERFLY && !IsClosedPolygon(p, n))
+    const bool closed = IsClosedPolygon(p, n);
+    if (row->closedOnly && !closed)
         return RefineRefusal::NotClosed;
-    // "sp3" adds every static point to its cut points, so at most 3n-1
-    // records; only above that size are the static points counted.
-    if (scheme == SCHEME_SP3 && 3 * n - 1 > kMaxPoints && RefinedCount(p, n, scheme) > kMaxPoints)
+    // A scheme that keeps static points can pass the capacity with them.
+    if (row->refinedCount(p, n, closed) > kMaxPoints)
         return RefineRefusal::Capacity;
     return RefineRefusal::None;
 }
 
 int RefinedCount(const CurvePoint* in, int n, int scheme) noexcept {
-    if (n == 0)
-        return 0;
-    const int closing = IsClosedPolygon(in, n) ? 1 : 0;
-    switch (scheme) {
-    case SCHEME_SP3:
-        return 2 * n - 2 + CountStatic(in, n) + closing;
-    case SCHEME_SP4:
-        // A static first point goes in front; a static last point of an open
-        // polygon goes behind (on a closed one it replaces a vertex point).
-        return 2 * n - 3 + (in[0].bStatic ? 1 : 0) + (closing ? 2 : (in[n - 1].bStatic ? 1 : 0));
-    case SCHEME_BUTTERFLY:
-        return 2 * n - 1;
-    default:
-        return 0;
-    }
+    const SchemeRow* row = FindScheme(scheme);
+    return row == nullptr ? 0 : row->refinedCount(in, n, IsClosedPolygon(in, n));
 }
 
-int RefineSp3(const CurvePoint* in, int n, CurvePoint* out) noexcept {
+int RefinedCountSp3(const CurvePoint* in, int n, bool closed) noexcept {
+    if (n == 0)
+        return 0;
+    return 2 * n - 2 + CountStatic(in, n) + (closed ? 1 : 0);
+}
+
+int RefinedCountSp4(const CurvePoint* in, int n, bool closed) noexcept {
+    if (n == 0)
+        return 0;
+    // A static first point goes in front; a static last point of an open
+    // polygon goes behind (on a closed one it replaces a vertex point).
+    return 2 * n - 3 + (in[0].bStatic ? 1 : 0) + (closed ? 2 : (in[n - 1].bStatic ? 1 : 0));
+}
+
+int RefinedCountButterfly(const CurvePoint* /*in*/, int n, bool /*closed*/) noexcept {
+    return n == 0 ? 0 : 2 * n - 1;
+}
+
+int RefineSp3(const CurvePoint* in, int n, bool /*closed*/, CurvePoint* out) noexcept {
     int o = 0;
     for (int k = 0; k + 1 < n; ++k) {
         if (in[k].bStatic)
@@ -81,7 +90,7 @@ int RefineSp4(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcep
     return o;
 }
 
-int RefineButterfly(const CurvePoint* in, int n, CurvePoint* out) noexcept {
+int RefineButterfly(const CurvePoint* in, int n, bool /*closed*/, CurvePoint* out) noexcept {
     for (int i = 0; i + 1 < n; ++i) {
         // Before in[0] comes in[n-2]; after in[n-2] come in[0] and in[1]
         // (in[n-1] is the closing copy of in[0]).
@@ -100,22 +109,13 @@ int CloseRefined(CurvePoint* out, int count, const CurvePoint& lone) noexcept {
 }
 
 int RefineRule(const CurvePoint* in, int n, int scheme, CurvePoint* out) noexcept {
-    const bool closed = IsClosedPolygon(in, n);
-    int count = 0;
-    switch (scheme) {
-    case SCHEME_SP3:
-        count = RefineSp3(in, n, out);
-        break;
-    case SCHEME_SP4:
-        count = RefineSp4(in, n, closed, out);
-        break;
-    case SCHEME_BUTTERFLY:
-        count = RefineButterfly(in, n, out);
-        break;
-    default:
+    const SchemeRow* row = FindScheme(scheme);
+    if (row == nullptr)
         return 0;
-    }
+    const bool closed = IsClosedPolygon(in, n);
+    const int count = row->refine(in, n, closed, out);
     if (!closed)
         return count;
-    return CloseRefined(out, count, scheme == SCHEME_BUTTERFLY ? Unflagged(in[0]) : in[0]);
+    return CloseRefined(out, count,
+                        row->statics == StaticPoints::Cleared ? Unflagged(in[0]) : in[0]);
 }

@@ -4,6 +4,7 @@
 // unflagged records; the polygons their formulas do not cover get the results
 // listed in Unrefine.cpp, none of which reads outside the input.
 #include "editor/CQuorvView.h" // scheme numbers
+#include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 
 namespace {
@@ -20,7 +21,7 @@ int Keep(const CurvePoint* in, int n, CurvePoint* out) noexcept {
 // The pairs (in[2d], in[2d+1]) give the coarse points d; the last pair, read
 // the other way round, gives one more. With an odd count the last point is
 // not read.
-int UnrefineSp3(const CurvePoint* in, int n, CurvePoint* out) noexcept {
+int UnrefineSp3(const CurvePoint* in, int n, bool /*closed*/, CurvePoint* out) noexcept {
     if (n < 2)
         return Keep(in, n, out);
     const int h = n / 2;
@@ -54,7 +55,7 @@ int UnrefineSp4(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexc
 }
 
 // The points at the even positions stay.
-int UnrefineButterfly(const CurvePoint* in, int n, CurvePoint* out) noexcept {
+int UnrefineButterfly(const CurvePoint* in, int n, bool /*closed*/, CurvePoint* out) noexcept {
     const int kept = (n + 1) / 2;
     for (int d = 0; d < kept; ++d)
         out[d] = Unflagged(in[2 * d]);
@@ -62,14 +63,6 @@ int UnrefineButterfly(const CurvePoint* in, int n, CurvePoint* out) noexcept {
 }
 
 int UnrefineRule(const CurvePoint* in, int n, int scheme, CurvePoint* out) noexcept {
-    switch (scheme) {
-    case SCHEME_SP3:
-        return UnrefineSp3(in, n, out);
-    case SCHEME_SP4:
-        return UnrefineSp4(in, n, IsClosedPolygon(in, n), out);
-    case SCHEME_BUTTERFLY:
-        return UnrefineButterfly(in, n, out);
-    default:
-        return 0;
-    }
+    const SchemeRow* row = FindScheme(scheme);
+    return row == nullptr ? 0 : row->unrefine(in, n, IsClosedPolygon(in, n), out);
 }

@@ -55,8 +55,8 @@ inline CurvePoint Unflagged(const CurvePoint& p) noexcept {
 }
 
 // --- forward steps --------------------------------------------------------
-// `scheme` is SCHEME_SP3, SCHEME_SP4 or SCHEME_BUTTERFLY (editor/CQuorvView.h);
-// another value gives None, 0 and no output.
+// `scheme` is a scheme number of the table (refine/SchemeTable.h); another
+// value gives None, 0 and no output.
 
 // Why pressing the button of `scheme` would refuse the polygon p[0..n-1], or
 // RefineRefusal::None. CheckRefine(view, scheme) forwards to it.
@@ -70,26 +70,30 @@ int RefinedCount(const CurvePoint* in, int n, int scheme) noexcept;
 // leaves in m_points (bit for bit, flags included), for an input
 // CheckRefinePolygon accepts; in and out must not overlap, out holds
 // RefinedCount(...) records. Returns the count written. Pure: no view, no
-// log, no allocation. "Butterfly" takes no static flag into account and sets
-// none, as its button clears them before the step.
+// log, no allocation. A scheme whose command clears the static flags takes
+// none into account and sets none.
 int RefineRule(const CurvePoint* in, int n, int scheme, CurvePoint* out) noexcept;
 
-// The parts of RefineRule, each a scheme's result before its closing copy;
-// each returns the count written.
+// The rules of each scheme, as its row of the table names them: a result
+// before its closing copy, each returning the count written, and the count
+// with the closing copy. `closed` is whether in[0..n-1] is closed.
 //
 // "sp3": for each edge k, in[k] if it is static, then CutNear and CutFar of
 // the edge; after the last edge in[n-1] if it is static.
-int RefineSp3(const CurvePoint* in, int n, CurvePoint* out) noexcept;
+int RefineSp3(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
+int RefinedCountSp3(const CurvePoint* in, int n, bool closed) noexcept;
 // "sp4": in[0] if it is static; then for each edge the average of its two cut
 // points, and for the corner after it either that corner, when static, or
 // the average of the cut points on either side of it. The corner after the
 // last edge is the closing corner of a closed polygon (its second cut point
 // is that of edge 0); an open polygon has none, only its static end point.
 int RefineSp4(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
+int RefinedCountSp4(const CurvePoint* in, int n, bool closed) noexcept;
 // "Butterfly" on a closed polygon: for each edge i, in[i] unflagged, then
 // FourPoint of the edge, its neighbours taken cyclically over the n-1
 // distinct points.
-int RefineButterfly(const CurvePoint* in, int n, CurvePoint* out) noexcept;
+int RefineButterfly(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
+int RefinedCountButterfly(const CurvePoint* in, int n, bool closed) noexcept;
 // The closing copy of a closed polygon's result: out[count] becomes out[0],
 // or `lone` when the result is empty (a single point that added none).
 // Returns count + 1.
@@ -103,7 +107,7 @@ int CloseRefined(CurvePoint* out, int count, const CurvePoint& lone) noexcept;
 // (at most n). Defined for every n >= 0.
 int UnrefineRule(const CurvePoint* in, int n, int scheme, CurvePoint* out) noexcept;
 
-// The parts of UnrefineRule.
-int UnrefineSp3(const CurvePoint* in, int n, CurvePoint* out) noexcept;
+// The reverse rules of the schemes.
+int UnrefineSp3(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
 int UnrefineSp4(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
-int UnrefineButterfly(const CurvePoint* in, int n, CurvePoint* out) noexcept;
+int UnrefineButterfly(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;

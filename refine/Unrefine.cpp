@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reverse refinement as the toolbar runs it: "sp3 Reverse", "sp4 Reverse"
-// and "Butterfly Reverse" coarsen the polygon back to the one the forward
-// scheme would have refined, with the backup, the log entry and the repaint.
+// Reverse refinement as the toolbar runs it: a scheme's "Reverse" coarsens
+// the polygon back to the one the forward scheme would have refined, with the
+// backup, the log entry and the repaint.
 //
 // Polygons the formulas do not cover get these results, none of which reads
 // outside the polygon:
@@ -16,40 +16,20 @@
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "refine/RefineChecks.h"
+#include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 
-namespace {
-
-constexpr const char* kReverseFirstLine[] = {"--->sp3 Reverse\r\n", "--->sp4 Reverse\r\n",
-                                             "--->Butterfly Reverse\r\n"};
-
-// ClearStaticFlags and BackupPoints in one pass: the backup receives the
-// polygon with its flags cleared. The polygon's own flags are left alone: its
-// records become scratch when the step's result takes their place.
-void BackUpUnflagged(CQuorvView& view) {
-    const int n = view.m_nPoints;
-    if (n <= 0)
-        return;
-    const CurvePoint* p = view.m_points.get();
-    CurvePoint* prev = view.m_prevPoints.get();
-    for (int i = 0; i < n; ++i)
-        prev[i] = Unflagged(p[i]);
-    view.m_nPrevPoints = n;
-}
-
-} // namespace
-
-// As in Refine, the coarse points are built in m_work, which then changes
-// places with m_points.
+// ClearStaticFlags and BackupPoints are one pass of the step: the backup
+// receives the polygon with its flags cleared, and the polygon's own records
+// become scratch when the result takes their place (the step keeps the flags
+// for its undo).
 void CQuorvView::Unrefine(int scheme) {
-    if (scheme != SCHEME_SP3 && scheme != SCHEME_SP4 && scheme != SCHEME_BUTTERFLY)
+    const SchemeRow* row = FindScheme(scheme);
+    if (row == nullptr)
         return;
-    BackUpUnflagged(*this);
-    const int n = m_nPoints;
     const bool closed = IsClosed();
-    m_nPoints = UnrefineRule(m_points.get(), n, scheme, m_work.get());
-    m_points.swap(m_work);
+    m_edits.Refinement(row->reverseName, &UnrefineRule, scheme, true);
     if (CLogView* log = GetLogView())
-        log->AddToLog(RefineLogEntry(kReverseFirstLine[scheme], m_nPoints, closed));
+        log->AddToLog(RefineLogEntry(row->reverseLog, m_nPoints, closed));
     Repaint();
 }

@@ -2,23 +2,12 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
+#include "refine/SchemeTable.h"
+
 namespace {
 
-const char* SchemeName(int scheme) {
-    switch (scheme) {
-    case SCHEME_SP3:
-        return "sp3";
-    case SCHEME_SP4:
-        return "sp4";
-    case SCHEME_BUTTERFLY:
-        return "Butterfly";
-    default:
-        return "";
-    }
-}
-
 bool IsScheme(int scheme) {
-    return scheme == SCHEME_SP3 || scheme == SCHEME_SP4 || scheme == SCHEME_BUTTERFLY;
+    return FindScheme(scheme) != nullptr;
 }
 
 } // namespace
@@ -83,7 +72,7 @@ std::string PreviewStatusText(const CQuorvView& view) {
                                 ? view.m_pSideViews->last
                                 : ComputePreview(view);
     std::string text = "Preview: ";
-    text += SchemeName(scheme);
+    text += FindScheme(scheme)->name;
     switch (r.refusal) {
     case RefineRefusal::NotClosed:
         return text + " needs a closed polygon";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/Commands.h"
+#include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
 #include "tools/SceneRenderer.h"
@@ -40,6 +41,9 @@ lines whose first non-blank character is '#' are skipped.
   previous           the same for the previous polygon ("previous N")
   log                print "log: " and the log text, escaped
   title              print "title: " and the document title
+  history            print "history: U undo, R redo", the steps that can be
+                     undone and redone (command ID_EDIT_UNDO and
+                     command ID_EDIT_REDO take them back and do them again)
   repaints           print "repaints: N", the repaints the view asked for
   frames             print "frames: P partial, F full", the retained frames
                      drawn so far (both 0 without --retained)
@@ -240,13 +244,10 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
             return wrongArgs("none, sp3, sp4 or butterfly, and optionally the levels");
         const std::string_view name = tok[1];
         int scheme = kPreviewNone;
-        if (name == "sp3")
-            scheme = SCHEME_SP3;
-        else if (name == "sp4")
-            scheme = SCHEME_SP4;
-        else if (name == "butterfly")
-            scheme = SCHEME_BUTTERFLY;
-        else if (name != "none") {
+        for (const SchemeRow& row : SchemeTable())
+            if (name == row.scriptName)
+                scheme = row.scheme;
+        if (scheme == kPreviewNone && name != "none") {
             return Outcome::Failure("preview: unknown scheme " + Quoted(name));
         }
         int levels = m_view.m_nPreviewLevels;
@@ -276,6 +277,12 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
         m_out << "title: " << m_host.Title() << '\n';
+    } else if (verb == "history") {
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
+        const History& history = m_view.GetHistory();
+        m_out << "history: " << history.UndoCount() << " undo, " << history.RedoCount()
+              << " redo\n";
     } else if (verb == "repaints") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;

@@ -11,12 +11,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "editor/CQuorvView.h"
+#include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
@@ -363,6 +365,58 @@ void SideViewArgs(benchmark::internal::Benchmark* b) {
         ->UseRealTime();
 }
 
+// Undo and redo against the step itself, each to its finished frame, in one
+// run: step 0 a whole drag of point n/2 on the retained frame (press, a move
+// of (40, 30) and the release, two partial frames), 1 "sp4" on half the
+// points (a full frame). Each iteration times the step, its undo, its redo
+// and the undo that puts the input back.
+void BM_UndoRedoFrames(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    const int step = static_cast<int>(state.range(1));
+    const int n = static_cast<int>(state.range(0));
+    const PixelPos start = LoadRetained(*canvas, 0, step == 0 ? n : n / 2);
+    CQuorvView& view = canvas->view;
+    view.Repaint();
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    double stepMs = 0, undoMs = 0, redoMs = 0;
+    const CPoint to{start.x + 40, start.y + 30};
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (step == 0) {
+            view.OnLButtonDown(kMkLButton, {start.x, start.y});
+            view.OnMouseMove(kMkLButton, to);
+            view.OnLButtonUp(0, to);
+        } else {
+            view.OnCommand(ID_SCHEME_SP4);
+        }
+        const Clock::time_point t1 = Clock::now();
+        view.OnCommand(ID_EDIT_UNDO);
+        const Clock::time_point t2 = Clock::now();
+        view.OnCommand(ID_EDIT_REDO);
+        const Clock::time_point t3 = Clock::now();
+        view.OnCommand(ID_EDIT_UNDO);
+        stepMs += ms(t1 - t0);
+        undoMs += ms(t2 - t1);
+        redoMs += ms(t3 - t2);
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    if (view.GetHistory().RedoCount() != 1)
+        state.SkipWithError("the step was not recorded");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["step_ms"] = stepMs / iterations;
+    state.counters["undo_ms"] = undoMs / iterations;
+    state.counters["redo_ms"] = redoMs / iterations;
+    state.counters["undo_per_step"] = undoMs / stepMs;
+    state.counters["redo_per_step"] = redoMs / stepMs;
+    state.counters["partial_frames"] = static_cast<double>(canvas->frame.PartialFrames());
+    canvas->retained = false;
+}
+
 void RetainedArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"circle", "points", "edit"})
         ->ArgsProduct({{0, 1}, {100'000, 1'000'000}, {0, 1, 2, 3, 4}})
@@ -384,6 +438,12 @@ BENCHMARK(BM_ToggleGrid)->Apply(Args);
 BENCHMARK(BM_DragStep)->Apply(Args);
 BENCHMARK(BM_RetainedEdit)->Apply(RetainedArgs);
 BENCHMARK(BM_RetainedSideViews)->Apply(SideViewArgs);
+BENCHMARK(BM_UndoRedoFrames)
+    ->ArgNames({"points", "step"})
+    ->ArgsProduct({{1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(0.5);
 
 } // namespace
 

@@ -164,6 +164,12 @@ void RightClick(QWidget* w, QPoint pos) {
     SendMouse(w, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, pos);
 }
 
+void LeftDrag(QWidget* w, QPoint from, QPoint to) {
+    SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from);
+    SendMouse(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to);
+    SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, to);
+}
+
 QString Plain(const std::string& log) {
     return QString::fromStdString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
@@ -598,11 +604,13 @@ class MainWindowTest : public QObject {
 
     void menusHoldTheirItems() {
         const QList<QAction*> menus = Frame().menuBar()->actions();
-        QCOMPARE(menus.size(), 3);
-        const QStringList titles{"&File", "&View", "&Help"};
-        const QList<QStringList> items{
-            {"E&xit"}, {"&Toolbar", "&Status Bar", "&Preview"}, {"&About quorv..."}};
-        for (int i = 0; i < 3; ++i) {
+        QCOMPARE(menus.size(), 4);
+        const QStringList titles{"&File", "&Edit", "&View", "&Help"};
+        const QList<QStringList> items{{"E&xit"},
+                                       {"&Undo", "&Redo"},
+                                       {"&Toolbar", "&Status Bar", "&Preview"},
+                                       {"&About quorv..."}};
+        for (int i = 0; i < 4; ++i) {
             QCOMPARE(menus[i]->text(), titles[i]);
             QStringList texts;
             for (QAction* a : menus[i]->menu()->actions())
@@ -1080,7 +1088,7 @@ class MainWindowTest : public QObject {
         bool answered = false;
         AnswerNextModal(seen, answered);
         if (fromMenu)
-            Frame().menuBar()->actions()[2]->menu()->actions()[0]->trigger();
+            Frame().menuBar()->actions()[3]->menu()->actions()[0]->trigger();
         else
             PressButton(57664);
         QVERIFY(answered);
@@ -1123,13 +1131,65 @@ class MainWindowTest : public QObject {
         QCOMPARE(View().m_nPrevPoints, 3);
         QCOMPARE(Frame().LogView().m_strLog.str(), log);
 
-        // The edit keys do nothing.
-        for (auto [key, mods] : {std::pair{Qt::Key_Z, Qt::ControlModifier},
-                                 {Qt::Key_X, Qt::ControlModifier},
+        // Cut and paste do nothing; Ctrl+Z undoes the step.
+        for (auto [key, mods] : {std::pair{Qt::Key_X, Qt::ControlModifier},
                                  {Qt::Key_V, Qt::ControlModifier},
                                  {Qt::Key_Delete, Qt::ShiftModifier}})
             QTest::keyClick(&Canvas(), key, mods);
         QCOMPARE(View().m_nPoints, points);
+        QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(View().m_nPoints, 3);
+        QVERIFY(Frame().LogView().m_strLog.str().starts_with("--->Undo sp3\r\n"));
+    }
+
+    // The Edit menu names the step to undo and the one to redo, each key
+    // takes them, and an entry with nothing to do is disabled. After undoing
+    // a mouse edit the canvas draws a partial frame, and it still equals a
+    // fresh paint.
+    void editMenuAndKeysUndoAndRedo() {
+        QAction* undo = Frame().findChild<QAction*>(QStringLiteral("editUndo"));
+        QAction* redo = Frame().findChild<QAction*>(QStringLiteral("editRedo"));
+        QVERIFY(undo && redo);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        AddPoints({QPoint(40, 40), QPoint(200, 60), QPoint(300, 200), QPoint(120, 300)});
+        PressButton(ID_SCHEME_SP4);
+        QCOMPARE(undo->text(), QStringLiteral("&Undo sp4"));
+        QVERIFY(undo->isEnabled());
+        const int refined = View().m_nPoints;
+        QTest::keyClick(&Canvas(), Qt::Key_Backspace, Qt::AltModifier);
+        QCOMPARE(View().m_nPoints, 4);
+        QCOMPARE(redo->text(), QStringLiteral("&Redo sp4"));
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Add"));
+        QTest::keyClick(&Canvas(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(View().m_nPoints, refined);
+        QVERIFY(!redo->isEnabled());
+        QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(View().m_nPoints, refined);
+        const std::string log = Frame().LogView().m_strLog.str();
+        QVERIFY2(log.starts_with("--->Redo sp4\r\n\tnew total points = " + std::to_string(refined) +
+                                 "\r\n\tpolygon is open\r\n--->Undo sp4"),
+                 log.c_str());
+
+        // A drag, then its undo and redo: partial frames, like the drag's own.
+        QTest::qWait(30);
+        const PixelPos p = ToPixel(View().m_points[2]);
+        LeftDrag(&Canvas(), QPoint(p.x, p.y), QPoint(p.x + 30, p.y - 20));
+        QCOMPARE(undo->text(), QStringLiteral("&Undo Drag"));
+        // Undo, redo and undo again, each one partial frame; then the frame
+        // is compared with a fresh paint.
+        const long long partial = Canvas().Retained().PartialFrames();
+        const long long full = Canvas().Retained().FullFrames();
+        for (QAction* action : {undo, redo, undo}) {
+            action->trigger();
+            QCOMPARE(ToPixel(View().m_points[2]).x, action == undo ? p.x : p.x + 30);
+        }
+        QCOMPARE(Canvas().Retained().PartialFrames() - partial, 3);
+        QCOMPARE(Canvas().Retained().FullFrames() - full, 0);
+        QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
     }
 
     void openAndSaveKeysAreNotOffered() {
