@@ -518,9 +518,9 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                             if (tracked)
                                 centres.Set(c.x, c.y);
                         }
-                        const WindowPoint lo = pass.W(px - bw, py - bh);
-                        const WindowPoint hi = pass.W(px + bw, py + bh);
-                        if (!pass.Rect(lo.x, lo.y, hi.x, hi.y))
+                        const WindowPoint low = pass.W(px - bw, py - bh);
+                        const WindowPoint high = pass.W(px + bw, py + bh);
+                        if (!pass.Rect(low.x, low.y, high.x, high.y))
                             keep |= kPartSquare;
                     } else if (!pass.Dot(pass.W(px, py))) {
                         keep |= kPartDot;

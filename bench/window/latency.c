@@ -18,6 +18,8 @@
 //         grid    clicks on the grid button (timed from the release)
 //         reverse clicks on the sp3 "Rev" button, each followed (untimed)
 //                 by a click on "sp3" that brings the size back
+//         sp4     after one untimed sp3 "Rev", clicks on "sp4", each followed
+//                 (untimed) by a click on sp4's "Rev" that brings it back
 //       Each action is done once untimed, then REPEATS times timed.
 //       Prints one line per repetition ("sample MS") and a summary line
 //       ("ACTION: median M ms, min A, max B, n N").
@@ -41,7 +43,7 @@ enum { kCanvasW = 500, kCanvasH = 400, kMargin = 20 };
 
 // Toolbar buttons, by their index in the bar from the left (separators not
 // counted), and the bar's geometry inside the window: see find_toolbar.
-enum { kGridButton = 3, kSp3Button = 4, kSp3ReverseButton = 5 };
+enum { kGridButton = 3, kSp3Button = 4, kSp3ReverseButton = 5, kSp4Button = 6, kSp4ReverseButton = 7 };
 
 static double now_ms(void) {
     struct timespec t;
@@ -455,8 +457,23 @@ static int measure(Window win, const char* action, int repeats, int px, int py) 
             wait_quiet(&canvas, 150, 60000);
             click_and_settle(&canvas, l.buttonX[kSp3Button], l.barY);
         }
+    } else if (strcmp(action, "sp4") == 0) {
+        // sp3's reverse step (untimed) halves the generated polygon; then
+        // sp4 doubles it again, each press followed (untimed) by sp4's
+        // reverse step that brings the size back.
+        click_and_settle(&canvas, l.buttonX[kSp3ReverseButton], l.barY);
+        for (int i = -1; i < repeats; ++i) {
+            const double t = timed_click(&canvas, l.buttonX[kSp4Button], l.barY);
+            if (i >= 0) {
+                samples[i] = t;
+                printf("sample %.2f\n", t);
+                fflush(stdout);
+            }
+            wait_quiet(&canvas, 150, 60000);
+            click_and_settle(&canvas, l.buttonX[kSp4ReverseButton], l.barY);
+        }
     } else {
-        die("the action is drag, grid or reverse");
+        die("the action is drag, grid, reverse or sp4");
     }
     region_close(&canvas);
     report(action, samples, repeats);
@@ -487,6 +504,6 @@ int main(int argc, char** argv) {
         return status;
     }
     fprintf(stderr, "usage: latency make walk|circle N FILE\n"
-                    "       latency measure WINDOW drag|grid|reverse REPEATS [X Y]\n");
+                    "       latency measure WINDOW drag|grid|reverse|sp4 REPEATS [X Y]\n");
     return 2;
 }

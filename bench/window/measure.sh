@@ -7,10 +7,11 @@
 # The binaries take turns, scene by scene and round by round, so that they
 # meet the same load on a shared machine.
 #
-# Usage: measure.sh [-r ROUNDS] [-n REPEATS] [-s SIZES] [-o OUT] NAME=QUORV [NAME=QUORV ...]
+# Usage: measure.sh [-r ROUNDS] [-n REPEATS] [-s SIZES] [-S SCENES] [-o OUT] NAME=QUORV ...
 #   ROUNDS   instances of each binary per scene and size (default 3)
 #   REPEATS  timed repetitions of each action per instance (default 10)
 #   SIZES    point counts, comma-separated (default 100000,1000000)
+#   SCENES   scenes, comma-separated (default walk,circle)
 #   OUT      folder for the samples and the logs (default latency-out)
 # Prints one line per binary, scene, size and action:
 #   RESULT NAME SCENE POINTS ACTION median MS min MS max MS n N
@@ -28,18 +29,20 @@ fi
 rounds=3
 repeats=10
 sizes=100000,1000000
+scenes=walk,circle
 out=latency-out
-while getopts r:n:s:o: opt; do
+while getopts r:n:s:S:o: opt; do
   case $opt in
     r) rounds=$OPTARG ;;
     n) repeats=$OPTARG ;;
     s) sizes=$OPTARG ;;
+    S) scenes=$OPTARG ;;
     o) out=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n REPEATS] [-s SIZES] [-o OUT] NAME=QUORV ..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n REPEATS] [-s SIZES] [-S SCENES] [-o OUT] NAME=QUORV ..." >&2; exit 2; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
@@ -117,11 +120,13 @@ run_instance() {
 : >"$out/samples"
 : >"$out/latency.log"
 IFS=, read -r -a size_list <<<"$sizes"
-for scene in walk circle; do
+IFS=, read -r -a scene_list <<<"$scenes"
+for scene in "${scene_list[@]}"; do
   for points in "${size_list[@]}"; do
     # The reverse step is followed by an sp3 step that brings the size back;
     # from 1,000,000 points that would pass the capacity by a point or two, so
-    # it starts from two points fewer.
+    # it starts from two points fewer. The sp4 press starts from the same
+    # file halved by sp3's reverse step.
     rpoints=$points
     [ "$points" -ge 999999 ] && rpoints=$((points - 2))
     read -r _ x y < <("$latency" make "$scene" "$points" "$work/$scene-$points.qpts")
@@ -132,7 +137,7 @@ for scene in walk circle; do
         bin=${binary#*=}
         echo "round $round: $name $scene $points" >&2
         run_instance "$name" "$bin" "$scene" "$points" "$work/$scene-$points.qpts" "$x" "$y" drag grid
-        run_instance "$name" "$bin" "$scene" "$rpoints" "$work/$scene-r$rpoints.qpts" "$rx" "$ry" reverse
+        run_instance "$name" "$bin" "$scene" "$rpoints" "$work/$scene-r$rpoints.qpts" "$rx" "$ry" reverse sp4
       done
     done
   done
