@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
@@ -735,6 +737,49 @@ TEST_F(BatchedPixelTest, EveryMarkerCircleLightsTheSamePixelsAroundItsCentre) {
         EXPECT_GE(reference.size(), 12u);
     }
     s_gl->Release();
+}
+
+TEST(RendererFactory, EnvironmentChoosesTheCulling) {
+    struct Case {
+        const char* value; // nullptr: unset
+        bool culls;        // without a context, auto takes the renderer for software
+        bool warns;
+    };
+    const Case cases[] = {{nullptr, true, false}, {"", true, false},     {"auto", true, false},
+                          {"on", true, false},    {"off", false, false}, {"Off", true, true},
+                          {"1", true, true}};
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("QUORV_CULL", c.value, 1);
+        else
+            unsetenv("QUORV_CULL");
+        std::unique_ptr<GlApi> gl;
+        const Outcome made = MakeRendererFromEnv(gl);
+        ASSERT_NE(gl, nullptr);
+        gl->Viewport(0, 0, 30, 20); // without a current context the GL call does nothing
+        const std::optional<CullViewport> cull = gl->CullingViewport();
+        EXPECT_EQ(cull.has_value(), c.culls) << (c.value ? c.value : "unset");
+        if (cull) {
+            EXPECT_EQ(cull->width * 100 + cull->height, 3020);
+        }
+        EXPECT_EQ(!made.ok, c.warns) << made.reason;
+    }
+    unsetenv("QUORV_CULL");
+    // The immediate back-end never asks for the pass.
+    ImmediateGl immediate;
+    EXPECT_FALSE(immediate.CullingViewport().has_value());
+}
+
+TEST(RendererFactory, SoftwareRenderersAreKnownByName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}};
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ(IsSoftwareRenderer(name), software) << name;
 }
 
 TEST(RendererFactory, EnvironmentChoosesTheBackEnd) {
