@@ -149,14 +149,18 @@ class Pass {
     // polygon come many to a pixel, and mostly fall in the box just tested.
     // Once every pixel of the viewport is covered, so is every box in it.
     bool BoxCovered(const Box& b) {
-        if (m_last.Holds(b))
-            return true;
-        if (m_open == 0 && b.x0 >= m_f.vx0 && b.x1 <= m_f.vx1 && b.y0 >= m_f.vy0 && b.y1 <= m_f.vy1)
+        if (Settled(b))
             return true;
         if (!m_cover.BoxSet(b.x0, b.x1, b.y0, b.y1))
             return false;
         m_last = b;
         return true;
+    }
+
+    // Whether the box is known covered without looking at its pixels.
+    bool Settled(const Box& b) const {
+        return m_last.Holds(b) || (m_open == 0 && b.x0 >= m_f.vx0 && b.x1 <= m_f.vx1 &&
+                                   b.y0 >= m_f.vy0 && b.y1 <= m_f.vy1);
     }
 
     // A one-pixel line a-b: whether every pixel it could light is covered.
@@ -170,6 +174,19 @@ class Pass {
             return true; // lights nothing, wherever it is
         if (!m_f.Near(a.x, a.y) || !m_f.Near(b.x, b.y))
             return false;
+        return ForPossible(
+            a, b, kSlack, [this](const Box& box) { return BoxCovered(box); },
+            [this](long long x, long long y) { return m_cover.Test(x, y); });
+    }
+
+    // Calls pixel(x, y) for every pixel of the viewport and the pixels next
+    // to it that the line a-b could light, with `slack` pixels of
+    // uncertainty, until it returns false; a tile column at a time, skipping
+    // those for which group(box of its candidates) returns true. False when
+    // stopped.
+    template <class Group, class Pixel>
+    bool ForPossible(WindowPoint a, WindowPoint b, double slack, Group&& group,
+                     Pixel&& pixel) const {
         const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
         double ua = xMajor ? a.x : a.y, va = xMajor ? a.y : a.x;
         double ub = xMajor ? b.x : b.y, vb = xMajor ? b.y : b.x;
@@ -181,16 +198,16 @@ class Pass {
         const long long uHi = (xMajor ? m_f.vx1 : m_f.vy1) + 1;
         const long long vLo = (xMajor ? m_f.vy0 : m_f.vx0) - 1;
         const long long vHi = (xMajor ? m_f.vy1 : m_f.vx1) + 1;
-        const long long k0 = std::max(Ceil(ua - 1.0 - kSlack), uLo);
-        const long long k1 = std::min(Floor(ub + kSlack), uHi);
+        const long long k0 = std::max(Ceil(ua - 1.0 - slack), uLo);
+        const long long k1 = std::min(Floor(ub + slack), uHi);
         const auto box = [&](long long u0, long long u1, long long w0, long long w1) {
             return xMajor ? Box{u0, u1, w0, w1} : Box{w0, w1, u0, u1};
         };
         // Across, the line stays within half a pixel of its ends' extent
         // over those columns (its slope is at most one): short lines of a
         // dense polygon mostly lie in the box just found covered.
-        if (m_last.Holds(box(k0, k1, std::max(Ceil(std::min(va, vb) - 1.5 - 2 * kSlack), vLo),
-                             std::min(Floor(std::max(va, vb) + 0.5 + 2 * kSlack), vHi))))
+        if (Settled(box(k0, k1, std::max(Ceil(std::min(va, vb) - 1.5 - 2 * slack), vLo),
+                        std::min(Floor(std::max(va, vb) + 0.5 + 2 * slack), vHi))))
             return true;
         const double slope = (vb - va) / (ub - ua);
         const auto across = [&](long long k) {
@@ -199,32 +216,42 @@ class Pass {
         for (long long g = k0; g <= k1; g += 8) {
             const long long g1 = std::min(g + 7, k1);
             const double v0 = across(g), v1 = across(g1);
-            const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - kSlack), vLo);
-            const long long r1 = std::min(Floor(std::max(v0, v1) + kSlack), vHi);
-            if (BoxCovered(box(g, g1, r0, r1)))
+            const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - slack), vLo);
+            const long long r1 = std::min(Floor(std::max(v0, v1) + slack), vHi);
+            if (group(box(g, g1, r0, r1)))
                 continue;
             for (long long k = g; k <= g1; ++k) {
                 const double v = across(k);
-                const long long j0 = std::max(Ceil(v - 1.0 - kSlack), vLo);
-                const long long j1 = std::min(Floor(v + kSlack), vHi);
+                const long long j0 = std::max(Ceil(v - 1.0 - slack), vLo);
+                const long long j1 = std::min(Floor(v + slack), vHi);
                 for (long long j = j0; j <= j1; ++j)
-                    if (!(xMajor ? m_cover.Test(k, j) : m_cover.Test(j, k)))
+                    if (!(xMajor ? pixel(k, j) : pixel(j, k)))
                         return false;
             }
         }
         return true;
     }
 
-    // Adds the pixels the line certainly lights: in each column (row) whose
-    // centre it passes, the pixel whose centre it passes within less than
-    // half a pixel, when both ends lie outside that pixel's diamond: the
-    // line then enters the diamond and leaves it again, which lights the
-    // pixel under the diamond-exit rule. Lines near 45 degrees add nothing,
-    // so that a rasteriser cannot take the other axis as the major one, and
-    // only lines inside the viewport, which clipping does not move.
+    // Adds the pixels the line certainly lights (ForCertain), for lines
+    // inside the viewport, which clipping does not move.
     void AddLine(WindowPoint a, WindowPoint b) {
         if (!m_f.Inside(a.x, a.y) || !m_f.Inside(b.x, b.y))
             return;
+        ForCertain(a, b, kSlack, [this](long long x, long long y) {
+            if (m_f.InsidePixel(x, y))
+                Add(x, y);
+        });
+    }
+
+    // Calls pixel(x, y) for the pixels the line certainly lights, with
+    // `slack` pixels of uncertainty: in each column (row) whose centre it
+    // passes, the pixel whose centre it passes within less than half a
+    // pixel, when both ends lie outside that pixel's diamond: the line then
+    // enters the diamond and leaves it again, which lights the pixel under
+    // the diamond-exit rule. Lines near 45 degrees give none, so that a
+    // rasteriser cannot take the other axis as the major one.
+    template <class Pixel>
+    static void ForCertain(WindowPoint a, WindowPoint b, double slack, Pixel&& pixel) {
         if (a.x == b.x && a.y == b.y)
             return;
         const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
@@ -237,21 +264,22 @@ class Pass {
         if (std::abs(vb - va) > 0.875 * (ub - ua))
             return;
         const double slope = (vb - va) / (ub - ua);
-        const long long k0 = Ceil(ua + kSlack - 0.5), k1 = Floor(ub - kSlack - 0.5);
+        const long long k0 = Ceil(ua + slack - 0.5), k1 = Floor(ub - slack - 0.5);
         for (long long k = k0; k <= k1; ++k) {
             const double uc = static_cast<double>(k) + 0.5;
             const double v = va + slope * (uc - ua);
             const long long j = Floor(v);
             const double f = v - static_cast<double>(j);
-            if (f < kSlack || f > 1.0 - kSlack)
+            if (f < slack || f > 1.0 - slack)
                 continue;
             const double vc = static_cast<double>(j) + 0.5;
-            if (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + kSlack ||
-                std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + kSlack)
+            if (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + slack ||
+                std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + slack)
                 continue;
-            const long long x = xMajor ? k : j, y = xMajor ? j : k;
-            if (m_f.InsidePixel(x, y))
-                Add(x, y);
+            if (xMajor)
+                pixel(k, j);
+            else
+                pixel(j, k);
         }
     }
 
@@ -486,7 +514,12 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                         // Drawn last of the unit: the circle, then the square.
                         const PixelPos c = CentrePixel(p);
                         const bool tracked = centres.Tracked(c.x, c.y);
-                        if (!tracked || !centres.Test(c.x, c.y)) {
+                        // A circle whose whole extent is covered is left out
+                        // without looking at its segments.
+                        constexpr double r = kMarkerCircleRadius;
+                        if ((!tracked || !centres.Test(c.x, c.y)) &&
+                            !pass.ExtentCovered(c.x - r, c.x + r, c.y - r, c.y + r, ax, ay,
+                                                geometry.canvasH, kLineReach)) {
                             WindowPoint seg[2 * 32];
                             int segs = 0;
                             TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
@@ -515,9 +548,9 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                                     out.circleSegments[static_cast<std::size_t>(k)] =
                                         static_cast<std::uint16_t>(drawn);
                             }
-                            if (tracked)
-                                centres.Set(c.x, c.y);
                         }
+                        if (tracked)
+                            centres.Set(c.x, c.y);
                         const WindowPoint low = pass.W(px - bw, py - bh);
                         const WindowPoint high = pass.W(px + bw, py + bh);
                         if (!pass.Rect(low.x, low.y, high.x, high.y))
