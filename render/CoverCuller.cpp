@@ -331,6 +331,16 @@ class Pass {
 
     WindowPoint W(float x, float y) const { return {m_f.X(x), m_f.Y(y)}; }
 
+    bool Covered(long long x, long long y) const { return m_cover.Test(x, y); }
+
+    // Adds the pixel when the box of `reach` around (cx, cy) lies inside the
+    // viewport (a circle's lines there are not clipped).
+    void AddIfInside(long long x, long long y, long long cx, long long cy, long long reach) {
+        if (cx - reach >= m_f.vx0 && cx + reach <= m_f.vx1 && cy - reach >= m_f.vy0 &&
+            cy + reach <= m_f.vy1)
+            Add(x, y);
+    }
+
     // Whether every pixel that any primitive of a run of units could light
     // is covered, from the canvas extent of their points: the window box of
     // the extent, widened by `reach` window pixels and by far more than the
@@ -430,6 +440,131 @@ PixelPos CentrePixel(CurvePoint p) {
     return {t(p.x), t(p.y)};
 }
 
+// What is left of circle segments: bit k for segment k.
+constexpr std::uint32_t kWholeCircle = (1u << kCircleSegments) - 1;
+
+// Every marker circle is the same outline moved by whole pixels when a
+// canvas pixel is one window pixel: what one could light and what it
+// certainly lights, moved along, is what any other does. The outline is
+// traced once per pass around a centre in the middle of the viewport, with
+// the slack widened (for what it could light) and narrowed (for what it
+// certainly lights) by far more than the rounding of the moved vertices
+// differs (a few 1e-5 pixels).
+class CircleShape {
+  public:
+    static constexpr int kMaxPixels = 16;
+
+    bool Build(const Pass& pass, const PixelToGl& m, const Frame& f, double ax, double ay) {
+        if (ax != 1.0 || ay != 1.0 || f.vx1 - f.vx0 < 24 || f.vy1 - f.vy0 < 24)
+            return false;
+        // The canvas pixel in the middle (a canvas pixel is a window pixel).
+        const int cx = static_cast<int>(m.hw), cy = static_cast<int>(m.hh);
+        long long x0 = 0, y0 = 0;
+        if (!Centre(pass, m, {cx, cy}, x0, y0))
+            return false;
+        int k = 0;
+        bool ok = true;
+        TraceCircle(m, cx, cy, kMarkerCircleRadius, [&](float xa, float ya, float xb, float yb) {
+            if (!ok || k >= kCircleSegments) {
+                ok = false;
+                return;
+            }
+            const WindowPoint a = pass.W(xa, ya), b = pass.W(xb, yb);
+            Pixels& may = m_may[k];
+            may.n = 0;
+            ok = pass.ForPossible(
+                a, b, kSlack + kShift, [](const Box&) { return false; },
+                [&](long long x, long long y) { return may.Add(x - x0, y - y0); });
+            Pass::ForCertain(a, b, kSlack + kShift, [&](long long x, long long y) {
+                ok = ok && m_certain.Add(x - x0, y - y0);
+            });
+            ++k;
+        });
+        return ok && k == kCircleSegments;
+    }
+
+    // The window pixel corner at the canvas pixel c; false when its window
+    // position is not within a hair of one.
+    static bool Centre(const Pass& pass, const PixelToGl& m, PixelPos c, long long& x,
+                       long long& y) {
+        const WindowPoint w = pass.W(m.X(c.x), m.Y(c.y));
+        if (!(std::abs(w.x) < 1e9 && std::abs(w.y) < 1e9))
+            return false;
+        x = std::llround(w.x);
+        y = std::llround(w.y);
+        return std::abs(w.x - static_cast<double>(x)) < 1.0 / 1024 &&
+               std::abs(w.y - static_cast<double>(y)) < 1.0 / 1024;
+    }
+
+    struct Pixels {
+        int n = 0;
+        int dx[kMaxPixels], dy[kMaxPixels];
+        bool Add(long long x, long long y) {
+            if (n == kMaxPixels || std::abs(x) > 8 || std::abs(y) > 8)
+                return false;
+            dx[n] = static_cast<int>(x);
+            dy[n] = static_cast<int>(y);
+            ++n;
+            return true;
+        }
+    };
+    Pixels m_may[kCircleSegments];
+    struct {
+        int n = 0;
+        int dx[4 * kMaxPixels], dy[4 * kMaxPixels];
+        bool Add(long long x, long long y) {
+            if (n == 4 * kMaxPixels || std::abs(x) > 8 || std::abs(y) > 8)
+                return false;
+            dx[n] = static_cast<int>(x);
+            dy[n] = static_cast<int>(y);
+            ++n;
+            return true;
+        }
+    } m_certain;
+
+  private:
+    static constexpr double kShift = 1.0 / 128;
+};
+
+// What to draw of the marker circle around the canvas pixel c (bit k for
+// segment k; 0 when all is covered), adding what it certainly lights.
+std::uint32_t CircleLeft(Pass& pass, const PixelToGl& m, PixelPos c, const CircleShape* shape) {
+    long long x = 0, y = 0;
+    if (shape != nullptr && CircleShape::Centre(pass, m, c, x, y)) {
+        std::uint32_t drawn = 0;
+        for (int k = 0; k < kCircleSegments; ++k) {
+            const CircleShape::Pixels& may = shape->m_may[k];
+            bool covered = true;
+            for (int j = 0; j < may.n && covered; ++j)
+                covered = pass.Covered(x + may.dx[j], y + may.dy[j]);
+            drawn |= static_cast<std::uint32_t>(!covered) << k;
+        }
+        if (drawn != 0)
+            for (int j = 0; j < shape->m_certain.n; ++j)
+                pass.AddIfInside(x + shape->m_certain.dx[j], y + shape->m_certain.dy[j], x, y, 6);
+        return drawn;
+    }
+    WindowPoint seg[2 * 32];
+    int segs = 0;
+    TraceCircle(m, c.x, c.y, kMarkerCircleRadius, [&](float x0, float y0, float x1, float y1) {
+        if (segs < 32) {
+            seg[2 * segs] = pass.W(x0, y0);
+            seg[2 * segs + 1] = pass.W(x1, y1);
+        }
+        ++segs;
+    });
+    if (segs != kCircleSegments)
+        return kWholeCircle; // not the marker's shape: drawn whole
+    std::uint32_t drawn = 0;
+    for (int k = 0; k < segs; ++k)
+        if (!pass.LineCovered(seg[2 * k], seg[2 * k + 1]))
+            drawn |= 1u << k;
+    for (int k = 0; k < segs; ++k)
+        if ((drawn >> k) & 1u)
+            pass.AddLine(seg[2 * k], seg[2 * k + 1]);
+    return drawn;
+}
+
 std::vector<std::uint8_t>& PartsFor(SceneParts& out, std::size_t entry, int size) {
     std::vector<std::uint8_t>& p = out.parts[entry];
     p.assign(static_cast<std::size_t>(size), kAllParts);
@@ -469,6 +604,10 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     const double ax = f.sx / static_cast<double>(list.halfWidth);
     const double ay = f.sy / static_cast<double>(list.halfHeight);
     const RunGeometry geometry{ax, ay, 2.0 * static_cast<double>(list.halfHeight)};
+    // Traced before anything is covered (its pixels are collected through
+    // the same rules).
+    CircleShape circle;
+    const CircleShape* shape = list.markers && circle.Build(pass, m, f, ax, ay) ? &circle : nullptr;
 
     for (std::size_t e = list.layers.size(); e-- > 0;) {
         const LayerUnits& layer = list.layers[e];
@@ -520,31 +659,10 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                         if ((!tracked || !centres.Test(c.x, c.y)) &&
                             !pass.ExtentCovered(c.x - r, c.x + r, c.y - r, c.y + r, ax, ay,
                                                 geometry.canvasH, kLineReach)) {
-                            WindowPoint seg[2 * 32];
-                            int segs = 0;
-                            TraceCircle(m, c.x, c.y, kMarkerCircleRadius,
-                                        [&](float x0, float y0, float x1, float y1) {
-                                            if (segs < 32) {
-                                                seg[2 * segs] = pass.W(x0, y0);
-                                                seg[2 * segs + 1] = pass.W(x1, y1);
-                                            }
-                                            ++segs;
-                                        });
-                            std::uint32_t drawn = 0;
-                            if (segs > kCircleSegments) {
-                                drawn = ~0u; // not the marker's shape: drawn whole
-                            } else {
-                                for (int s = 0; s < segs; ++s)
-                                    if (!pass.LineCovered(seg[2 * s], seg[2 * s + 1]))
-                                        drawn |= 1u << s;
-                                for (int s = 0; s < segs; ++s)
-                                    if ((drawn >> s) & 1u)
-                                        pass.AddLine(seg[2 * s], seg[2 * s + 1]);
-                            }
+                            const std::uint32_t drawn = CircleLeft(pass, m, c, shape);
                             if (drawn != 0) {
                                 keep |= kPartCircle;
-                                const std::uint32_t whole = (1u << segs) - 1;
-                                if (drawn != ~0u && drawn != whole)
+                                if (drawn != kWholeCircle)
                                     out.circleSegments[static_cast<std::size_t>(k)] =
                                         static_cast<std::uint16_t>(drawn);
                             }
