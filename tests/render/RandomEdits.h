@@ -78,8 +78,7 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
             const int k = std::uniform_int_distribution<int>(1, n - 1)(rng);
             const CurvePoint a = view.m_points[static_cast<std::size_t>(k - 1)];
             const CurvePoint b = view.m_points[static_cast<std::size_t>(k)];
-            at =
-                near({static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)}, 2);
+            at = near({static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)}, 2);
         } else if (n >= 1 && (roll < 52 || guard || reclose)) {
             at = pixelOf(0);
         }

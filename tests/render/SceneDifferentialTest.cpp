@@ -131,8 +131,9 @@ std::string TestName() {
 
 // A paint that never ends would leave only CTest's timeout, which names no
 // scene: while a HangWatch lives, a thread waits for it, and when it has
-// lived far longer than any scene needs (QUORV_DIFF_HANG_SECONDS, 300 by
-// default) names what it watches and ends the process as failed.
+// lived far longer than any scene needs (QUORV_DIFF_HANG_SECONDS; 120 by
+// default, 900 in a sanitizer build) names what it watches and ends the
+// process as failed.
 class HangWatch {
   public:
     explicit HangWatch(std::string what) {
@@ -150,6 +151,12 @@ class HangWatch {
         State& st = Shared();
         const std::lock_guard<std::mutex> lock(st.m);
         st.watching = false;
+    }
+    // What the live watch names from now on.
+    static void Now(std::string what) {
+        State& st = Shared();
+        const std::lock_guard<std::mutex> lock(st.m);
+        st.what = std::move(what);
     }
     HangWatch(const HangWatch&) = delete;
     HangWatch& operator=(const HangWatch&) = delete;
@@ -170,15 +177,16 @@ class HangWatch {
     }
     static void Watch() {
         const char* env = std::getenv("QUORV_DIFF_HANG_SECONDS");
-        const long limit = env != nullptr && std::atol(env) > 0 ? std::atol(env) : 300;
+        const long limit = env != nullptr && std::atol(env) > 0 ? std::atol(env)
+                           : kLight                             ? 900
+                                                                : 120;
         State& st = Shared();
         std::unique_lock<std::mutex> lock(st.m);
         for (;;) {
             st.cv.wait_for(lock, std::chrono::seconds(1));
-            if (st.watching && std::chrono::steady_clock::now() - st.since >
-                                   std::chrono::seconds(limit)) {
-                std::fprintf(stderr, "\n%s did not finish within %ld s\n", st.what.c_str(),
-                             limit);
+            if (st.watching &&
+                std::chrono::steady_clock::now() - st.since > std::chrono::seconds(limit)) {
+                std::fprintf(stderr, "\n%s did not finish within %ld s\n", st.what.c_str(), limit);
                 std::fflush(stderr);
                 std::_Exit(1);
             }
@@ -234,13 +242,13 @@ struct Scene {
     std::uint32_t seed = 0;
     Check check = Check::Backends;
     Kind kind = Kind::Walk;
-    int n = 0;          // points generated, before the refinement steps
-    double step = 0;    // walk: largest step in each axis
-    double radius = 0;  // circle
+    int n = 0;         // points generated, before the refinement steps
+    double step = 0;   // walk: largest step in each axis
+    double radius = 0; // circle
     double cx = 0, cy = 0;
     double staticShare = 0;
     FarReach reach = FarReach::IntLimits;
-    bool closed = false; // the first point repeated at the end
+    bool closed = false;       // the first point repeated at the end
     std::vector<int> commands; // refinement steps, as command ids
     int w = 0, h = 0;          // canvas pixels
     double scale = 1.0;        // device pixels to a canvas pixel
@@ -278,8 +286,11 @@ Scene MakeScene(std::uint32_t seed, Check check) {
         target = LogUniform(rng, 2000, retained ? 20'000 : 50'000);
     else
         target = LogUniform(rng, 50'000, kMaxPoints);
-    s.w = LogUniform(rng, 16, 600);
-    s.h = std::clamp(LogUniform(rng, 12, 500), 8, 500);
+    // Small canvases often, where the points crowd the pixels and most
+    // primitives are covered by later ones.
+    const bool crowded = pct(rng) < 45;
+    s.w = LogUniform(rng, 16, crowded ? 120 : 600);
+    s.h = LogUniform(rng, 12, crowded ? 100 : 500);
     const double scales[] = {1.0, 1.0, 1.25, 1.5, 2.0};
     s.scale = scales[std::uniform_int_distribution<int>(0, 4)(rng)];
     const int kind = pct(rng);
@@ -316,7 +327,8 @@ Scene MakeScene(std::uint32_t seed, Check check) {
         s.previewScheme = std::uniform_int_distribution<int>(SCHEME_SP3, SCHEME_BUTTERFLY)(rng);
         // Levels that keep the preview within the capacity, at least one.
         int most = 1;
-        while (most < kMaxPreviewLevels && (static_cast<long long>(target) << (most + 1)) <= kMaxPoints)
+        while (most < kMaxPreviewLevels &&
+               (static_cast<long long>(target) << (most + 1)) <= kMaxPoints)
             ++most;
         s.previewLevels = std::uniform_int_distribution<int>(1, most)(rng);
     }
@@ -536,7 +548,10 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     OffscreenGl& context = *Gl().fresh;
     const auto immediate = MakeImmediate();
     const auto batched = MakeBatched(true);
+    const std::string scene = Describe(s, view);
+    HangWatch::Now(scene + ", the immediate paint");
     const RgbaImage a = Paint(context, *immediate, view, s);
+    HangWatch::Now(scene + ", the batched paint");
     const RgbaImage b = Paint(context, *batched, view, s);
     out.lit = Lit(a);
     const Difference d = Compare(a, b);
@@ -545,14 +560,14 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     // Whether batching alone keeps the picture, to tell the culling's
     // faults from the batching's.
     const auto unculled = MakeBatched(false);
+    HangWatch::Now(scene + ", the unculled batched paint");
     const Difference u = Compare(a, Paint(context, *unculled, view, s));
-    out.failure = Describe(s, view) + "\n  " + Show(d, s, "immediate", "batched") +
-                  "\n  batched without culling: " +
-                  (u.pixels == 0 ? std::string("same as immediate")
-                                 : Show(u, s, "immediate", "unculled")) +
-                  "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
-                  " render_diff_tests --gtest_filter='*" +
-                  (check == Check::Backends ? "RandomScenes" : "FarScenes") + "*'";
+    out.failure =
+        scene + "\n  " + Show(d, s, "immediate", "batched") + "\n  batched without culling: " +
+        (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
+        "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
+        " render_diff_tests --gtest_filter='*" +
+        (check == Check::Backends ? "RandomScenes" : "FarScenes") + "*'";
     return out;
 }
 
@@ -565,6 +580,7 @@ SeedResult RunRetained(std::uint32_t seed) {
     CQuorvView view(host);
     Build(s, view);
     const std::string scene = Describe(s, view);
+    HangWatch::Now(scene);
     const auto gl = s.batched ? MakeBatched(true) : MakeImmediate();
     const auto freshGl = s.batched ? MakeBatched(true) : MakeImmediate();
     RetainedSurface surface(view);
@@ -620,8 +636,8 @@ SeedResult RunRetained(std::uint32_t seed) {
         if (d.pixels != 0) {
             out.failure = scene + "\n  after step " + std::to_string(step) + " (" + what + ", " +
                           (host.lastPartial ? "partial" : "full") + " frame, " +
-                          std::to_string(view.m_nPoints) + " points): " +
-                          Show(d, s, "fresh", "retained") + "\n  actions: " + trail +
+                          std::to_string(view.m_nPoints) +
+                          " points): " + Show(d, s, "fresh", "retained") + "\n  actions: " + trail +
                           "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
                           " render_diff_tests --gtest_filter='*RandomEditSequences*'";
             break;
@@ -723,12 +739,28 @@ TEST_P(SceneRegression, SameAsBefore) {
     EXPECT_TRUE(o.failure.empty()) << o.failure;
 }
 
+// The batched paints of these scenes did not finish (the immediate ones take
+// well under a second): segments to points near the int limits or 1e15.
 const Regression kRegressions[] = {
-    {"Placeholder", Check::Backends, 1, ""},
+    {"FarIntLimitsMarkersOn", Check::FarBackends, 2,
+     "far backends seed 2: walk of 5480 points, a fifth near +-2147483647, 17.7% static, closed, "
+     "ID_SCHEME_SP3 -> 11493 points, previous 5481; canvas 261x171 at scale 1; grid on, markers "
+     "on, previous hidden, preview none, comb off"},
+    {"FarIntLimitsMarkersOff", Check::FarBackends, 5,
+     "far backends seed 5: walk of 184 points, a fifth near +-2147483647, 22.2% static, "
+     "ID_SCHEME_SP4, ID_SCHEME_SP4_REVERSE, ID_SCHEME_SP3 -> 366 points, previous 184; canvas "
+     "57x23 at scale 1.25; grid on, markers off, previous shown, preview none, comb off"},
+    {"FarHugeComb", Check::FarBackends, 8,
+     "far backends seed 8: walk of 750 points, a fifth near +-1e15, 0.0% static, ID_SCHEME_SP3 -> "
+     "1572 points, previous 750; canvas 92x17 at scale 2; grid off, markers on, previous shown, "
+     "preview none, comb on"},
+    {"FarIntLimitsSmallClosed", Check::FarBackends, 9,
+     "far backends seed 9: walk of 56 points, a fifth near +-2147483647, 1.9% static, closed, "
+     "ID_SCHEME_SP3 -> 119 points, previous 57; canvas 55x14 at scale 2; grid off, markers on, "
+     "previous shown, preview none, comb off"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions),
-                         RegressionName);
+INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions), RegressionName);
 
 // Points near the int limits and near +-1e15, with their refinements,
 // previews and combs, painted by each back-end and as retained frames
