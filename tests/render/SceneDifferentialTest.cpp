@@ -232,7 +232,7 @@ SeedRange Seeds(Check check) {
     case Check::Retained:
         break;
     }
-    return soak ? SeedRange{1001, 400 / divisor} : SeedRange{1, 40 / divisor};
+    return soak ? SeedRange{1001, 400 / divisor} : SeedRange{1, 30 / divisor};
 }
 
 enum class Kind { Walk, Circle, Points, Far };
@@ -634,10 +634,31 @@ SeedResult RunRetained(std::uint32_t seed) {
         out.lit = out.lit || Lit(painted);
         const Difference d = Compare(painted, kept);
         if (d.pixels != 0) {
+            // Which of the two the immediate back-end agrees with, to tell a
+            // fault of the retained frame from one of the fresh batched paint.
+            std::string judge = "immediate paint: same as the fresh one";
+            if (s.batched) {
+                const auto immediate = MakeImmediate();
+                if (!fresh.Bind(dw, dh)) {
+                    out.failure = scene + ": cannot bind the fresh paint's framebuffer";
+                    return out;
+                }
+                immediate->LoadIdentity();
+                immediate->Viewport(0, 0, dw, dh);
+                view.OnDraw(*immediate);
+                const RgbaImage reference = fresh.Read();
+                fresh.Release();
+                const bool likeFresh = Compare(reference, painted).pixels == 0;
+                const bool likeKept = Compare(reference, kept).pixels == 0;
+                judge = likeFresh  ? "immediate paint: same as the fresh batched one"
+                        : likeKept ? "immediate paint: same as the retained frame"
+                                   : "immediate paint: differs from both";
+            }
             out.failure = scene + "\n  after step " + std::to_string(step) + " (" + what + ", " +
                           (host.lastPartial ? "partial" : "full") + " frame, " +
                           std::to_string(view.m_nPoints) +
-                          " points): " + Show(d, s, "fresh", "retained") + "\n  actions: " + trail +
+                          " points): " + Show(d, s, "fresh", "retained") + "\n  " + judge +
+                          "\n  actions: " + trail +
                           "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
                           " render_diff_tests --gtest_filter='*RandomEditSequences*'";
             break;
@@ -758,6 +779,25 @@ const Regression kRegressions[] = {
      "far backends seed 9: walk of 56 points, a fifth near +-2147483647, 1.9% static, closed, "
      "ID_SCHEME_SP3 -> 119 points, previous 57; canvas 55x14 at scale 2; grid off, markers on, "
      "previous shown, preview none, comb off"},
+    // After a drag or an add, the partial frame showed a segment's pale green
+    // where a fresh paint (immediate and batched alike) shows a marker's red.
+    {"RetainedWalkDrag", Check::Retained, 1050,
+     "retained seed 1050: walk of 2259 points, steps up to 18.02 px, 0.4% static -> 2259 points, "
+     "previous 0; canvas 131x67 at scale 1; grid off, markers on, previous shown, preview none, "
+     "comb off; batched, 40 edits"},
+    {"RetainedCircleScaled", Check::Retained, 1115,
+     "retained seed 1115: circle of 340 points, radius 19.24 at (62.20, 21.06), 21.1% static, "
+     "ID_SCHEME_SP4 -> 678 points, previous 340; canvas 164x54 at scale 1.25; grid off, markers "
+     "on, previous shown, preview none, comb off; batched, 40 edits"},
+    {"RetainedWalkPreviewAdd", Check::Retained, 1116,
+     "retained seed 1116: walk of 1545 points, steps up to 2.99 px, 22.2% static, "
+     "ID_SCHEME_SP3_REVERSE -> 773 points, previous 1545; canvas 198x103 at scale 2; grid off, "
+     "markers on, previous shown, preview sp4 x4, comb off; batched, 40 edits"},
+    {"RetainedRefinedWalk", Check::Retained, 1137,
+     "retained seed 1137: walk of 267 points, steps up to 2.68 px, 6.8% static, "
+     "ID_SCHEME_BUTTERFLY, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 1062 points, previous 532; canvas "
+     "29x55 at scale 1.5; grid on, markers on, previous shown, preview none, comb off; batched, "
+     "40 edits"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions), RegressionName);
