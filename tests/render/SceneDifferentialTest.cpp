@@ -798,6 +798,42 @@ const Regression kRegressions[] = {
      "ID_SCHEME_BUTTERFLY, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 1062 points, previous 532; canvas "
      "29x55 at scale 1.5; grid on, markers on, previous shown, preview none, comb off; batched, "
      "40 edits"},
+    {"RetainedSeed1169", Check::Retained, 1169,
+     "retained seed 1169: walk of 1024 points, steps up to 19.57 px, 23.0% static, ID_SCHEME_SP3, "
+     "ID_SCHEME_SP3_REVERSE, ID_SCHEME_BUTTERFLY -> 1139 points, previous 2276; canvas 363x38 at "
+     "scale 1; grid on, markers on, previous shown, preview none, comb on; batched, 40 edits"},
+    {"RetainedSeed1173", Check::Retained, 1173,
+     "retained seed 1173: circle of 343 points, radius 20.99 at (107.79, 28.58), 14.7% static, "
+     "ID_SCHEME_SP3, ID_SCHEME_SP4 -> 1485 points, previous 744; canvas 205x53 at scale 1; grid "
+     "off, markers on, previous shown, preview none, comb off; batched, 40 edits"},
+    {"RetainedSeed1253", Check::Retained, 1253,
+     "retained seed 1253: walk of 5057 points, steps up to 14.85 px, 6.3% static, ID_SCHEME_SP4 -> "
+     "10111 points, previous 5057; canvas 110x25 at scale 1; grid off, markers on, previous shown, "
+     "preview none, comb on; batched, 40 edits"},
+    {"RetainedSeed1256", Check::Retained, 1256,
+     "retained seed 1256: walk of 19741 points, steps up to 5.44 px, 0.0% static -> 19741 points, "
+     "previous 0; canvas 44x13 at scale 1; grid off, markers on, previous shown, preview none, "
+     "comb off; batched, 40 edits"},
+    {"RetainedSeed1312", Check::Retained, 1312,
+     "retained seed 1312: walk of 1980 points, steps up to 6.19 px, 12.5% static, closed, "
+     "ID_SCHEME_BUTTERFLY, ID_SCHEME_SP3 -> 7921 points, previous 3961; canvas 110x54 at scale "
+     "1.5; grid off, markers on, previous shown, preview sp3 x2, comb on; batched, 40 edits"},
+    {"RetainedSeed1344", Check::Retained, 1344,
+     "retained seed 1344: circle of 2182 points, radius 30.89 at (50.65, 27.45), 0.0% static, "
+     "ID_SCHEME_SP3 -> 4362 points, previous 2182; canvas 114x63 at scale 1; grid on, markers on, "
+     "previous shown, preview Butterfly x5, comb off; batched, 40 edits"},
+    {"RetainedSeed1357", Check::Retained, 1357,
+     "retained seed 1357: walk of 2192 points, steps up to 7.28 px, 0.0% static, closed -> 2193 "
+     "points, previous 0; canvas 22x171 at scale 1.25; grid off, markers on, previous shown, "
+     "preview none, comb off; batched, 40 edits"},
+    {"RetainedSeed1372", Check::Retained, 1372,
+     "retained seed 1372: walk of 348 points, steps up to 15.46 px, 0.0% static, ID_SCHEME_SP3, "
+     "ID_SCHEME_SP4 -> 1385 points, previous 694; canvas 249x201 at scale 1; grid off, markers on, "
+     "previous shown, preview none, comb off; batched, 40 edits"},
+    {"RetainedSeed1391", Check::Retained, 1391,
+     "retained seed 1391: walk of 1223 points, steps up to 13.10 px, 8.9% static, ID_SCHEME_SP4, "
+     "ID_SCHEME_SP3 -> 5002 points, previous 2444; canvas 596x455 at scale 1.5; grid on, markers "
+     "on, previous shown, preview none, comb off; batched, 40 edits"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions), RegressionName);
