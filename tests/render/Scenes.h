@@ -2,7 +2,7 @@
 // Generated polygons for the back-end comparison and the paint benchmark: a
 // random walk with fractional steps and some static points, a dense circle
 // whose points share pixels, and points spread at random over the canvas,
-// joined by long segments.
+// joined by long segments; and polygons with points far off the canvas.
 #pragma once
 
 #include <cmath>
@@ -55,6 +55,51 @@ inline void FillRandomPoints(CurvePoint* out, int n, int w, int h, std::uint32_t
         const double x = ux(rng);
         const double y = uy(rng);
         out[i] = {x, y, u(rng) < staticShare};
+    }
+}
+
+// About `share` of the n points made static (the others keep their flag).
+inline void MarkStatic(CurvePoint* out, int n, double share, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < n; ++i)
+        if (u(rng) < share)
+            out[i].bStatic = true;
+}
+
+// How far off the canvas FillFarPoints puts its far points.
+enum class FarReach {
+    IntLimits, // within a few pixels of +-2147483647, where pixel positions saturate
+    Huge,      // about +-1e15, beyond any pixel position and any float's precision
+};
+
+// n points of a walk inside a w x h canvas (steps up to 8 pixels), about
+// `farShare` of them moved off it: one coordinate or both set near the
+// reach's positive or negative limit, so that segments run from the canvas
+// to far away and between far points on either side.
+inline void FillFarPoints(CurvePoint* out, int n, int w, int h, std::uint32_t seed, FarReach reach,
+                          double farShare = 0.2) {
+    FillRandomWalk(out, n, w, h, seed, 8.0, 0.1);
+    std::mt19937 rng(seed ^ 0x9E3779B9u);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::uniform_int_distribution<int> which(0, 2); // x, y or both
+    const auto far = [&] {
+        const double sign = u(rng) < 0.5 ? -1.0 : 1.0;
+        if (reach == FarReach::IntLimits) {
+            // Whole and fractional positions on both sides of the limit.
+            const double offsets[] = {0.0, -0.5, 0.5, -1.0, 1.0, -3.25, 2.75};
+            return sign * 2147483647.0 + offsets[std::uniform_int_distribution<int>(0, 6)(rng)];
+        }
+        return sign * 1e15 * (1.0 + u(rng));
+    };
+    for (int i = 0; i < n; ++i) {
+        if (u(rng) >= farShare)
+            continue;
+        const int k = which(rng);
+        if (k != 1)
+            out[i].x = far();
+        if (k != 0)
+            out[i].y = far();
     }
 }
 

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// Seeded random user actions on the canvas view, for the tests that compare
+// retained frames with fresh paints.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "editor/CQuorvView.h"
+
+// One random user action on a view of a w x h canvas; returns its name.
+// Mostly mouse edits (drags, right clicks that add, insert or delete, left
+// clicks that toggle a point's static flag, Remove last), now and then a
+// change that repaints whole: with `toggles`, markers, grid and previous
+// polygon switched; with `sideViews`, the preview and the comb; an sp3 step
+// on small polygons. With `keepClosed`, the edits of a closed polygon leave
+// its ends alone (a failed insert may still open it).
+inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng, bool sideViews,
+                              bool toggles = true, bool keepClosed = false) {
+    const auto pixelOf = [&view](int i) {
+        const PixelPos p = ToPixel(view.m_points[static_cast<std::size_t>(i)]);
+        return CPoint{p.x, p.y};
+    };
+    std::uniform_int_distribution<int> any(0, 99);
+    const bool guard = keepClosed && view.m_nPoints >= 4 && view.IsClosed();
+    // An open polygon is closed again by an add onto its first point,
+    // once a drag has put that point on a whole pixel (after a step it
+    // may lie between pixels, where no copy of it lands).
+    const bool reclose = keepClosed && !view.IsClosed();
+    const CurvePoint first = view.m_points[0];
+    const bool dragFirst =
+        reclose && (first.x != std::floor(first.x) || first.y != std::floor(first.y));
+    const auto randIndex = [&] {
+        if (dragFirst)
+            return 0;
+        return guard ? std::uniform_int_distribution<int>(1, view.m_nPoints - 2)(rng)
+                     : std::uniform_int_distribution<int>(0, view.m_nPoints - 1)(rng);
+    };
+    const auto near = [&](CPoint p, int r) {
+        std::uniform_int_distribution<int> d(-r, r);
+        return CPoint{std::clamp(p.x + d(rng), 0, w - 1), std::clamp(p.y + d(rng), 0, h - 1)};
+    };
+    const auto anywhere = [&] {
+        return CPoint{std::uniform_int_distribution<int>(0, w - 1)(rng),
+                      std::uniform_int_distribution<int>(0, h - 1)(rng)};
+    };
+    const int roll = any(rng);
+    const int n = view.m_nPoints;
+    if (n >= 2 && roll < 40) {
+        // A drag of a few steps, released near where it went, onto the
+        // first point, or onto another point (both snap).
+        view.m_bLeftMoves = true;
+        const int k = randIndex();
+        CPoint at = pixelOf(k);
+        view.OnLButtonDown(0, at);
+        const int steps = std::uniform_int_distribution<int>(1, 4)(rng);
+        for (int s = 0; s < steps; ++s) {
+            at = any(rng) < 10 ? anywhere() : near(at, 6);
+            view.OnMouseMove(0, at);
+        }
+        const int end = any(rng);
+        if (end < 25)
+            at = near(pixelOf(0), 3);
+        else if (end < 40)
+            at = near(pixelOf(randIndex()), 3);
+        view.OnLButtonUp(0, at);
+        return "drag " + std::to_string(k);
+    }
+    if (roll < 60) {
+        // Right click: add at the end, insert into a segment, or add a
+        // copy of a point clicked on (closing onto the first one).
+        view.m_bRightAdds = true;
+        CPoint at = anywhere();
+        if (n >= 2 && roll < (guard ? 54 : 48) && !reclose) {
+            // Onto a segment's middle.
+            const int k = std::uniform_int_distribution<int>(1, n - 1)(rng);
+            const CurvePoint a = view.m_points[static_cast<std::size_t>(k - 1)];
+            const CurvePoint b = view.m_points[static_cast<std::size_t>(k)];
+            at = near({static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)}, 2);
+        } else if (n >= 1 && (roll < 52 || guard || reclose)) {
+            at = pixelOf(0);
+        }
+        view.OnRButtonUp(0, at);
+        return "add";
+    }
+    if (n >= 1 && roll < 72) {
+        view.m_bRightAdds = false;
+        const int k = randIndex();
+        view.OnRButtonUp(0, guard ? pixelOf(k) : near(pixelOf(k), 2));
+        view.m_bRightAdds = true;
+        return "delete " + std::to_string(k);
+    }
+    if (n >= 1 && roll < 78 && !guard) {
+        view.OnPointsRemoveLast();
+        return "remove last";
+    }
+    if (n >= 1 && roll < 86) {
+        view.m_bLeftMoves = false;
+        view.OnLButtonDown(0, pixelOf(randIndex()));
+        view.m_bLeftMoves = true;
+        return "static";
+    }
+    if (toggles && roll < 89) {
+        view.OnToggleMarkers();
+        return "markers";
+    }
+    if (toggles && roll < 91) {
+        view.OnToggleGrid();
+        return "grid";
+    }
+    if (toggles && roll < 93) {
+        view.OnTogglePrevious();
+        return "previous";
+    }
+    if (sideViews && roll < 96) {
+        const bool on = view.m_nPreviewScheme == kPreviewNone;
+        view.SetPreview(on ? SCHEME_SP4 : kPreviewNone, 2);
+        return "preview";
+    }
+    if (sideViews && roll < 98) {
+        view.SetComb(!view.m_bShowComb);
+        return "comb";
+    }
+    if (n >= 2 && n < 200) {
+        view.OnSchemeSp3();
+        return "sp3";
+    }
+    view.m_bLeftMoves = true;
+    view.OnLButtonDown(0, anywhere()); // may miss: nothing changes
+    view.OnLButtonUp(0, anywhere());
+    return "click";
+}

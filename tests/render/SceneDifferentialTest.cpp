@@ -1,0 +1,880 @@
+// SPDX-License-Identifier: MIT
+// Seeded random differential tests of the canvas's pictures on the real Mesa
+// GL, pixel for pixel:
+// - Backends: a random scene painted by the batched back-end, which leaves
+//   out primitives that later ones cover, against the immediate one;
+// - Retained: the retained frame after each of a random sequence of mouse
+//   edits against a fresh full paint of the same view by the same kind of
+//   back-end.
+// Each scene comes from its seed alone. A difference names the seed, the
+// scene, the first differing pixel and both colours; QUORV_DIFF_SEED=<seed>
+// runs that one seed (pick the check with --gtest_filter), QUORV_DIFF_SOAK=1
+// runs thousands. Seeds that once differed stay below as named cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/CQuorvView.h"
+#include "editor/Commands.h"
+#include "render/BatchedGl.h"
+#include "render/ImmediateGl.h"
+#include "render/RetainedCanvas.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "tests/render/RandomEdits.h"
+#include "tests/render/Scenes.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The back-end choice and the retained frame. Every call of this file that
+// picks a back-end or works a retained frame goes through MakeBatched,
+// MakeImmediate and RetainedSurface, so that following a change of those
+// interfaces touches nothing below them.
+// ---------------------------------------------------------------------------
+
+// The canvas's batched back-end, culling covered primitives (`cull`) or not.
+std::unique_ptr<GlApi> MakeBatched(bool cull) {
+    auto gl = std::make_unique<BatchedGl>();
+    gl->SetCulling(cull ? CullMode::On : CullMode::Off);
+    return gl;
+}
+
+std::unique_ptr<GlApi> MakeImmediate() {
+    return std::make_unique<ImmediateGl>();
+}
+
+// The retained frame of one view: Draw paints the next frame into the bound
+// framebuffer of dw x dh device pixels (partial after a mouse edit, while
+// the frame is kept) and says whether it was partial.
+using RetainedSurface = RetainedCanvas;
+
+// ---------------------------------------------------------------------------
+
+bool Soak() {
+    const char* s = std::getenv("QUORV_DIFF_SOAK");
+    return s != nullptr && *s != '\0' && *s != '0';
+}
+
+#ifdef QUORV_DIFF_LIGHT
+constexpr bool kLight = true;
+#else
+constexpr bool kLight = false;
+#endif
+
+// The seeds a run takes: the normal suite's, the soak's (QUORV_DIFF_SOAK,
+// following on from them), and fewer in a sanitizer build
+// (QUORV_DIFF_LIGHT, set by CMake there).
+struct SeedRange {
+    std::uint32_t first, count;
+};
+
+// The seed QUORV_DIFF_SEED names, if any.
+std::optional<std::uint32_t> OneSeed() {
+    const char* s = std::getenv("QUORV_DIFF_SEED");
+    if (s == nullptr || *s == '\0')
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s, &end, 10);
+    if (*end != '\0')
+        return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::string TestName() {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    return t ? std::string(t->test_suite_name()) + "." + t->name() : std::string("?");
+}
+
+// A paint that never ends would leave only CTest's timeout, which names no
+// scene: while a HangWatch lives, a thread waits for it, and when it has
+// lived far longer than any scene needs (QUORV_DIFF_HANG_SECONDS; 120 by
+// default, 900 in a sanitizer build) names what it watches and ends the
+// process as failed.
+class HangWatch {
+  public:
+    explicit HangWatch(std::string what) {
+        State& st = Shared();
+        const std::lock_guard<std::mutex> lock(st.m);
+        st.what = std::move(what);
+        st.since = std::chrono::steady_clock::now();
+        st.watching = true;
+        if (!st.started) {
+            std::thread(Watch).detach();
+            st.started = true;
+        }
+    }
+    ~HangWatch() {
+        State& st = Shared();
+        const std::lock_guard<std::mutex> lock(st.m);
+        st.watching = false;
+    }
+    // What the live watch names from now on.
+    static void Now(std::string what) {
+        State& st = Shared();
+        const std::lock_guard<std::mutex> lock(st.m);
+        st.what = std::move(what);
+    }
+    HangWatch(const HangWatch&) = delete;
+    HangWatch& operator=(const HangWatch&) = delete;
+
+  private:
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        std::string what;
+        std::chrono::steady_clock::time_point since;
+        bool watching = false;
+        bool started = false;
+    };
+    // Never freed: the thread waits on it until the process ends.
+    static State& Shared() {
+        static State* st = new State;
+        return *st;
+    }
+    static void Watch() {
+        const char* env = std::getenv("QUORV_DIFF_HANG_SECONDS");
+        const long limit = env != nullptr && std::atol(env) > 0 ? std::atol(env)
+                           : kLight                             ? 900
+                                                                : 120;
+        State& st = Shared();
+        std::unique_lock<std::mutex> lock(st.m);
+        for (;;) {
+            st.cv.wait_for(lock, std::chrono::seconds(1));
+            if (st.watching &&
+                std::chrono::steady_clock::now() - st.since > std::chrono::seconds(limit)) {
+                std::fprintf(stderr, "\n%s did not finish within %ld s\n", st.what.c_str(), limit);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        }
+    }
+};
+
+// Two contexts: one keeps the retained frame, the other paints afresh (and
+// both back-ends of the first check, one after the other).
+struct Contexts {
+    std::unique_ptr<OffscreenGl> retained, fresh;
+    std::string error;
+};
+
+Contexts& Gl() {
+    static Contexts c = [] {
+        // Four raster threads at most: with one per core, LeakSanitizer's
+        // scan of the threads' dynamic TLS at exit crashes in the sanitizer
+        // runtime on this system (Mesa's libraries are loaded at run time).
+        setenv("LP_NUM_THREADS", "4", 0);
+        Contexts made;
+        Outcome a = OffscreenGl::Create(made.retained);
+        Outcome b = a.ok ? OffscreenGl::Create(made.fresh) : a;
+        if (!a.ok || !b.ok)
+            made.error = a.ok ? b.reason : a.reason;
+        return made;
+    }();
+    return c;
+}
+
+// Backends and FarBackends are check A, on scenes within the canvas and
+// on walks with points far off it; Retained is check B.
+enum class Check { Backends, FarBackends, Retained };
+
+SeedRange Seeds(Check check) {
+    const std::uint32_t divisor = kLight ? 10 : 1;
+    const bool soak = Soak();
+    switch (check) {
+    case Check::Backends:
+        return soak ? SeedRange{1001, 4000 / divisor} : SeedRange{1, 300 / divisor};
+    case Check::FarBackends:
+        return soak ? SeedRange{1001, 100 / divisor} : SeedRange{1, kLight ? 3 : 12};
+    case Check::Retained:
+        break;
+    }
+    return soak ? SeedRange{1001, 400 / divisor} : SeedRange{1, 30 / divisor};
+}
+
+enum class Kind { Walk, Circle, Points, Far };
+
+// Everything a seed decides.
+struct Scene {
+    std::uint32_t seed = 0;
+    Check check = Check::Backends;
+    Kind kind = Kind::Walk;
+    int n = 0;         // points generated, before the refinement steps
+    double step = 0;   // walk: largest step in each axis
+    double radius = 0; // circle
+    double cx = 0, cy = 0;
+    double staticShare = 0;
+    FarReach reach = FarReach::IntLimits;
+    bool closed = false;       // the first point repeated at the end
+    std::vector<int> commands; // refinement steps, as command ids
+    int w = 0, h = 0;          // canvas pixels
+    double scale = 1.0;        // device pixels to a canvas pixel
+    bool grid = true, markers = true, previous = true, comb = false;
+    int previewScheme = kPreviewNone, previewLevels = kDefaultPreviewLevels;
+    bool batched = true; // Retained: the back-end of both frames
+    int edits = 0;       // Retained: actions in the sequence
+
+    int DeviceWidth() const { return static_cast<int>(std::lround(w * scale)); }
+    int DeviceHeight() const { return static_cast<int>(std::lround(h * scale)); }
+};
+
+// A size between lo and hi, spread evenly on a log scale.
+int LogUniform(std::mt19937& rng, double lo, double hi) {
+    std::uniform_real_distribution<double> u(std::log(lo), std::log(hi));
+    return static_cast<int>(std::lround(std::exp(u(rng))));
+}
+
+Scene MakeScene(std::uint32_t seed, Check check) {
+    std::seed_seq seq{seed, static_cast<std::uint32_t>(check), 0x51D1FFu};
+    std::mt19937 rng(seq);
+    std::uniform_int_distribution<int> pct(0, 99);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Scene s;
+    s.seed = seed;
+    s.check = check;
+    const bool retained = check == Check::Retained;
+    // Points after the refinement steps: mostly small and medium, a few
+    // large, up to the capacity.
+    const int size = pct(rng);
+    int target = 0;
+    if (size < (retained ? 70 : 55))
+        target = LogUniform(rng, 100, 2000);
+    else if (size < (retained ? 98 : 97))
+        target = LogUniform(rng, 2000, retained ? 20'000 : 50'000);
+    else
+        target = LogUniform(rng, 50'000, kMaxPoints);
+    // Small canvases often, where the points crowd the pixels and most
+    // primitives are covered by later ones.
+    const bool crowded = pct(rng) < 45;
+    s.w = LogUniform(rng, 16, crowded ? 120 : 600);
+    s.h = LogUniform(rng, 12, crowded ? 100 : 500);
+    const double scales[] = {1.0, 1.0, 1.25, 1.5, 2.0};
+    s.scale = scales[std::uniform_int_distribution<int>(0, 4)(rng)];
+    const int kind = pct(rng);
+    s.kind = check == Check::FarBackends ? Kind::Far
+             : kind < 48                 ? Kind::Walk
+             : kind < 74                 ? Kind::Circle
+                                         : Kind::Points;
+    s.step = 1.0 + 29.0 * u(rng);
+    s.radius = std::max(2.0, (0.1 + 0.4 * u(rng)) * std::min(s.w, s.h));
+    s.cx = s.w * (0.3 + 0.4 * u(rng));
+    s.cy = s.h * (0.3 + 0.4 * u(rng));
+    s.staticShare = pct(rng) < 20 ? 0.0 : 0.3 * u(rng);
+    s.reach = pct(rng) < 50 ? FarReach::IntLimits : FarReach::Huge;
+    s.closed = pct(rng) < (s.kind == Kind::Circle ? 60 : 30);
+    // Up to three steps, forward mostly; the points generated are as many
+    // as make about `target` after the forward ones.
+    const int steps = std::uniform_int_distribution<int>(0, 3)(rng);
+    int forward = 0;
+    for (int k = 0; k < steps; ++k) {
+        const int r = pct(rng);
+        const int id = r < 35   ? ID_SCHEME_SP3
+                       : r < 70 ? ID_SCHEME_SP4
+                       : r < 85 ? ID_SCHEME_BUTTERFLY
+                       : r < 93 ? ID_SCHEME_SP3_REVERSE
+                                : ID_SCHEME_SP4_REVERSE;
+        forward += id == ID_SCHEME_SP3 || id == ID_SCHEME_SP4 || id == ID_SCHEME_BUTTERFLY;
+        s.commands.push_back(id);
+    }
+    s.n = std::max(4, target >> forward);
+    s.grid = pct(rng) < 50;
+    s.markers = pct(rng) < 75;
+    s.previous = pct(rng) < 75;
+    if (pct(rng) < 25) {
+        s.previewScheme = std::uniform_int_distribution<int>(SCHEME_SP3, SCHEME_BUTTERFLY)(rng);
+        // Levels that keep the preview within the capacity, at least one.
+        int most = 1;
+        while (most < kMaxPreviewLevels &&
+               (static_cast<long long>(target) << (most + 1)) <= kMaxPoints)
+            ++most;
+        s.previewLevels = std::uniform_int_distribution<int>(1, most)(rng);
+    }
+    s.comb = pct(rng) < 25;
+    s.batched = pct(rng) < 80;
+    s.edits = target > 20'000 ? 6 : 40;
+    return s;
+}
+
+std::string CommandName(int id) {
+    for (const ::CommandName& c : AllCommands())
+        if (c.id == id)
+            return std::string(c.name);
+    return std::to_string(id);
+}
+
+std::string Fixed(double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+const char* SchemeName(int scheme) {
+    switch (scheme) {
+    case SCHEME_SP3:
+        return "sp3";
+    case SCHEME_SP4:
+        return "sp4";
+    case SCHEME_BUTTERFLY:
+        return "Butterfly";
+    default:
+        return "none";
+    }
+}
+
+// The scene as built: what the seed chose and the point counts the
+// refinement steps left.
+std::string Describe(const Scene& s, const CQuorvView& view) {
+    std::ostringstream os;
+    const char* checks[] = {"backends", "far backends", "retained"};
+    os << checks[static_cast<int>(s.check)] << " seed " << s.seed << ": ";
+    switch (s.kind) {
+    case Kind::Walk:
+        os << "walk of " << s.n << " points, steps up to " << Fixed(s.step, 2) << " px";
+        break;
+    case Kind::Circle:
+        os << "circle of " << s.n << " points, radius " << Fixed(s.radius, 2) << " at ("
+           << Fixed(s.cx, 2) << ", " << Fixed(s.cy, 2) << ")";
+        break;
+    case Kind::Points:
+        os << "random points, " << s.n;
+        break;
+    case Kind::Far:
+        os << "walk of " << s.n << " points, a fifth near "
+           << (s.reach == FarReach::IntLimits ? "+-2147483647" : "+-1e15");
+        break;
+    }
+    os << ", " << Fixed(100 * s.staticShare, 1) << "% static" << (s.closed ? ", closed" : "");
+    for (const int id : s.commands)
+        os << ", " << CommandName(id);
+    os << " -> " << view.m_nPoints << " points, previous " << view.m_nPrevPoints << "; canvas "
+       << s.w << "x" << s.h << " at scale " << s.scale << "; grid " << (s.grid ? "on" : "off")
+       << ", markers " << (s.markers ? "on" : "off") << ", previous "
+       << (s.previous ? "shown" : "hidden") << ", preview " << SchemeName(s.previewScheme);
+    if (s.previewScheme != kPreviewNone)
+        os << " x" << s.previewLevels;
+    os << ", comb " << (s.comb ? "on" : "off");
+    if (s.check == Check::Retained)
+        os << "; " << (s.batched ? "batched" : "immediate") << ", " << s.edits << " edits";
+    return os.str();
+}
+
+// Fills the view with the scene: points, refinement steps through the
+// view's commands, and the views shown.
+void Build(const Scene& s, CQuorvView& view) {
+    CurvePoint* pts = view.m_points.get();
+    const std::uint32_t fill = s.seed * 7919u + 13u;
+    switch (s.kind) {
+    case Kind::Walk:
+        FillRandomWalk(pts, s.n, s.w, s.h, fill, s.step, s.staticShare);
+        break;
+    case Kind::Circle:
+        FillDenseCircle(pts, s.n, s.cx, s.cy, s.radius);
+        MarkStatic(pts, s.n, s.staticShare, fill);
+        break;
+    case Kind::Points:
+        FillRandomPoints(pts, s.n, s.w, s.h, fill, s.staticShare);
+        break;
+    case Kind::Far:
+        FillFarPoints(pts, s.n, s.w, s.h, fill, s.reach);
+        break;
+    }
+    view.m_nPoints = s.n;
+    if (s.closed) {
+        pts[s.n] = pts[0];
+        ++view.m_nPoints;
+    }
+    view.m_nPrevPoints = 0;
+    for (const int id : s.commands)
+        view.OnCommand(id);
+    view.m_bShowGrid = s.grid;
+    view.m_bShowMarkers = s.markers;
+    view.m_bShowPrevious = s.previous;
+    if (s.previewScheme != kPreviewNone)
+        view.SetPreview(s.previewScheme, s.previewLevels);
+    view.SetComb(s.comb);
+}
+
+// The host of the views: repaints draw a retained frame into the retained
+// context while `surface` is set, and nothing otherwise; boxes and dialogs
+// go unanswered.
+class DiffHost : public ViewHost {
+  public:
+    RetainedSurface* surface = nullptr;
+    GlApi* gl = nullptr;
+    int dw = 0, dh = 0;
+    bool lastPartial = false;
+
+    void RedrawWindow() override {
+        if (surface == nullptr)
+            return;
+        OffscreenGl& c = *Gl().retained;
+        if (!c.Bind(dw, dh)) {
+            ADD_FAILURE() << "cannot bind the retained frame's framebuffer";
+            return;
+        }
+        lastPartial = surface->Draw(*gl, dw, dh);
+        c.Release();
+    }
+    void MessageBox(const std::string&, MessageIcon) override {}
+    void SetDocumentTitle(const std::string&) override {}
+    std::optional<std::string> AskOpenFileName() override { return std::nullopt; }
+    std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
+};
+
+std::string Hex(Rgba c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+    return buf;
+}
+
+// Pixels that differ between two pictures of one size, and the first of
+// them (top row first).
+struct Difference {
+    long long pixels = 0;
+    int x = -1, y = -1;
+    Rgba a{}, b{};
+};
+
+Difference Compare(const RgbaImage& a, const RgbaImage& b) {
+    Difference d;
+    if (a.width != b.width || a.height != b.height) {
+        d.pixels = -1;
+        return d;
+    }
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!(a.At(x, y) == b.At(x, y)) && d.pixels++ == 0) {
+                d.x = x;
+                d.y = y;
+                d.a = a.At(x, y);
+                d.b = b.At(x, y);
+            }
+    return d;
+}
+
+// "3 pixels differ, first at device (x, y), canvas (cx, cy): <a> #.., <b> #.."
+std::string Show(const Difference& d, const Scene& s, const char* aName, const char* bName) {
+    if (d.pixels < 0)
+        return "the pictures differ in size";
+    std::ostringstream os;
+    os << d.pixels << (d.pixels == 1 ? " pixel differs" : " pixels differ") << ", first at device ("
+       << d.x << ", " << d.y << "), canvas (" << Fixed(d.x / s.scale, 2) << ", "
+       << Fixed(d.y / s.scale, 2) << "): " << aName << " " << Hex(d.a) << ", " << bName << " "
+       << Hex(d.b);
+    return os.str();
+}
+
+bool Lit(const RgbaImage& img) {
+    for (std::size_t k = 0; k < img.pixels.size(); k += 4)
+        if ((img.pixels[k] | img.pixels[k + 1] | img.pixels[k + 2]) != 0)
+            return true;
+    return false;
+}
+
+// A resize and a paint, as the canvas does on a scaled screen: the scene
+// mapped in canvas pixels, the viewport in device pixels.
+RgbaImage Paint(OffscreenGl& context, GlApi& gl, CQuorvView& view, const Scene& s) {
+    const int dw = s.DeviceWidth(), dh = s.DeviceHeight();
+    if (!context.Bind(dw, dh)) {
+        ADD_FAILURE() << "cannot bind a framebuffer of " << dw << " x " << dh;
+        return {};
+    }
+    view.OnSize(gl, s.w, s.h);
+    gl.Viewport(0, 0, dw, dh);
+    view.OnDraw(gl);
+    RgbaImage image = context.Read();
+    context.Release();
+    return image;
+}
+
+// What one seed's check found: empty `failure` when the pictures agreed.
+struct SeedResult {
+    std::string failure;
+    bool lit = false;            // the reference picture shows more than the background
+    long long partialFrames = 0; // Retained
+    long long frames = 0;        // Retained: frames compared
+};
+
+// Check A: the batched back-end with its culling against the immediate one.
+SeedResult RunBackends(std::uint32_t seed, Check check) {
+    SeedResult out;
+    const Scene s = MakeScene(seed, check);
+    DiffHost host;
+    CQuorvView view(host);
+    Build(s, view);
+    OffscreenGl& context = *Gl().fresh;
+    const auto immediate = MakeImmediate();
+    const auto batched = MakeBatched(true);
+    const std::string scene = Describe(s, view);
+    HangWatch::Now(scene + ", the immediate paint");
+    const RgbaImage a = Paint(context, *immediate, view, s);
+    HangWatch::Now(scene + ", the batched paint");
+    const RgbaImage b = Paint(context, *batched, view, s);
+    out.lit = Lit(a);
+    const Difference d = Compare(a, b);
+    if (d.pixels == 0)
+        return out;
+    // Whether batching alone keeps the picture, to tell the culling's
+    // faults from the batching's.
+    const auto unculled = MakeBatched(false);
+    HangWatch::Now(scene + ", the unculled batched paint");
+    const Difference u = Compare(a, Paint(context, *unculled, view, s));
+    out.failure =
+        scene + "\n  " + Show(d, s, "immediate", "batched") + "\n  batched without culling: " +
+        (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
+        "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
+        " render_diff_tests --gtest_filter='*" +
+        (check == Check::Backends ? "RandomScenes" : "FarScenes") + "*'";
+    return out;
+}
+
+// Check B: the retained frame after each of a random sequence of actions
+// against a fresh full paint of the view by the same kind of back-end.
+SeedResult RunRetained(std::uint32_t seed) {
+    SeedResult out;
+    const Scene s = MakeScene(seed, Check::Retained);
+    DiffHost host;
+    CQuorvView view(host);
+    Build(s, view);
+    const std::string scene = Describe(s, view);
+    HangWatch::Now(scene);
+    const auto gl = s.batched ? MakeBatched(true) : MakeImmediate();
+    const auto freshGl = s.batched ? MakeBatched(true) : MakeImmediate();
+    RetainedSurface surface(view);
+    const int dw = s.DeviceWidth(), dh = s.DeviceHeight();
+    host.gl = gl.get();
+    host.dw = dw;
+    host.dh = dh;
+    // The first frame, at the canvas's size.
+    OffscreenGl& retained = *Gl().retained;
+    if (!retained.Bind(dw, dh)) {
+        out.failure = scene + ": cannot bind the retained frame's framebuffer";
+        return out;
+    }
+    view.OnSize(*gl, s.w, s.h);
+    gl->Viewport(0, 0, dw, dh);
+    retained.Release();
+    host.surface = &surface;
+    host.RedrawWindow();
+
+    std::mt19937 rng(seed * 2654435761u + 1u);
+    std::uniform_int_distribution<int> pct(0, 99);
+    std::string trail;
+    for (int step = 0; step < s.edits; ++step) {
+        std::string what;
+        if (pct(rng) < 3) {
+            // The window system lost the frame (an expose, say).
+            surface.FrameLost();
+            host.RedrawWindow();
+            what = "frame lost";
+        } else {
+            what = RandomEdit(view, s.w, s.h, rng, true, true, s.closed);
+        }
+        trail += (trail.empty() ? "" : "; ") + what;
+        if (!retained.Bind(dw, dh)) {
+            out.failure = scene + ": cannot bind the retained frame's framebuffer";
+            return out;
+        }
+        const RgbaImage kept = retained.Read();
+        retained.Release();
+        OffscreenGl& fresh = *Gl().fresh;
+        if (!fresh.Bind(dw, dh)) {
+            out.failure = scene + ": cannot bind the fresh paint's framebuffer";
+            return out;
+        }
+        freshGl->LoadIdentity();
+        freshGl->Viewport(0, 0, dw, dh);
+        view.OnDraw(*freshGl);
+        const RgbaImage painted = fresh.Read();
+        fresh.Release();
+        ++out.frames;
+        out.lit = out.lit || Lit(painted);
+        const Difference d = Compare(painted, kept);
+        if (d.pixels != 0) {
+            // Which of the two the immediate back-end agrees with, to tell a
+            // fault of the retained frame from one of the fresh batched paint.
+            std::string judge = "immediate paint: same as the fresh one";
+            if (s.batched) {
+                const auto immediate = MakeImmediate();
+                if (!fresh.Bind(dw, dh)) {
+                    out.failure = scene + ": cannot bind the fresh paint's framebuffer";
+                    return out;
+                }
+                immediate->LoadIdentity();
+                immediate->Viewport(0, 0, dw, dh);
+                view.OnDraw(*immediate);
+                const RgbaImage reference = fresh.Read();
+                fresh.Release();
+                const bool likeFresh = Compare(reference, painted).pixels == 0;
+                const bool likeKept = Compare(reference, kept).pixels == 0;
+                judge = likeFresh  ? "immediate paint: same as the fresh batched one"
+                        : likeKept ? "immediate paint: same as the retained frame"
+                                   : "immediate paint: differs from both";
+            }
+            out.failure = scene + "\n  after step " + std::to_string(step) + " (" + what + ", " +
+                          (host.lastPartial ? "partial" : "full") + " frame, " +
+                          std::to_string(view.m_nPoints) +
+                          " points): " + Show(d, s, "fresh", "retained") + "\n  " + judge +
+                          "\n  actions: " + trail +
+                          "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
+                          " render_diff_tests --gtest_filter='*RandomEditSequences*'";
+            break;
+        }
+    }
+    out.partialFrames = surface.PartialFrames();
+    return out;
+}
+
+SeedResult RunCheck(Check check, std::uint32_t seed) {
+    return check == Check::Retained ? RunRetained(seed) : RunBackends(seed, check);
+}
+
+// Runs the seeds of one check (or QUORV_DIFF_SEED's alone) and reports
+// every difference, then the failing seeds in one line.
+void RunSeeds(Check check) {
+    ASSERT_NE(Gl().retained, nullptr) << Gl().error;
+    auto [first, count] = Seeds(check);
+    const std::optional<std::uint32_t> one = OneSeed();
+    if (one) {
+        first = *one;
+        count = 1;
+    }
+    std::vector<std::uint32_t> failing;
+    long long lit = 0, partial = 0, frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t seed = first; seed < first + count; ++seed) {
+        const HangWatch watch("seed " + std::to_string(seed) + " of " + TestName());
+        const SeedResult o = RunCheck(check, seed);
+        lit += o.lit;
+        partial += o.partialFrames;
+        frames += o.frames;
+        if (!o.failure.empty()) {
+            ADD_FAILURE() << o.failure;
+            failing.push_back(seed);
+        }
+    }
+    std::printf("%u seeds from %u in %.1f s\n", count, first,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!failing.empty()) {
+        std::ostringstream os;
+        for (const std::uint32_t seed : failing)
+            os << " " << seed;
+        ADD_FAILURE() << failing.size() << " of " << count << " seeds differ:" << os.str();
+    }
+    // The scenes must show something, and the edits must mostly have been
+    // drawn as partial frames, or the checks tested little.
+    if (!one) {
+        EXPECT_GT(lit, count * 9 / 10) << "scenes that drew more than the background";
+        if (check == Check::Retained) {
+            EXPECT_GT(partial, frames / 3) << partial << " partial of " << frames << " frames";
+        }
+    } else if (check == Check::Retained) {
+        std::printf("seed %u: %lld partial of %lld frames\n", first, partial, frames);
+    }
+}
+
+TEST(SceneDifferential, BatchedMatchesImmediateOnRandomScenes) {
+    RunSeeds(Check::Backends);
+}
+
+TEST(SceneDifferential, RetainedMatchesFreshPaintOnRandomEditSequences) {
+    RunSeeds(Check::Retained);
+}
+
+// Walks with points near the int limits and near +-1e15.
+TEST(SceneDifferential, BatchedMatchesImmediateOnFarScenes) {
+    RunSeeds(Check::FarBackends);
+}
+
+// Seeds that differed once, with the scene each built then: the scene is
+// checked too, so that a change to the generators cannot turn a case into
+// another scene unnoticed.
+struct Regression {
+    const char* name;
+    Check check;
+    std::uint32_t seed;
+    const char* scene;
+};
+
+std::string RegressionName(const ::testing::TestParamInfo<Regression>& p) {
+    return p.param.name;
+}
+
+class SceneRegression : public ::testing::TestWithParam<Regression> {};
+
+TEST_P(SceneRegression, SameAsBefore) {
+    ASSERT_NE(Gl().retained, nullptr) << Gl().error;
+    const Regression& r = GetParam();
+    const HangWatch watch(r.name);
+    {
+        const Scene s = MakeScene(r.seed, r.check);
+        DiffHost host;
+        CQuorvView view(host);
+        Build(s, view);
+        ASSERT_EQ(Describe(s, view), r.scene) << "the seed builds another scene";
+    }
+    const SeedResult o = RunCheck(r.check, r.seed);
+    EXPECT_TRUE(o.failure.empty()) << o.failure;
+}
+
+// The batched paints of these scenes did not finish (the immediate ones take
+// well under a second): segments to points near the int limits or 1e15.
+const Regression kRegressions[] = {
+    {"FarIntLimitsMarkersOn", Check::FarBackends, 2,
+     "far backends seed 2: walk of 5480 points, a fifth near +-2147483647, 17.7% static, closed, "
+     "ID_SCHEME_SP3 -> 11493 points, previous 5481; canvas 261x171 at scale 1; grid on, markers "
+     "on, previous hidden, preview none, comb off"},
+    {"FarIntLimitsMarkersOff", Check::FarBackends, 5,
+     "far backends seed 5: walk of 184 points, a fifth near +-2147483647, 22.2% static, "
+     "ID_SCHEME_SP4, ID_SCHEME_SP4_REVERSE, ID_SCHEME_SP3 -> 366 points, previous 184; canvas "
+     "57x23 at scale 1.25; grid on, markers off, previous shown, preview none, comb off"},
+    {"FarHugeComb", Check::FarBackends, 8,
+     "far backends seed 8: walk of 750 points, a fifth near +-1e15, 0.0% static, ID_SCHEME_SP3 -> "
+     "1572 points, previous 750; canvas 92x17 at scale 2; grid off, markers on, previous shown, "
+     "preview none, comb on"},
+    {"FarIntLimitsSmallClosed", Check::FarBackends, 9,
+     "far backends seed 9: walk of 56 points, a fifth near +-2147483647, 1.9% static, closed, "
+     "ID_SCHEME_SP3 -> 119 points, previous 57; canvas 55x14 at scale 2; grid off, markers on, "
+     "previous shown, preview none, comb off"},
+    // After a drag or an add, the partial frame showed a segment's pale green
+    // where a fresh paint (immediate and batched alike) shows a marker's red.
+    {"RetainedWalkDrag", Check::Retained, 1050,
+     "retained seed 1050: walk of 2259 points, steps up to 18.02 px, 0.4% static -> 2259 points, "
+     "previous 0; canvas 131x67 at scale 1; grid off, markers on, previous shown, preview none, "
+     "comb off; batched, 40 edits"},
+    {"RetainedCircleScaled", Check::Retained, 1115,
+     "retained seed 1115: circle of 340 points, radius 19.24 at (62.20, 21.06), 21.1% static, "
+     "ID_SCHEME_SP4 -> 678 points, previous 340; canvas 164x54 at scale 1.25; grid off, markers "
+     "on, previous shown, preview none, comb off; batched, 40 edits"},
+    {"RetainedWalkPreviewAdd", Check::Retained, 1116,
+     "retained seed 1116: walk of 1545 points, steps up to 2.99 px, 22.2% static, "
+     "ID_SCHEME_SP3_REVERSE -> 773 points, previous 1545; canvas 198x103 at scale 2; grid off, "
+     "markers on, previous shown, preview sp4 x4, comb off; batched, 40 edits"},
+    {"RetainedRefinedWalk", Check::Retained, 1137,
+     "retained seed 1137: walk of 267 points, steps up to 2.68 px, 6.8% static, "
+     "ID_SCHEME_BUTTERFLY, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 1062 points, previous 532; canvas "
+     "29x55 at scale 1.5; grid on, markers on, previous shown, preview none, comb off; batched, "
+     "40 edits"},
+    {"RetainedSeed1169", Check::Retained, 1169,
+     "retained seed 1169: walk of 1024 points, steps up to 19.57 px, 23.0% static, ID_SCHEME_SP3, "
+     "ID_SCHEME_SP3_REVERSE, ID_SCHEME_BUTTERFLY -> 1139 points, previous 2276; canvas 363x38 at "
+     "scale 1; grid on, markers on, previous shown, preview none, comb on; batched, 40 edits"},
+    {"RetainedSeed1173", Check::Retained, 1173,
+     "retained seed 1173: circle of 343 points, radius 20.99 at (107.79, 28.58), 14.7% static, "
+     "ID_SCHEME_SP3, ID_SCHEME_SP4 -> 1485 points, previous 744; canvas 205x53 at scale 1; grid "
+     "off, markers on, previous shown, preview none, comb off; batched, 40 edits"},
+    {"RetainedSeed1253", Check::Retained, 1253,
+     "retained seed 1253: walk of 5057 points, steps up to 14.85 px, 6.3% static, ID_SCHEME_SP4 -> "
+     "10111 points, previous 5057; canvas 110x25 at scale 1; grid off, markers on, previous shown, "
+     "preview none, comb on; batched, 40 edits"},
+    {"RetainedSeed1256", Check::Retained, 1256,
+     "retained seed 1256: walk of 19741 points, steps up to 5.44 px, 0.0% static -> 19741 points, "
+     "previous 0; canvas 44x13 at scale 1; grid off, markers on, previous shown, preview none, "
+     "comb off; batched, 40 edits"},
+    {"RetainedSeed1312", Check::Retained, 1312,
+     "retained seed 1312: walk of 1980 points, steps up to 6.19 px, 12.5% static, closed, "
+     "ID_SCHEME_BUTTERFLY, ID_SCHEME_SP3 -> 7921 points, previous 3961; canvas 110x54 at scale "
+     "1.5; grid off, markers on, previous shown, preview sp3 x2, comb on; batched, 40 edits"},
+    {"RetainedSeed1344", Check::Retained, 1344,
+     "retained seed 1344: circle of 2182 points, radius 30.89 at (50.65, 27.45), 0.0% static, "
+     "ID_SCHEME_SP3 -> 4362 points, previous 2182; canvas 114x63 at scale 1; grid on, markers on, "
+     "previous shown, preview Butterfly x5, comb off; batched, 40 edits"},
+    {"RetainedSeed1357", Check::Retained, 1357,
+     "retained seed 1357: walk of 2192 points, steps up to 7.28 px, 0.0% static, closed -> 2193 "
+     "points, previous 0; canvas 22x171 at scale 1.25; grid off, markers on, previous shown, "
+     "preview none, comb off; batched, 40 edits"},
+    {"RetainedSeed1372", Check::Retained, 1372,
+     "retained seed 1372: walk of 348 points, steps up to 15.46 px, 0.0% static, ID_SCHEME_SP3, "
+     "ID_SCHEME_SP4 -> 1385 points, previous 694; canvas 249x201 at scale 1; grid off, markers on, "
+     "previous shown, preview none, comb off; batched, 40 edits"},
+    {"RetainedSeed1391", Check::Retained, 1391,
+     "retained seed 1391: walk of 1223 points, steps up to 13.10 px, 8.9% static, ID_SCHEME_SP4, "
+     "ID_SCHEME_SP3 -> 5002 points, previous 2444; canvas 596x455 at scale 1.5; grid on, markers "
+     "on, previous shown, preview none, comb off; batched, 40 edits"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions), RegressionName);
+
+// Points near the int limits and near +-1e15, with their refinements,
+// previews and combs, painted by each back-end and as retained frames
+// through a few edits: every paint must finish and give a picture.
+TEST(SceneDifferential, FarCoordinatesPaintToTheEnd) {
+    ASSERT_NE(Gl().retained, nullptr) << Gl().error;
+    struct Case {
+        FarReach reach;
+        int n;
+        bool markers;
+        std::vector<int> commands;
+        int previewScheme;
+        bool comb;
+    };
+    const Case cases[] = {
+        {FarReach::IntLimits, 2000, true, {}, kPreviewNone, false},
+        {FarReach::IntLimits, 50'000, false, {ID_SCHEME_SP4}, SCHEME_SP3, true},
+        {FarReach::Huge, 2000, true, {ID_SCHEME_SP3, ID_SCHEME_SP4_REVERSE}, SCHEME_SP4, true},
+        {FarReach::Huge, 300'000, true, {}, kPreviewNone, false},
+    };
+    std::uint32_t seed = 90;
+    for (const Case& c : cases) {
+        Scene s;
+        s.seed = ++seed;
+        s.kind = Kind::Far;
+        s.reach = c.reach;
+        s.n = c.n;
+        s.commands = c.commands;
+        s.w = 200;
+        s.h = 150;
+        s.scale = 1.5;
+        s.markers = c.markers;
+        s.previewScheme = c.previewScheme;
+        s.previewLevels = 2;
+        s.comb = c.comb;
+        s.grid = true; // something certain on the picture
+        const HangWatch watch("far scene " + std::to_string(s.seed));
+        DiffHost host;
+        CQuorvView view(host);
+        Build(s, view);
+        const std::string scene = Describe(s, view);
+        for (const bool batched : {false, true}) {
+            const auto gl = batched ? MakeBatched(true) : MakeImmediate();
+            const RgbaImage img = Paint(*Gl().fresh, *gl, view, s);
+            EXPECT_EQ(img.width, s.DeviceWidth()) << scene;
+            EXPECT_EQ(img.height, s.DeviceHeight()) << scene;
+            EXPECT_TRUE(Lit(img)) << scene;
+        }
+        // Retained frames through edits on and around the far points.
+        const auto gl = MakeBatched(true);
+        RetainedSurface surface(view);
+        host.gl = gl.get();
+        host.dw = s.DeviceWidth();
+        host.dh = s.DeviceHeight();
+        ASSERT_TRUE(Gl().retained->Bind(host.dw, host.dh));
+        view.OnSize(*gl, s.w, s.h);
+        gl->Viewport(0, 0, host.dw, host.dh);
+        Gl().retained->Release();
+        host.surface = &surface;
+        host.RedrawWindow();
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 8; ++step)
+            RandomEdit(view, s.w, s.h, rng, false, false);
+        ASSERT_TRUE(Gl().retained->Bind(host.dw, host.dh));
+        const RgbaImage kept = Gl().retained->Read();
+        Gl().retained->Release();
+        EXPECT_TRUE(Lit(kept)) << scene;
+    }
+}
+
+} // namespace
