@@ -154,8 +154,9 @@ void BM_PaintFarPoints(benchmark::State& state) {
     }
     static NullHost host;
     static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    // Short segments between the near points, as a dense polygon has them.
     for (int i = 0; i < 12; ++i)
-        view->m_points[i] = {50.0 + 30 * i, 100.0 + 20 * (i % 3), false};
+        view->m_points[i] = {100.0 + 0.5 * i, 100.0 + 0.25 * (i % 3), false};
     if (state.range(0) != 0) {
         view->m_points[4] = {2147483647.0, 1000.0, false};
         view->m_points[8] = {-2147483648.0, 1000.0, false};
