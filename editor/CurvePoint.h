@@ -2,6 +2,8 @@
 // One control point of the polygon: a plain trivial record, always copied whole.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 struct CurvePoint {
@@ -32,6 +34,17 @@ inline PixelPos ToPixel(CurvePoint p) noexcept {
 // Same position, exactly; the static flag takes no part.
 inline bool PointsEqual(CurvePoint a, CurvePoint b) noexcept {
     return a.x == b.x && a.y == b.y;
+}
+
+// The same bits: unlike ==, tells 0.0 from -0.0 and a NaN equals itself,
+// as what was drawn from it does.
+inline bool SameBits(double a, double b) noexcept {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The same coordinates, bit for bit; the static flag takes no part.
+inline bool SameCoordinates(CurvePoint a, CurvePoint b) noexcept {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
 }
 
 // At least one point, and the first exactly equal to the last.

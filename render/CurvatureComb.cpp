@@ -86,10 +86,6 @@ int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
     return count;
 }
 
-bool SameBits(const CurvePoint& a, const CurvePoint& b) noexcept {
-    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
-}
-
 } // namespace
 
 int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
@@ -118,9 +114,9 @@ int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale
     int same = 0, tail = 0;
     if (m_count >= 0) {
         const int common = std::min(n, m_count);
-        while (same < common && SameBits(p[same], m_in[same]))
+        while (same < common && SameCoordinates(p[same], m_in[same]))
             ++same;
-        while (tail < common - same && SameBits(p[n - 1 - tail], m_in[m_count - 1 - tail]))
+        while (tail < common - same && SameCoordinates(p[n - 1 - tail], m_in[m_count - 1 - tail]))
             ++tail;
     }
     const int moved = n - m_count;

@@ -89,10 +89,14 @@ PixelBox CurrentUnitBox(const CurvePoint* pts, int i, bool markers, int width,
     return Clamp(b, width, height);
 }
 
-PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) noexcept {
-    if (!NearPoint(prev[i]) || !NearPoint(prev[i - 1]))
+PixelBox SegmentBox(CurvePoint a, CurvePoint b, int width, int height) noexcept {
+    if (!NearPoint(a) || !NearPoint(b))
         return IndexedArea(width, height);
-    return Clamp(Around(prev[i - 1], prev[i], kLineReach), width, height);
+    return Clamp(Around(a, b, kLineReach), width, height);
+}
+
+PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) noexcept {
+    return SegmentBox(prev[i - 1], prev[i], width, height);
 }
 
 void TileIndex::Reset(int width, int height) {

@@ -61,6 +61,9 @@ bool SegmentMayMeet(CurvePoint a, CurvePoint b, const PixelBox& d) noexcept;
 // million pixels, make the whole widened canvas the box.
 PixelBox CurrentUnitBox(const CurvePoint* pts, int i, bool markers, int width, int height) noexcept;
 PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) noexcept;
+// The box of any one-pixel line from a to b (a previous polygon's unit, a
+// preview segment, a tooth of the comb), clamped the same way.
+PixelBox SegmentBox(CurvePoint a, CurvePoint b, int width, int height) noexcept;
 
 // Tiles of kTileSize x kTileSize pixels over the widened canvas, each listing the units whose
 // boxes meet it as increasing runs of consecutive unit numbers: the points of

@@ -10,66 +10,15 @@
 
 namespace {
 
-// The rules of the polygon's unit boxes (render/PartialRedraw.cpp), whose
-// kLineReach this shares.
-constexpr double kFar = 1e6; // beyond this the box is the whole canvas
-
-bool Near(double v) noexcept {
-    return v >= -kFar && v <= kFar; // false for NaN
-}
-
-bool NearBoth(CurvePoint a, CurvePoint b) noexcept {
-    return Near(a.x) && Near(a.y) && Near(b.x) && Near(b.y);
-}
-
-// Floor of a value within kFar, without a library call.
-int FloorNear(double v) noexcept {
-    const int t = static_cast<int>(v);
-    return t - (v < static_cast<double>(t) ? 1 : 0);
-}
-
-// The pixels the line a-b may draw, clamped to the canvas.
+// The pixels the line a-b may draw on the canvas: the polygon's rule for
+// its lines (render/PartialRedraw.h).
 PixelBox LineBox(CurvePoint a, CurvePoint b, int width, int height) noexcept {
-    if (!NearBoth(a, b))
-        return {0, 0, width - 1, height - 1};
-    PixelBox box{
-        FloorNear(std::min(a.x, b.x)) - kLineReach, FloorNear(std::min(a.y, b.y)) - kLineReach,
-        FloorNear(std::max(a.x, b.x)) + kLineReach, FloorNear(std::max(a.y, b.y)) + kLineReach};
-    if (box.x1 < 0 || box.y1 < 0 || box.x0 > width - 1 || box.y0 > height - 1)
-        return {};
-    box.x0 = std::max(box.x0, 0);
-    box.y0 = std::max(box.y0, 0);
-    box.x1 = std::min(box.x1, width - 1);
-    box.y1 = std::min(box.y1, height - 1);
-    return box;
-}
-
-// The box widened by kLineReach, as half-open bounds: a line within kFar
-// whose end points both lie beyond one of them draws no pixel of the box
-// (floor(v) >= k exactly when v >= k for a whole k).
-struct Reach {
-    double x0, y0, x1, y1;
-    explicit Reach(const PixelBox& d) noexcept
-        : x0(d.x0 - kLineReach), y0(d.y0 - kLineReach), x1(d.x1 + kLineReach + 1),
-          y1(d.y1 + kLineReach + 1) {}
-
-    // False only when the line a-b certainly draws no pixel of the box. Most
-    // lines lie beyond a bound, so that is asked first; lines not within
-    // kFar (or not numbers) may meet anything.
-    bool MayMeet(CurvePoint a, CurvePoint b) const noexcept {
-        const bool beyond = (a.x < x0 && b.x < x0) || (a.x >= x1 && b.x >= x1) ||
-                            (a.y < y0 && b.y < y0) || (a.y >= y1 && b.y >= y1);
-        return !beyond || !NearBoth(a, b);
-    }
-};
-
-bool SameBits(double a, double b) noexcept {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    return OnCanvas(SegmentBox(a, b, width, height), width, height);
 }
 
 // The same vertices: a preview point is drawn through its coordinates only.
 bool Same(const CurvePoint& a, const CurvePoint& b) noexcept {
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y);
+    return SameCoordinates(a, b);
 }
 
 bool Same(const CombTooth& a, const CombTooth& b) noexcept {
@@ -213,19 +162,18 @@ void SideViewHistory::Keep(const SideViewFrame& now) {
 
 void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,
                          std::vector<int>& previewUnits, std::vector<int>& combUnits) {
-    const Reach reach(box);
+    const auto mayMeet = [&box](CurvePoint a, CurvePoint b) { return SegmentMayMeet(a, b, box); };
     previewUnits.clear();
     combUnits.clear();
     const CurvePoint* p = views.points;
     for (int i = 1; p != nullptr && i < views.count; ++i)
-        if (reach.MayMeet(p[i - 1], p[i]))
+        if (mayMeet(p[i - 1], p[i]))
             previewUnits.push_back(i);
     const CombTooth* t = views.teeth;
     const int count = t != nullptr ? views.teethCount : 0;
     for (int k = 0; k < count; ++k)
-        if (reach.MayMeet(Base(t[k]), Tip(t[k])) ||
-            (k >= 1 && reach.MayMeet(Tip(t[k - 1]), Tip(t[k]))))
+        if (mayMeet(Base(t[k]), Tip(t[k])) || (k >= 1 && mayMeet(Tip(t[k - 1]), Tip(t[k]))))
             combUnits.push_back(k);
-    if (views.combClosed && count >= 2 && reach.MayMeet(Tip(t[count - 1]), Tip(t[0])))
+    if (views.combClosed && count >= 2 && mayMeet(Tip(t[count - 1]), Tip(t[0])))
         combUnits.push_back(count);
 }
