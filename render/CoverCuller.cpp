@@ -400,11 +400,13 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
         int i = std::max(layer.Unit(lo) - 1, 0);
         const int last = layer.Unit(hi);
         double u0 = x0, u1 = x1, w0 = y0, w1 = y1;
-        bool both = true;
+        // A sum turns to NaN or infinity with any coordinate that is not a
+        // finite number (or with huge ones, which are then not tested).
+        double sum = 0;
         for (; i + 1 <= last; i += 2) {
             const CurvePoint& a = p[i];
             const CurvePoint& b = p[i + 1];
-            both = both & (a.x == a.x) & (a.y == a.y) & (b.x == b.x) & (b.y == b.y);
+            sum += (a.x + a.y) + (b.x + b.y);
             x0 = std::min(x0, a.x);
             u0 = std::min(u0, b.x);
             x1 = std::max(x1, a.x);
@@ -416,7 +418,7 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
         }
         if (i <= last)
             add(p[i]);
-        numbers = numbers & both;
+        numbers = numbers && std::isfinite(sum);
         x0 = std::min(x0, u0);
         x1 = std::max(x1, u1);
         y0 = std::min(y0, w0);
@@ -646,10 +648,22 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const CurvePoint p = pts[i];
+                    // The next unit's point at the same coordinates draws its
+                    // square, circle or dot later, at the same vertices: the
+                    // same pixels, whatever its colour. A segment between two
+                    // points at the same coordinates lights nothing.
+                    const bool again = k + 1 < size && layer.Unit(k + 1) == i + 1 &&
+                                       SameCoordinates(p, pts[i + 1]);
+                    if (again && (i == 0 || SameCoordinates(pts[i - 1], p))) {
+                        parts[static_cast<std::size_t>(k)] = 0;
+                        continue;
+                    }
                     const float px = m.X(p.x);
                     const float py = m.Y(p.y);
                     std::uint8_t keep = 0;
-                    if (markers) {
+                    if (again) {
+                        // Only the segment into the point is left to test.
+                    } else if (markers) {
                         // Drawn last of the unit: the circle, then the square.
                         const PixelPos c = CentrePixel(p);
                         const bool tracked = centres.Tracked(c.x, c.y);
@@ -730,7 +744,11 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                     const int i = layer.Unit(k);
                     const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
                     std::uint8_t keep = 0;
-                    if (previous && !pass.Dot(b))
+                    // A dot at the same coordinates as the next unit's is
+                    // drawn again by it.
+                    const bool again = k + 1 < size && layer.Unit(k + 1) == i + 1 &&
+                                       SameCoordinates(p[i], p[i + 1]);
+                    if (previous && !again && !pass.Dot(b))
                         keep |= kPartDot;
                     if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
                         keep |= kPartSegment;

@@ -39,10 +39,11 @@ TEST_F(CoverCullerTest, LeavesOutOnlyWhatLaterPrimitivesCover) {
     // covers A's and B's squares and both segments; A's and B's circles are
     // drawn again around the same pixel by C. D's square has its edges on
     // pixel centres (rows 8.5 and 10.5 from the bottom), so its pixels are
-    // uncertain and it stays. E and F lie beyond the canvas: drawn, but the
+    // uncertain and it stays. E and F lie beyond the canvas at the same
+    // coordinates: F's marker is drawn and covers E's, the same vertices; the
     // segment between them has zero length and lights nothing.
     SetPoints({Pt(20, 20), Pt(20.3, 20.2), Pt(20.4, 20.4), Pt(5, 30.5), Pt(-50, 4), Pt(-50, 4)});
-    EXPECT_EQ(CurrentParts(40, 40), (std::vector<int>{0, 0, S | C, S | C | G, S | C | G, S | C}));
+    EXPECT_EQ(CurrentParts(40, 40), (std::vector<int>{0, 0, S | C, S | C | G, G, S | C}));
 
     // Markers off: the dots of A and B and the segments into B and C lie in
     // C's pixel.
