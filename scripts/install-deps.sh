@@ -26,7 +26,7 @@ test_packages=(
   # the window's latency measured from outside (bench/window)
   libxtst-dev libxext-dev
   # the desktop metadata, the file type and the Debian package
-  desktop-file-utils appstream shared-mime-info dpkg-dev man-db
+  desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
 )
 
 case "$what" in
