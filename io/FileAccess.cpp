@@ -243,8 +243,15 @@ Outcome ResolveLinks(std::string& path, struct stat& st, bool& exists) {
         }
         pending.insert(pending.end(), parts.rbegin(), parts.rend());
     };
-    // Without a link, "" stands for the root and "." for the current folder.
-    std::string done = path[0] == '/' ? "" : ".";
+    // The part walked so far, which holds no link: "/" at the root, "" in
+    // the current folder (so that a path without links comes out as it went
+    // in).
+    std::string done = path[0] == '/' ? "/" : "";
+    auto join = [](const std::string& folder, const std::string& name) {
+        if (folder.empty())
+            return name;
+        return folder.back() == '/' ? folder + name : folder + "/" + name;
+    };
     push(path);
     bool fromLink = false; // whether the last component is a link's target
     int links = 0;
@@ -253,7 +260,7 @@ Outcome ResolveLinks(std::string& path, struct stat& st, bool& exists) {
         pending.pop_back();
         if (name == ".")
             continue;
-        const std::string next = done + "/" + name;
+        const std::string next = join(done, name);
         const bool last = pending.empty();
         if (::lstat(next.c_str(), &st) != 0) {
             if (errno == ENOENT && fromLink)
@@ -281,13 +288,13 @@ Outcome ResolveLinks(std::string& path, struct stat& st, bool& exists) {
             return {false, ErrorText(errno)};
         to.resize(static_cast<std::size_t>(n));
         if (!to.empty() && to[0] == '/')
-            done.clear();
+            done = "/";
         // A link in the last place puts its target's last component there.
         if (last)
             fromLink = true;
         push(to);
     }
-    path = done.empty() ? "/" : done;
+    path = done.empty() ? "." : done;
     if (::lstat(path.c_str(), &st) != 0)
         return {false, ErrorText(errno)};
     exists = true;
