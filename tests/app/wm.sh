@@ -89,6 +89,27 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still up after Return"
+# The about box has a dialog's frame: fixed in size, nothing to maximise,
+# and the hints ask for no minimising either (openbox keeps its iconify
+# button on every dialog, whatever the hints say, so that is not checked).
+xdotool windowactivate --sync "$main" key alt+h
+sleep 0.3
+xdotool key a
+about=$(find_window '^About quorv$') || fail "no about box"
+actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
+grep -q _NET_WM_ACTION_CLOSE <<<"$actions" || fail "the about box cannot be closed: $actions"
+grep -qE '_NET_WM_ACTION_(MAXIMIZE|RESIZE)' <<<"$actions" && fail "about box actions: $actions"
+# _MOTIF_WM_HINTS: flags, functions, decorations; minimise is function 8,
+# maximise 16.
+functions=$(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
+[ $((functions & 0x18)) -eq 0 ] || fail "about box hints allow minimising or maximising: $functions"
+xdotool windowactivate --sync "$about" key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 && fail "about box still up"
+
 # Themes with other margins: the outer frame keeps its place and size, also
 # after a move.
 extents() { xprop -id "$main" _NET_FRAME_EXTENTS; }
