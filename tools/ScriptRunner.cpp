@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -318,7 +319,15 @@ Outcome SceneRenderer::WriteRetainedPng(CQuorvView&, int, int, const std::string
 int ScriptRunner::Run(std::istream& in) {
     std::string line;
     for (long long number = 1; std::getline(in, line); ++number) {
-        const Outcome done = RunLine(line);
+        Outcome done;
+        try {
+            done = RunLine(line);
+        } catch (const std::bad_alloc&) {
+            // A buffer the line needed (a preview, a comb, a frame, the
+            // batched arrays) could not be had; the view keeps what it had.
+            done = Outcome::Failure(std::string(RestOfLine(line, SplitTokens(line).front())) +
+                                    ": not enough memory");
+        }
         // What the script asked to see is lost: going on would only hide it.
         if (!m_out)
             return kOutputError;

@@ -254,6 +254,46 @@ TEST_F(ScriptProcess, ClosedPipeOnStandardOutputIsAWriteError) {
     EXPECT_EQ(run.err, "quorv-script: write error: Broken pipe\n");
 }
 
+// Under address-space limits from too small for the editor to roomy, a run
+// that loads 500,000 points, turns on the sp4 preview at 8 levels and the
+// comb, refines and renders never aborts or crashes: it ends, and any line
+// it could not run is named on standard error with the reason.
+TEST_F(ScriptProcess, ShortOfMemoryAnywhereTheRunEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any useful limit";
+#endif
+    {
+        std::ofstream file(dir / "files" / "walk.txt", std::ios::binary);
+        file << "[velkmarin.eilute.BUTINAI.turi.buti.faile]";
+        for (int i = 0; i < 500'000; ++i)
+            file << "\r\n" << 100 + (i * 7) % 300 << ':' << 100 + (i * 13) % 200;
+    }
+    const std::string script = "answer walk.txt\ncommand ID_POINTS_LOAD\npreview sp4 8\n"
+                               "comb on\nrender a.png\ncommand ID_SCHEME_SP4\nrender b.png\n"
+                               "preview-points\npoints\n";
+    for (const rlim_t mb : {100, 140, 200, 300, 400, 600, 800, 1000, 1500, 2000}) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        const ProcessRun run = Run(script, [mb] { SetLimit(RLIMIT_AS, mb << 20); });
+        ASSERT_TRUE(WIFEXITED(run.waitStatus))
+            << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0)
+            << "\n"
+            << run.err;
+        const int status = WEXITSTATUS(run.waitStatus);
+        EXPECT_TRUE(status == 0 || status == 1 || status == 2) << status;
+        if (status == 0) {
+            EXPECT_NE(run.out.find("points 999997\n"), std::string::npos);
+            continue;
+        }
+        // The runner's own last word says what failed (the GL driver may
+        // have its say before it).
+        std::string last = run.err;
+        while (!last.empty() && last.back() == '\n')
+            last.pop_back();
+        last = last.substr(last.find_last_of('\n') + 1);
+        EXPECT_EQ(last.rfind("quorv-script: ", 0), 0u) << run.err;
+    }
+}
+
 // One traced system call: name, arguments as strace prints them, result.
 struct Call {
     std::string name;
