@@ -4,11 +4,13 @@
 # checks it as a packager would: lintian, its files, its library dependencies,
 # stripped and hardened binaries, and the installed quorv and quorv-script
 # answering --version from a scratch root.
-# Usage: package.sh BUILD_DIR OUT_DIR VERSION
+# Usage: package.sh BUILD_DIR OUT_DIR VERSION [fortified|unfortified]
+# (a sanitizer or unoptimised build has no fortified functions to check)
 set -euo pipefail
 build=$1
 out=$2
 version=$3
+fortified=${4:-fortified}
 
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$out"
@@ -50,7 +52,11 @@ command -v lintian >/dev/null || fail "lintian is not installed (scripts/install
 lintian --pedantic --info --no-tag-display-limit "$deb" 2>&1 | grep -v '^running with root' \
   >"$out/lintian" || true
 cat "$out/lintian"
-grep -qE '^[EW]: |hardening-' "$out/lintian" && fail "lintian"
+if [ "$fortified" = fortified ]; then
+  grep -qE '^[EW]: |hardening-' "$out/lintian" && fail "lintian"
+else
+  grep -E '^[EW]: |hardening-' "$out/lintian" | grep -qv 'hardening-no-fortify-functions' && fail "lintian"
+fi
 
 dpkg-deb -x "$deb" "$out/root"
 for bin in quorv quorv-script; do
@@ -61,7 +67,9 @@ for bin in quorv quorv-script; do
   readelf -dW "$f" | grep -qE 'FLAGS.*\bNOW\b|BIND_NOW' || fail "$bin: no BIND_NOW"
   syms=$(readelf -W --dyn-syms "$f")
   grep -q '__stack_chk_fail' <<<"$syms" || fail "$bin: no stack protector"
-  grep -qE '__[a-z]+_chk\b' <<<"$syms" || fail "$bin: no fortified functions"
+  if [ "$fortified" = fortified ]; then
+    grep -qE '__[a-z]+_chk\b' <<<"$syms" || fail "$bin: no fortified functions"
+  fi
 done
 got=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$out/root/usr/bin/quorv" --version)
 [ "$got" = "quorv $version" ] || fail "installed quorv --version: $got"
