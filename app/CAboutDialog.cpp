@@ -1,28 +1,67 @@
 // SPDX-License-Identifier: MIT
-// The about box, laid out like its dialog template: icon at the left, two
-// texts beside it, OK at the top right.
+// The about box, laid out by its dialog template: icon at the left, two
+// texts beside it, OK at the top right, in dialog units of the dialog's font.
 #include "app/CAboutDialog.h"
 
 #include <QApplication>
-#include <QGridLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/AppIds.h"
 #include "platform/OwnedDialog.h"
 
+namespace {
+
+// The template's dialog units in pixels of the dialog's font, as Windows
+// reckons them: across, a quarter of the average width of the 52 letters
+// (rounded to a whole pixel); down, an eighth of the font's height.
+class DialogUnits {
+  public:
+    explicit DialogUnits(const QFontMetrics& metrics)
+        : m_baseX((metrics.horizontalAdvance(
+                       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                       26 +
+                   1) /
+                  2),
+          m_baseY(metrics.height()) {}
+    QRect Rect(int x, int y, int width, int height) const {
+        return {X(x), Y(y), X(width), Y(height)};
+    }
+    int X(int units) const { return MulDiv(units, m_baseX, 4); }
+    int Y(int units) const { return MulDiv(units, m_baseY, 8); }
+
+  private:
+    static int MulDiv(int a, int b, int c) { return (a * b + c / 2) / c; }
+    int m_baseX;
+    int m_baseY;
+};
+
+// The template: 235 x 70 units; the controls' positions and sizes.
+constexpr int kWidth = 235, kHeight = 70;
+
+} // namespace
+
 CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
+    // A dialog's frame: a caption with the system menu and a close button,
+    // nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     MakeOwnedDialog(*this, owner);
     setWindowTitle(QStringLiteral("About quorv"));
+    const DialogUnits du(fontMetrics());
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setGeometry(du.Rect(11, 17, 20, 20));
 
     auto* version = new QLabel(QString::fromLatin1(kVersionText), this);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setTextFormat(Qt::PlainText);
+    version->setGeometry(du.Rect(40, 10, 131, 8));
 
     auto* text = new QLabel(QStringLiteral("An editor for refinement curves in the plane: place\n"
                                            "control points, refine with sp3, sp4 or Butterfly\n"
@@ -30,17 +69,26 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
                             this);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The text block starts where the template's does and may use the width
+    // below the button, up to the template's right margin (7 units, as on
+    // the left of the button): its lines are longer than the template's
+    // block is wide.
+    QRect textBox = du.Rect(40, 21, kWidth - 7 - 40, 42);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("aboutOk"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ok->setGeometry(du.Rect(178, 7, 50, 14));
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(icon, 0, 0, 2, 1);
-    layout->addWidget(version, 0, 1);
-    layout->addWidget(text, 1, 1);
-    layout->addWidget(ok, 0, 2, Qt::AlignTop);
-    layout->setColumnStretch(1, 1);
-    setFixedSize(sizeHint());
+    // The template's size; only a font too wide for the text makes it larger.
+    QSize size(du.X(kWidth), du.Y(kHeight));
+    const QSize needed = text->sizeHint();
+    const int extraWidth = std::max(0, needed.width() - textBox.width());
+    const int extraHeight = std::max(0, needed.height() - textBox.height());
+    textBox.adjust(0, 0, extraWidth, extraHeight);
+    text->setGeometry(textBox);
+    size += QSize(extraWidth, extraHeight);
+    setFixedSize(size);
 }

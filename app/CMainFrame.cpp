@@ -513,14 +513,63 @@ void CMainFrame::ShowPlaced(const QRect& outer) {
     QWindow* window = windowHandle();
     // Its expose events tell when the window is on screen.
     window->installEventFilter(this);
-    m_frameWatcher =
-        std::make_unique<FrameExtentsWatcher>(*window, *this, [this] { m_settle.start(); });
-    m_outer = outer;
+    m_frameWatcher = std::make_unique<FrameExtentsWatcher>(
+        *window, *this, [this] { m_settle.start(); },
+        [this] {
+            // The window manager may have fitted the window to the toolkit's
+            // steps meanwhile: the kept rectangle is asked for again.
+            if (!m_outer || (windowState() &
+                             (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+                return;
+            m_requested = m_outer->marginsRemoved(m_margins);
+            m_requestedAt.start();
+            PlaceDevice(*m_requested);
+        });
+    // The outer rectangle is kept in device pixels, as the window manager
+    // gives its margins: on a scaled screen the frame then covers exactly
+    // `outer` times the scale.
+    m_outer = ToDevice(outer);
     m_margins = RequestFrameExtents(*window, 200).value_or(QMargins());
-    m_requested = outer.marginsRemoved(m_margins);
+    m_requested = m_outer->marginsRemoved(m_margins);
     m_requestedAt.start();
-    setGeometry(*m_requested);
+    // The toolkit's rectangle first, which showing applies; then the exact one.
+    setGeometry(ToLogical(*m_requested));
     show();
+    ClearResizeIncrement(*window);
+    SetNativeGeometry(*window, *m_requested);
+}
+
+qreal CMainFrame::DeviceRatio() const {
+    const QWindow* window = windowHandle();
+    return window ? window->devicePixelRatio() : devicePixelRatioF();
+}
+
+QRect CMainFrame::ToDevice(const QRect& logical) const {
+    const qreal r = DeviceRatio();
+    return {qRound(logical.x() * r), qRound(logical.y() * r), qRound(logical.width() * r),
+            qRound(logical.height() * r)};
+}
+
+QRect CMainFrame::ToLogical(const QRect& device) const {
+    const qreal r = DeviceRatio();
+    return {qRound(device.x() / r), qRound(device.y() / r), qRound(device.width() / r),
+            qRound(device.height() / r)};
+}
+
+QRect CMainFrame::DeviceGeometry() const {
+    if (const QWindow* window = windowHandle())
+        if (std::optional<QRect> native = NativeGeometry(*window))
+            return *native;
+    return ToDevice(geometry());
+}
+
+void CMainFrame::PlaceDevice(const QRect& device) {
+    QWindow* window = windowHandle();
+    // The toolkit sets its size hints again now and then.
+    if (window)
+        ClearResizeIncrement(*window);
+    if (!window || !SetNativeGeometry(*window, device))
+        setGeometry(ToLogical(device));
 }
 
 void CMainFrame::RunWhenShown(std::function<void()> job) {
@@ -542,8 +591,8 @@ QMargins CMainFrame::CurrentFrameMargins() const {
             return *extents;
     // A window manager that does not publish its margins: what the toolkit
     // found by walking up to the frame window.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
+    const QRect frame = ToDevice(frameGeometry());
+    const QRect client = ToDevice(geometry());
     return {client.left() - frame.left(), client.top() - frame.top(),
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
@@ -564,21 +613,21 @@ void CMainFrame::KeepOuterGeometry() {
         m_margins = margins;
         m_requested = m_outer->marginsRemoved(margins);
         m_requestedAt.start();
-        setGeometry(*m_requested);
+        PlaceDevice(*m_requested);
         return;
     }
     if (m_requested) {
         // Until the asked-for geometry is reported back, reports are stale;
         // a window manager that placed the window otherwise has had its say
         // after a second.
-        if (geometry() != *m_requested && !m_requestedAt.hasExpired(1000)) {
+        if (DeviceGeometry() != *m_requested && !m_requestedAt.hasExpired(1000)) {
             m_settle.start();
             return;
         }
         m_requested.reset();
     }
     // The user's moves and resizes become the rectangle to keep.
-    m_outer = geometry().marginsAdded(m_margins);
+    m_outer = DeviceGeometry().marginsAdded(m_margins);
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -588,7 +637,7 @@ bool CMainFrame::event(QEvent* event) {
     case QEvent::Resize:
         // The asked-for geometry has arrived: later reports are moves and
         // resizes of the user's (or the window manager's).
-        if (m_requested && geometry() == *m_requested)
+        if (m_requested && DeviceGeometry() == *m_requested)
             m_requested.reset();
         m_settle.start();
         break;

@@ -119,7 +119,14 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     void OnLogActivated();
     void OnNextPane();
     void UpdateIndicators();
+    // The frame's margins, the window's rectangles and the outer rectangle
+    // it keeps are in device pixels.
     QMargins CurrentFrameMargins() const;
+    qreal DeviceRatio() const;
+    QRect ToDevice(const QRect& logical) const;
+    QRect ToLogical(const QRect& device) const;
+    QRect DeviceGeometry() const;
+    void PlaceDevice(const QRect& device);
     void KeepOuterGeometry();
     void RunShownJob();
     // Moves a floating toolbar fully onto its screen's available area.

@@ -6,10 +6,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QtGlobal>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/AppIds.h"
 #include "app/CQuorvApp.h"
@@ -51,6 +55,57 @@ std::optional<CommandLineInfo> ReadCommandLine(int argc, char** argv, int& statu
     return info;
 }
 
+// While the application object connects to the display, Qt's messages are
+// held back: when no platform plugin can start, Qt ends the process with a
+// fatal message (an abort) after a screenful of text; this says instead in
+// one line why the window cannot open, and exits with status 1. When the
+// display opens, the held messages are passed on as they came.
+class DisplayStartGuard {
+  public:
+    DisplayStartGuard() { s_previous = qInstallMessageHandler(&Hold); }
+    ~DisplayStartGuard() {
+        qInstallMessageHandler(s_previous);
+        for (const Held& m : std::exchange(s_held, {}))
+            s_previous(m.type, QMessageLogContext(), m.text);
+    }
+    DisplayStartGuard(const DisplayStartGuard&) = delete;
+    DisplayStartGuard& operator=(const DisplayStartGuard&) = delete;
+
+  private:
+    struct Held {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void Hold(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtFatalMsg) {
+            s_held.push_back({type, text});
+            return;
+        }
+        // The first thing Qt said is the cause ("could not connect to
+        // display :1", "Could not find the Qt platform plugin ..."); the
+        // fatal text only says that no plugin could start.
+        const QString reason =
+            s_held.empty() ? text.section(QLatin1Char('\n'), 0, 0) : s_held.front().text;
+        std::fprintf(stderr, "quorv: cannot open the window: %s\n",
+                     qPrintable(Explained(reason.trimmed())));
+        std::fflush(stderr);
+        // Nothing was built yet that needs tearing down.
+        std::_Exit(1);
+    }
+
+    static QString Explained(QString reason) {
+        if (reason.endsWith(QLatin1String(" in \"\"")))
+            reason.chop(6);
+        if (reason == QLatin1String("could not connect to display"))
+            reason += QLatin1String(" (DISPLAY is not set)");
+        return reason;
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::vector<Held> s_held;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +117,9 @@ int main(int argc, char** argv) {
     if (!info)
         return status;
 
+    std::optional<DisplayStartGuard> guard(std::in_place);
     QApplication qapp(argc, argv);
+    guard.reset();
     SetNames();
     auto app = std::make_unique<CQuorvApp>();
     if (!app->InitInstance(*info))

@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -218,27 +219,85 @@ bool IsForeignLinkInSharedFolder(const std::string& link, const struct stat& st)
     return shared && st.st_uid != ::geteuid() && st.st_uid != folder.st_uid;
 }
 
-// Follows the symbolic link `path` (whose lstat is `st`) and the links it
-// leads to, up to the file at the end: `path` becomes that file's path and
-// `st` its status.
-Outcome FollowLinks(std::string& path, struct stat& st) {
+// The path with every symbolic link on it replaced by what it points at,
+// component by component as the kernel walks it, so that the rule on links
+// in shared folders holds for every link the path follows: those in its
+// folder part and those inside the links' own targets too. `path` becomes
+// that path (no link anywhere in it); `st` is the status of the file at the
+// end and `exists` says whether there is one.
+Outcome ResolveLinks(std::string& path, struct stat& st, bool& exists) {
     constexpr int kMaxLinks = 40; // as the kernel allows in one path
-    for (int links = 0; S_ISLNK(st.st_mode); ++links) {
-        if (links == kMaxLinks)
+    exists = false;
+    if (path.empty())
+        return {false, ErrorText(ENOENT)};
+    // The components still to walk, the next one last.
+    std::vector<std::string> pending;
+    auto push = [&pending](std::string_view text) {
+        std::vector<std::string> parts;
+        std::size_t pos = 0;
+        while (pos <= text.size()) {
+            const std::size_t slash = std::min(text.find('/', pos), text.size());
+            if (slash > pos)
+                parts.emplace_back(text.substr(pos, slash - pos));
+            pos = slash + 1;
+        }
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    };
+    // The part walked so far, which holds no link: "/" at the root, "" in
+    // the current folder (so that a path without links comes out as it went
+    // in).
+    std::string done = path[0] == '/' ? "/" : "";
+    auto join = [](const std::string& folder, const std::string& name) {
+        if (folder.empty())
+            return name;
+        return folder.back() == '/' ? folder + name : folder + "/" + name;
+    };
+    push(path);
+    bool fromLink = false; // whether the last component is a link's target
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name == ".")
+            continue;
+        const std::string next = join(done, name);
+        const bool last = pending.empty();
+        if (::lstat(next.c_str(), &st) != 0) {
+            if (errno == ENOENT && fromLink)
+                return {false, "the symbolic link points nowhere"};
+            if (errno == ENOENT && last) {
+                // A new file: the folder it goes into is known.
+                path = next;
+                return {};
+            }
+            return {false, ErrorText(errno)};
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            // ".." of a folder without links in it is the kernel's "..".
+            done = next;
+            continue;
+        }
+        if (++links > kMaxLinks)
             return {false, ErrorText(ELOOP)};
-        if (IsForeignLinkInSharedFolder(path, st))
+        if (IsForeignLinkInSharedFolder(next, st))
             return {false, "the symbolic link is another user's, in a folder open to all; it is "
                            "not followed"};
         std::string to(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        const ssize_t n = ::readlink(next.c_str(), to.data(), to.size());
         if (n < 0)
             return {false, ErrorText(errno)};
         to.resize(static_cast<std::size_t>(n));
-        path = !to.empty() && to[0] == '/' ? to : FolderOf(path) + to;
-        if (::lstat(path.c_str(), &st) != 0)
-            return {false, errno == ENOENT ? std::string("the symbolic link points nowhere")
-                                           : ErrorText(errno)};
+        if (!to.empty() && to[0] == '/')
+            done = "/";
+        // A link in the last place puts its target's last component there.
+        if (last)
+            fromLink = true;
+        push(to);
     }
+    path = done.empty() ? "." : done;
+    if (::lstat(path.c_str(), &st) != 0)
+        return {false, ErrorText(errno)};
+    exists = true;
     return {};
 }
 
@@ -262,16 +321,17 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
 } // namespace
 
 Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
+    // The file at the end of every link: a link that is the target itself
+    // stays, and what it points at is replaced.
     std::string target = path;
     struct stat st {};
     bool exists = false;
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            // Replace what the link points at, so that the link stays.
-            const Outcome followed = FollowLinks(target, st);
-            if (!followed.ok)
-                return followed;
-        }
+    if (const Outcome resolved = ResolveLinks(target, st, exists); !resolved.ok)
+        return resolved;
+    // A name ending in '/' names a folder, as the kernel reads it.
+    if (path.back() == '/' && !(exists && S_ISDIR(st.st_mode)))
+        return {false, ErrorText(exists ? ENOTDIR : ENOENT)};
+    if (exists) {
         if (S_ISDIR(st.st_mode))
             return {false, ErrorText(EISDIR)};
         if (!S_ISREG(st.st_mode))
@@ -279,9 +339,6 @@ Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSin
         // Renaming would replace a file that could not be opened for writing.
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
             return {false, ErrorText(errno)};
-        exists = true;
-    } else if (errno != ENOENT) {
-        return {false, ErrorText(errno)};
     }
 
     RemoveStaleTemporaries(FolderOf(target));

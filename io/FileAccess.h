@@ -18,8 +18,9 @@
 // symbolic link to one, which keeps pointing at the new file) that the user
 // may write, or a name that does not exist yet, is ever replaced; the new
 // file keeps the old one's owner, group and mode as far as the process may
-// give them. Links are followed one by one, never one of another user in a
-// folder that anyone may write to and only owners may remove from.
+// give them. Every link on the path, in its folder part too, is followed one
+// by one, and never one of another user in a folder that anyone may write to
+// and only owners may remove from.
 Outcome SaveFileSafely(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 struct LoadResult {

@@ -88,6 +88,58 @@ std::optional<QMargins> FrameExtents(const QWindow& window) {
                     static_cast<int>(v[3]));
 }
 
+std::optional<QRect> NativeGeometry(const QWindow& window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window.handle())
+        return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, RootOf(c), 0, 0), nullptr);
+    std::optional<QRect> rect;
+    if (size && at)
+        rect = QRect(at->dst_x, at->dst_y, size->width, size->height);
+    std::free(size);
+    std::free(at);
+    return rect;
+}
+
+bool SetNativeGeometry(const QWindow& window, const QRect& rect) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window.handle() || rect.width() < 1 || rect.height() < 1)
+        return false;
+    const uint32_t values[] = {static_cast<uint32_t>(rect.x()), static_cast<uint32_t>(rect.y()),
+                               static_cast<uint32_t>(rect.width()),
+                               static_cast<uint32_t>(rect.height())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(c);
+    return true;
+}
+
+bool ClearResizeIncrement(const QWindow& window) {
+    xcb_connection_t* c = Connection();
+    if (!c || !window.handle())
+        return false;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // WM_SIZE_HINTS: flags, then 17 fields; PResizeInc is bit 8, the
+    // increments are fields 9 and 10.
+    std::optional<std::vector<uint32_t>> hints =
+        Property(c, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
+    constexpr uint32_t kResizeIncrement = 1u << 8;
+    if (!hints || hints->size() < 11 || !((*hints)[0] & kResizeIncrement))
+        return false;
+    (*hints)[0] &= ~kResizeIncrement;
+    (*hints)[9] = (*hints)[10] = 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, static_cast<uint32_t>(hints->size()),
+                        hints->data());
+    xcb_flush(c);
+    return true;
+}
+
 std::optional<QMargins> RequestFrameExtents(const QWindow& window, int timeoutMs) {
     xcb_connection_t* c = Connection();
     if (!c || !window.handle() || !ManagerAnswersFrameRequests(c))
@@ -113,8 +165,10 @@ std::optional<QMargins> RequestFrameExtents(const QWindow& window, int timeoutMs
 }
 
 FrameExtentsWatcher::FrameExtentsWatcher(const QWindow& window, QObject& context,
-                                         std::function<void()> changed)
-    : m_window(window), m_context(context), m_changed(std::move(changed)) {
+                                         std::function<void()> changed,
+                                         std::function<void()> incrementCleared)
+    : m_window(window), m_context(context), m_changed(std::move(changed)),
+      m_incrementCleared(std::move(incrementCleared)) {
     if (xcb_connection_t* c = Connection()) {
         m_extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -137,6 +191,9 @@ bool FrameExtentsWatcher::nativeEventFilter(const QByteArray& eventType, void* m
     case XCB_PROPERTY_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         changed = e->window == ours && e->atom == m_extentsAtom;
+        if (m_incrementCleared && e->window == ours && e->atom == XCB_ATOM_WM_NORMAL_HINTS &&
+            ClearResizeIncrement(m_window))
+            QTimer::singleShot(0, &m_context, m_incrementCleared);
         break;
     }
     case XCB_REPARENT_NOTIFY:

@@ -8,6 +8,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <functional>
 #include <optional>
 
@@ -22,12 +23,31 @@ std::optional<QMargins> FrameExtents(const QWindow& window);
 // such requests.
 std::optional<QMargins> RequestFrameExtents(const QWindow& window, int timeoutMs);
 
+// The rectangle of `window`'s own X window (without the frame) on the
+// screen, in device pixels, as the X server has it. Nothing off X11.
+std::optional<QRect> NativeGeometry(const QWindow& window);
+
+// Moves and resizes `window`'s own X window to `rect`, in device pixels,
+// exactly (the toolkit's logical rectangles cannot name every device pixel
+// on a screen scaled by a fraction). False off X11.
+bool SetNativeGeometry(const QWindow& window, const QRect& rect);
+
+// Takes the resize increment out of the size hints of `window`. On a scaled
+// screen the toolkit asks for steps of the scale (2 x 2 at twice the size),
+// and a window manager that keeps to them cannot give the frame a size that
+// is not a multiple of them. True when there was one to take out.
+bool ClearResizeIncrement(const QWindow& window);
+
 // Calls `changed` (from the event loop, after the toolkit has seen the
 // event, and only while `context` lives) whenever the window manager sets or changes the frame
 // margins of `window`, or reparents it into a frame.
 class FrameExtentsWatcher : public QAbstractNativeEventFilter {
   public:
-    FrameExtentsWatcher(const QWindow& window, QObject& context, std::function<void()> changed);
+    // `incrementCleared`, when given, is called (the same way) after the
+    // toolkit set its size hints again with a resize increment, which the
+    // watcher has taken out (see ClearResizeIncrement).
+    FrameExtentsWatcher(const QWindow& window, QObject& context, std::function<void()> changed,
+                        std::function<void()> incrementCleared = {});
     ~FrameExtentsWatcher() override;
     FrameExtentsWatcher(const FrameExtentsWatcher&) = delete;
     FrameExtentsWatcher& operator=(const FrameExtentsWatcher&) = delete;
@@ -38,5 +58,6 @@ class FrameExtentsWatcher : public QAbstractNativeEventFilter {
     const QWindow& m_window;
     QObject& m_context;
     std::function<void()> m_changed;
+    std::function<void()> m_incrementCleared;
     unsigned m_extentsAtom = 0;
 };

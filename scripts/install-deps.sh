@@ -21,12 +21,12 @@ test_packages=(
   xvfb xauth xdotool x11-utils imagemagick
   ghostscript strace
   clang-14 clang-format-14 libclang-rt-14-dev
-  # the window under a window manager
-  openbox wmctrl
+  # the window under a window manager, and under a Wayland compositor
+  openbox wmctrl weston qt6-wayland
   # the window's latency measured from outside (bench/window)
   libxtst-dev libxext-dev
   # the desktop metadata, the file type and the Debian package
-  desktop-file-utils appstream shared-mime-info dpkg-dev man-db
+  desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
 )
 
 case "$what" in

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +23,9 @@ constexpr std::string_view kHelp =
        quorv-script --help | --version
 
 Runs the canvas view without a window. Commands are read from SCRIPT, or from
-standard input when SCRIPT is "-" or absent, one per line. Blank lines and
-lines whose first non-blank character is '#' are skipped.
+standard input when SCRIPT is "-" or absent, one per line ("--" before a
+SCRIPT whose name starts with '-'). Blank lines and lines whose first
+non-blank character is '#' are skipped.
 
   size W H           resize the canvas to W x H client pixels, as the window
                      does (before any size line: 500 x 400)
@@ -58,7 +60,10 @@ lines whose first non-blank character is '#' are skipped.
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
-the run with "line N: " and the reason on standard error, exit status 2.
+the run with "quorv-script: line N: " and the reason on standard error, exit
+status 2. An unknown option or more than one script gives the usage line and
+exit status 2; output that cannot be written ends the run with "write error"
+and exit status 1.
 
 With --retained every repaint is drawn into a retained offscreen frame, as
 the window's canvas keeps its own: after a mouse edit only the pixels it
@@ -337,12 +342,24 @@ void SceneRenderer::ForgetView(CQuorvView&) {}
 int ScriptRunner::Run(std::istream& in) {
     std::string line;
     for (long long number = 1; std::getline(in, line); ++number) {
-        if (const Outcome done = RunLine(line); !done.ok) {
+        Outcome done;
+        try {
+            done = RunLine(line);
+        } catch (const std::bad_alloc&) {
+            // A buffer the line needed (a preview, a comb, a frame, the
+            // batched arrays) could not be had; the view keeps what it had.
+            done = Outcome::Failure(std::string(RestOfLine(line, SplitTokens(line).front())) +
+                                    ": not enough memory");
+        }
+        // What the script asked to see is lost: going on would only hide it.
+        if (!m_out)
+            return kOutputError;
+        if (!done.ok) {
             m_out.flush();
-            m_err << "line " << number << ": " << done.reason << '\n';
-            return kScriptError;
+            m_err << "quorv-script: line " << number << ": " << done.reason << '\n';
+            return m_out ? kScriptError : kOutputError;
         }
     }
     m_out.flush();
-    return 0;
+    return m_out ? 0 : kOutputError;
 }

@@ -23,6 +23,8 @@ inline constexpr int kDefaultCanvasHeight = 400;
 
 // Exit status of a run stopped by a bad line.
 inline constexpr int kScriptError = 2;
+// Exit status of a run whose output could not be written.
+inline constexpr int kOutputError = 1;
 
 // The table of script lines that --help prints.
 std::string_view ScriptHelpText();
@@ -40,7 +42,8 @@ class ScriptRunner {
     ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     // Runs every line of `in`; 0 when all ran, kScriptError after the first
-    // line that is malformed, unknown or fails (reported on `err`).
+    // line that is malformed, unknown or fails (reported on `err`), and
+    // kOutputError as soon as `out` fails (the caller knows why, and says so).
     int Run(std::istream& in);
 
     // Runs one line; not ok, with the reason, when it is malformed, unknown

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The file type the package installs: shared-mime-info, built from the
 // package file with update-mime-database into a scratch data folder, knows a
-// point file by its signature line whatever its name, and by the .qpts
-// extension; the desktop entry opens that type.
+// point file by the .qpts extension, and by its signature line where the
+// name claims no other type; the desktop entry opens that type.
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
@@ -44,6 +44,10 @@ class MimeTypeTest : public QObject {
         QTest::newRow("no extension") << "curve" << file << true;
         QTest::newRow("unknown extension") << "curve.pnts" << file << true;
         QTest::newRow("own extension") << "curve.qpts" << file << true;
+        // A name whose extension another type claims is that type: the
+        // signature only decides where the name does not.
+        QTest::newRow("text extension") << "curve.txt" << file << false;
+        QTest::newRow("image extension") << "curve.png" << file << false;
         QTest::newRow("own extension, empty") << "empty.qpts" << QByteArray() << true;
         QTest::newRow("signature not first")
             << "late" << QByteArray("\r\n[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n") << false;

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian package of a configured and built tree with CPack and
-# checks it as a packager would: its files, its library dependencies, stripped
-# binaries, and the installed quorv and quorv-script answering --version from
-# a scratch root.
-# Usage: package.sh BUILD_DIR OUT_DIR VERSION
+# checks it as a packager would: lintian, its files, its library dependencies,
+# stripped and hardened binaries, and the installed quorv and quorv-script
+# answering --version from a scratch root.
+# Usage: package.sh BUILD_DIR OUT_DIR VERSION [fortified|unfortified]
+# (a sanitizer or unoptimised build has no fortified functions to check)
 set -euo pipefail
 build=$1
 out=$2
 version=$3
+fortified=${4:-fortified}
 
 fail() { echo "FAIL: $*"; exit 1; }
 rm -rf "$out"
@@ -29,8 +31,8 @@ for f in /usr/bin/quorv /usr/bin/quorv-script \
          /usr/share/icons/hicolor/16x16/apps/org.quorv.quorv.png \
          /usr/share/icons/hicolor/256x256/apps/org.quorv.quorv.png \
          /usr/share/icons/hicolor/scalable/apps/org.quorv.quorv.svg \
-         /usr/share/man/man1/quorv.1 /usr/share/man/man1/quorv-script.1 \
-         /usr/share/doc/quorv/LICENSE; do
+         /usr/share/man/man1/quorv.1.gz /usr/share/man/man1/quorv-script.1.gz \
+         /usr/share/doc/quorv/copyright /usr/share/doc/quorv/changelog.gz; do
   grep -qx "$f" "$out/contents" || fail "not in the package: $f"
 done
 
@@ -41,13 +43,39 @@ for lib in libc6 libqt6widgets6 libqt6gui6 libqt6openglwidgets6 libpng16-16; do
   grep -q "$lib" <<<"$depends" || fail "no dependency on $lib"
 done
 
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-wayland" ] ||
+  fail "recommends: $(dpkg-deb -f "$deb" Recommends)"
+
+# Debian's own checks: no error, no warning, and none of the hardening notes
+# (those are only informational, so they are named here).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh)"
+lintian --pedantic --info --no-tag-display-limit "$deb" 2>&1 | grep -v '^running with root' \
+  >"$out/lintian" || true
+cat "$out/lintian"
+if [ "$fortified" = fortified ]; then
+  grep -qE '^[EW]: |hardening-' "$out/lintian" && fail "lintian"
+else
+  grep -E '^[EW]: |hardening-' "$out/lintian" | grep -qv 'hardening-no-fortify-functions' && fail "lintian"
+fi
+
 dpkg-deb -x "$deb" "$out/root"
 for bin in quorv quorv-script; do
-  readelf -S "$out/root/usr/bin/$bin" | grep -qE '\.symtab|\.debug_info' && fail "$bin is not stripped"
+  f=$out/root/usr/bin/$bin
+  readelf -S "$f" | grep -qE '\.symtab|\.debug_info|\.comment' && fail "$bin is not stripped"
+  # Read-only relocations bound at start, a stack protector, fortified calls.
+  readelf -lW "$f" | grep -q GNU_RELRO || fail "$bin: no RELRO"
+  readelf -dW "$f" | grep -qE 'FLAGS.*\bNOW\b|BIND_NOW' || fail "$bin: no BIND_NOW"
+  syms=$(readelf -W --dyn-syms "$f")
+  grep -q '__stack_chk_fail' <<<"$syms" || fail "$bin: no stack protector"
+  if [ "$fortified" = fortified ]; then
+    grep -qE '__[a-z]+_chk\b' <<<"$syms" || fail "$bin: no fortified functions"
+  fi
 done
 got=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$out/root/usr/bin/quorv" --version)
 [ "$got" = "quorv $version" ] || fail "installed quorv --version: $got"
 got=$("$out/root/usr/bin/quorv-script" --version)
 [ "$got" = "quorv-script $version" ] || fail "installed quorv-script --version: $got"
-man -l "$out/root/usr/share/man/man1/quorv.1" >/dev/null 2>&1 || fail "quorv.1 does not format"
+for page in quorv quorv-script; do
+  man -l "$out/root/usr/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "$page.1 does not format"
+done
 echo "package test passed"

@@ -5,14 +5,18 @@
 # (50, 50, 500 x 550); the "loaded successfully" box is owned by it, kept on
 # top and stacked above it; the outer frame stays put when the window
 # manager's theme changes the frame's margins; once the box is answered the
-# window closes through the window manager and the process ends.
-# Usage: wm.sh QUORV_BINARY OUT_DIR
+# window closes through the window manager and the process ends. With a
+# SCALE, the same on a screen scaled by it (QT_SCALE_FACTOR): the frame then
+# covers (50, 50, 500 x 550) logical pixels, that many times SCALE device
+# pixels, exactly.
+# Usage: wm.sh QUORV_BINARY OUT_DIR [SCALE]
 set -euo pipefail
 bin=$1
 out=$2
+scale=${3:-1}
 
 if [ -z "${QUORV_WM_SERVER:-}" ]; then
-  QUORV_WM_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  QUORV_WM_SERVER=1 exec xvfb-run -a -s "-screen 0 1800x1400x24" bash "$0" "$@"
 fi
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -33,6 +37,11 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
 printf '[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n120:250' >"$out/start.txt"
+# The outer frame asked for, in device pixels.
+placed=$(awk -v s="$scale" 'function r(v) { return int(v * s + 0.5) } BEGIN { printf "%d,%d %dx%d", r(50), r(50), r(500), r(550) }')
+if [ "$scale" != 1 ]; then
+  export QT_SCALE_FACTOR=$scale
+fi
 XDG_CONFIG_HOME=$out/config "$bin" "$out/start.txt" >"$out/quorv.log" 2>&1 &
 pid=$!
 
@@ -60,7 +69,7 @@ outer() {
   read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
 }
-[ "$(outer "$main")" = "50,50 500x550" ] || fail "outer frame at $(outer "$main")"
+[ "$(outer "$main")" = "$placed" ] || fail "outer frame at $(outer "$main"), expected $placed"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main window not kept on top"
 # The window class is the application id, as the desktop entry's
 # StartupWMClass says.
@@ -80,6 +89,27 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still up after Return"
+# The about box has a dialog's frame: fixed in size, nothing to maximise,
+# and the hints ask for no minimising either (openbox keeps its iconify
+# button on every dialog, whatever the hints say, so that is not checked).
+xdotool windowactivate --sync "$main" key alt+h
+sleep 0.3
+xdotool key a
+about=$(find_window '^About quorv$') || fail "no about box"
+actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
+grep -q _NET_WM_ACTION_CLOSE <<<"$actions" || fail "the about box cannot be closed: $actions"
+grep -qE '_NET_WM_ACTION_(MAXIMIZE|RESIZE)' <<<"$actions" && fail "about box actions: $actions"
+# _MOTIF_WM_HINTS: flags, functions, decorations; minimise is function 8,
+# maximise 16.
+functions=$(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
+[ $((functions & 0x18)) -eq 0 ] || fail "about box hints allow minimising or maximising: $functions"
+xdotool windowactivate --sync "$about" key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 && fail "about box still up"
+
 # Themes with other margins: the outer frame keeps its place and size, also
 # after a move.
 extents() { xprop -id "$main" _NET_FRAME_EXTENTS; }
@@ -102,16 +132,16 @@ settled() {
   fail "$2: outer frame at $(outer "$main"), expected $1"
 }
 theme Nightmare
-settled "50,50 500x550" "theme Nightmare"
+settled "$placed" "theme Nightmare"
 theme Artwiz-boxed
-settled "50,50 500x550" "theme Artwiz-boxed"
+settled "$placed" "theme Artwiz-boxed"
 wmctrl -i -r "$main" -e 0,200,120,-1,-1
 for _ in $(seq 30); do
-  [ "$(outer "$main" | cut -d' ' -f1)" != "50,50" ] && break
+  [ "$(outer "$main" | cut -d' ' -f1)" != "${placed%% *}" ] && break
   sleep 0.1
 done
 moved=$(outer "$main")
-[ "${moved%% *}" != "50,50" ] || fail "the window did not move"
+[ "${moved%% *}" != "${placed%% *}" ] || fail "the window did not move"
 sleep 0.3
 theme Clearlooks
 settled "$moved" "theme Clearlooks after a move"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "IoFixture.h"
+#include "io/FileAccess.h"
 
 namespace {
 
@@ -211,6 +212,94 @@ TEST_F(SafeSave, SymbolicLinkOfAnotherUserInASharedFolderIsNotFollowed) {
                                  MessageIcon::Error}}));
         }
     }
+}
+
+Outcome SaveText(const std::string& path, const std::string& text) {
+    return SaveFileSafely(path,
+                          [&](ByteSink& sink) { return sink.Write(text.data(), text.size()); });
+}
+
+// Links anywhere on the path are followed as the kernel follows them: in
+// the folder part, inside a link's own target, and before a "..", which
+// goes up from where the link led.
+TEST_F(SafeSave, LinksInTheFolderPartAreFollowedAsTheKernelDoes) {
+    std::filesystem::create_directories(Path("sub/inner"));
+    WriteBytes(Path("file.txt"), "file");
+    ASSERT_EQ(::symlink("sub/inner", Path("rel").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("sub").c_str(), Path("abs").c_str()), 0);
+    ASSERT_EQ(::symlink("rel/w.txt", Path("hop").c_str()), 0);
+    ASSERT_EQ(::symlink("gone", Path("nowhere").c_str()), 0);
+    const struct {
+        std::string path;
+        std::string written; // where the bytes end up, or empty
+        std::string reason;  // when refused
+    } cases[] = {
+        {"rel/w.txt", "sub/inner/w.txt", ""},
+        {"abs/w.txt", "sub/w.txt", ""},
+        {"rel/../up.txt", "sub/up.txt", ""},
+        {"./sub/../sub//inner/./x.txt", "sub/inner/x.txt", ""},
+        {"hop", "sub/inner/w.txt", ""}, // the file rel/w.txt made
+        {Path("abs/inner/../y.txt"), "sub/y.txt", ""},
+        {"nowhere/w.txt", "", "No such file or directory"},
+        {"missing/w.txt", "", "No such file or directory"},
+        {"file.txt/w.txt", "", "Not a directory"},
+        {"file.txt/", "", "Not a directory"},
+        {"rel/", "", "Is a directory"},
+        {"new/", "", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome saved = SaveText(c.path, "new " + c.path);
+        EXPECT_EQ(saved.ok, c.reason.empty());
+        EXPECT_EQ(saved.reason, c.reason);
+        if (!c.written.empty()) {
+            EXPECT_EQ(ReadBytes(Path(c.written)), "new " + c.path);
+        }
+    }
+    EXPECT_EQ(ReadBytes(Path("file.txt")), "file");
+    EXPECT_EQ(LinkTarget(Path("hop")), "rel/w.txt");
+}
+
+// The rule on another user's links in a shared folder holds for every link
+// on the path, not only the last: a folder link there is not followed either,
+// whether it is named directly or reached through the saver's own links.
+TEST_F(SafeSave, AnotherUsersFolderLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to make links of other users";
+    ASSERT_EQ(::mkdir(Path("real").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(Path("stk").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(Path("stk").c_str(), 01777), 0);
+    const auto link = [&](const std::string& to, const std::string& name, uid_t owner) {
+        ASSERT_EQ(::symlink(to.c_str(), Path(name).c_str()), 0);
+        ASSERT_EQ(::lchown(Path(name).c_str(), owner, owner), 0);
+    };
+    link(Path("real"), "stk/dirlink", kNobody);
+    link(Path("real"), "stk/mine", 0);
+    link("stk/dirlink/w.txt", "hop", 0);
+    link("stk/dirlink", "hopdir", 0);
+    const std::string refused =
+        "the symbolic link is another user's, in a folder open to all; it is not followed";
+    const struct {
+        const char* path;
+        bool followed;
+    } cases[] = {
+        {"stk/dirlink/w.txt", false},
+        {"hop", false},
+        {"hopdir/w.txt", false},
+        {"stk/mine/../real/../stk/dirlink/w.txt", false},
+        {"stk/dirlink/../w.txt", false},
+        {"stk/mine/w.txt", true},
+        {"hopdir", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::remove(Path("real/w.txt"));
+        const Outcome saved = SaveText(c.path, "new");
+        EXPECT_EQ(saved.ok, c.followed);
+        EXPECT_EQ(saved.reason, c.followed ? "" : refused);
+        EXPECT_EQ(std::filesystem::exists(Path("real/w.txt")), c.followed);
+    }
+    EXPECT_EQ(Listing(), (std::set<std::string>{"hop", "hopdir", "real", "stk"}));
 }
 
 // A link that cannot be followed is refused with the real reason.

@@ -65,22 +65,40 @@ class ScriptProcess : public ::testing::Test {
     // runner starts. Signals start at their defaults, as from a shell.
     ProcessRun Run(const std::string& script, const std::function<void()>& limit) {
         WriteAll(dir / "script.qs", script);
-        const std::string out = dir / "out", err = dir / "err", scriptPath = dir / "script.qs";
+        return RunArgs({(dir / "script.qs").string()}, "", limit);
+    }
+
+    // Runs quorv-script with `args` in dir/files, `input` on its standard
+    // input and its standard output going to `stdoutPath` (dir/out when
+    // empty, which is then read back).
+    ProcessRun RunArgs(
+        const std::vector<std::string>& args, const std::string& input,
+        const std::function<void()>& limit = [] {}, const std::string& stdoutPath = "") {
+        WriteAll(dir / "in", input);
+        const std::string in = dir / "in", err = dir / "err";
+        const std::string out = stdoutPath.empty() ? (dir / "out").string() : stdoutPath;
+        std::vector<char*> argv{const_cast<char*>(QUORV_SCRIPT)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::signal(SIGXFSZ, SIG_DFL);
-            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
+            ::signal(SIGPIPE, SIG_DFL);
+            if (!std::freopen(in.c_str(), "r", stdin) || !std::freopen(out.c_str(), "w", stdout) ||
+                !std::freopen(err.c_str(), "w", stderr))
                 ::_exit(120);
             if (::chdir((dir / "files").c_str()) != 0)
                 ::_exit(121);
             limit();
-            ::execl(QUORV_SCRIPT, QUORV_SCRIPT, scriptPath.c_str(), static_cast<char*>(nullptr));
+            ::execv(QUORV_SCRIPT, argv.data());
             ::_exit(122);
         }
         ProcessRun run;
         EXPECT_GT(pid, 0);
         EXPECT_EQ(::waitpid(pid, &run.waitStatus, 0), pid);
-        run.out = ReadAll(out);
+        if (stdoutPath.empty())
+            run.out = ReadAll(out);
         run.err = ReadAll(err);
         return run;
     }
@@ -133,8 +151,147 @@ TEST_F(ScriptProcess, StartWithoutMemoryForTheArraysSaysSo) {
     ASSERT_TRUE(WIFEXITED(run.waitStatus))
         << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0);
     EXPECT_EQ(WEXITSTATUS(run.waitStatus), 1);
-    EXPECT_EQ(run.err, "not enough memory\n");
+    EXPECT_EQ(run.err, "quorv-script: not enough memory\n");
     EXPECT_EQ(run.out, "");
+}
+
+// The command line: options, scripts that cannot be read and output that
+// cannot be written. Every message names the program and the reason.
+TEST_F(ScriptProcess, CommandLineErrorsNameTheProgramAndTheReason) {
+    const std::string usage = "usage: quorv-script [--retained] [SCRIPT | --help | --version]\n";
+    WriteAll(dir / "files" / "ok.qs", "rclick 7 8\npoints\n");
+    WriteAll(dir / "files" / "-dash.qs", "title\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string stdoutPath; // empty: a file that is read back
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--bogus"}, "", "", 2, "", "quorv-script: unknown option '--bogus'\n" + usage},
+        {{"-x", "ok.qs"}, "", "", 2, "", "quorv-script: unknown option '-x'\n" + usage},
+        {{"--retained", "--frobnicate"},
+         "",
+         "",
+         2,
+         "",
+         "quorv-script: unknown option '--frobnicate'\n" + usage},
+        {{"ok.qs", "other.qs"},
+         "",
+         "",
+         2,
+         "",
+         "quorv-script: more than one script: 'ok.qs' and 'other.qs'\n" + usage},
+        {{"--help", "ok.qs"}, "", "", 2, "", "quorv-script: --help takes no script\n" + usage},
+        {{"missing.qs"},
+         "",
+         "",
+         2,
+         "",
+         "quorv-script: cannot open missing.qs: No such file or directory\n"},
+        {{"."}, "", "", 2, "", "quorv-script: cannot open .: Is a directory\n"},
+        {{"--", "-dash.qs"}, "", "", 0, "title: Untitled\n", ""},
+        {{"--retained", "ok.qs"}, "", "", 0, "points 1\n7 8 0\n", ""},
+        {{"ok.qs", "--retained"}, "", "", 0, "points 1\n7 8 0\n", ""},
+        {{"-"}, "rclick 1 2\nbad\n", "", 2, "", "quorv-script: line 2: unknown line: 'bad'\n"},
+        // Output that cannot be written: the reason, and status 1.
+        {{"--version"},
+         "",
+         "/dev/full",
+         1,
+         "",
+         "quorv-script: write error: No space left on device\n"},
+        {{"--help"},
+         "",
+         "/dev/full",
+         1,
+         "",
+         "quorv-script: write error: No space left on device\n"},
+        {{},
+         "rclick 1 2\npoints\n",
+         "/dev/full",
+         1,
+         "",
+         "quorv-script: write error: No space left on device\n"},
+        {{},
+         "points\nbad\n",
+         "/dev/full",
+         1,
+         "",
+         "quorv-script: line 2: unknown line: 'bad'\n"
+         "quorv-script: write error: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (const std::string& a : c.args)
+            label += a + " ";
+        SCOPED_TRACE(label + "> " + (c.stdoutPath.empty() ? "file" : c.stdoutPath));
+        const ProcessRun run = RunArgs(
+            c.args, c.input, [] {}, c.stdoutPath);
+        ASSERT_TRUE(WIFEXITED(run.waitStatus))
+            << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0);
+        EXPECT_EQ(WEXITSTATUS(run.waitStatus), c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A pipe whose reader has gone is a write error with its reason, not a
+// silent end by SIGPIPE.
+TEST_F(ScriptProcess, ClosedPipeOnStandardOutputIsAWriteError) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[1]);
+    // The child opens the pipe's write end again through /proc.
+    const ProcessRun run = RunArgs(
+        {"--version"}, "", [] {}, path);
+    ::close(fds[1]);
+    ASSERT_TRUE(WIFEXITED(run.waitStatus))
+        << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0);
+    EXPECT_EQ(WEXITSTATUS(run.waitStatus), 1);
+    EXPECT_EQ(run.err, "quorv-script: write error: Broken pipe\n");
+}
+
+// Under address-space limits from too small for the editor to roomy, a run
+// that loads 500,000 points, turns on the sp4 preview at 8 levels and the
+// comb, refines and renders never aborts or crashes: it ends, and any line
+// it could not run is named on standard error with the reason.
+TEST_F(ScriptProcess, ShortOfMemoryAnywhereTheRunEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any useful limit";
+#endif
+    {
+        std::ofstream file(dir / "files" / "walk.txt", std::ios::binary);
+        file << "[velkmarin.eilute.BUTINAI.turi.buti.faile]";
+        for (int i = 0; i < 500'000; ++i)
+            file << "\r\n" << 100 + (i * 7) % 300 << ':' << 100 + (i * 13) % 200;
+    }
+    const std::string script = "answer walk.txt\ncommand ID_POINTS_LOAD\npreview sp4 8\n"
+                               "comb on\nrender a.png\ncommand ID_SCHEME_SP4\nrender b.png\n"
+                               "preview-points\npoints\n";
+    for (const rlim_t mb : {100, 140, 200, 300, 400, 600, 800, 1000, 1500, 2000}) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        const ProcessRun run = Run(script, [mb] { SetLimit(RLIMIT_AS, mb << 20); });
+        ASSERT_TRUE(WIFEXITED(run.waitStatus))
+            << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0)
+            << "\n"
+            << run.err;
+        const int status = WEXITSTATUS(run.waitStatus);
+        EXPECT_TRUE(status == 0 || status == 1 || status == 2) << status;
+        if (status == 0) {
+            EXPECT_NE(run.out.find("points 999997\n"), std::string::npos);
+            continue;
+        }
+        // The runner's own last word says what failed (the GL driver may
+        // have its say before it).
+        std::string last = run.err;
+        while (!last.empty() && last.back() == '\n')
+            last.pop_back();
+        last = last.substr(last.find_last_of('\n') + 1);
+        EXPECT_EQ(last.rfind("quorv-script: ", 0), 0u) << run.err;
+    }
 }
 
 // One traced system call: name, arguments as strace prints them, result.

@@ -81,7 +81,7 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
             RunScript(std::string("rclick 5 5\npoints\n") + c.line + "\nrclick 9 9\npoints\n");
         EXPECT_EQ(r.status, kScriptError) << c.line;
         EXPECT_EQ(r.out, "points 1\n5 5 0\n") << c.line;
-        EXPECT_EQ(r.err, std::string("line 3: ") + c.error + "\n") << c.line;
+        EXPECT_EQ(r.err, std::string("quorv-script: line 3: ") + c.error + "\n") << c.line;
     }
 }
 
@@ -93,7 +93,19 @@ TEST(ScriptRunner, SkipsBlankAndCommentLinesAndAcceptsAnySpacing) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "points 1\n7 -3 0\nrepaints: 3\n");
     // A line number counts the skipped lines too.
-    EXPECT_EQ(RunScript("\n# one\n\nbad\n").err, "line 4: unknown line: 'bad'\n");
+    EXPECT_EQ(RunScript("\n# one\n\nbad\n").err, "quorv-script: line 4: unknown line: 'bad'\n");
+}
+
+// Once the output fails, the run stops: what the script asked to see would
+// be lost, and the lines after it would run unseen.
+TEST(ScriptRunner, StopsWhenTheOutputFails) {
+    std::ostringstream err;
+    std::ostream out(nullptr); // every write fails
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    std::istringstream in("rclick 1 1\npoints\nrclick 9 9\n");
+    EXPECT_EQ(runner->Run(in), kOutputError);
+    EXPECT_EQ(runner->View().m_nPoints, 1);
+    EXPECT_EQ(err.str(), "");
 }
 
 TEST(ScriptRunner, PrintsPolygonsWithFullPrecision) {
@@ -171,8 +183,9 @@ TEST(ScriptRunner, RenderDrawsAtTheCurrentSizeOrFailsClearly) {
 
     r = RunScript("size 0 10\nrender c.png\n", &fake);
     EXPECT_EQ(r.status, kScriptError);
-    EXPECT_EQ(r.err, "line 2: render: the canvas is 0 x 10 pixels, nothing to draw\n");
+    EXPECT_EQ(r.err,
+              "quorv-script: line 2: render: the canvas is 0 x 10 pixels, nothing to draw\n");
     r = RunScript("render c.png\n", nullptr);
     EXPECT_EQ(r.status, kScriptError);
-    EXPECT_EQ(r.err, "line 1: render: no renderer\n");
+    EXPECT_EQ(r.err, "quorv-script: line 1: render: no renderer\n");
 }
