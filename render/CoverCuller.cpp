@@ -106,12 +106,25 @@ long long Ceil(double v) {
     return t + (static_cast<double>(t) < v);
 }
 
+// The vertex coordinate as the GL receives it: a float. The rules must see
+// its rounding; GCC 12's SLP vectoriser at -O2 was seen to widen such a
+// float back to the double it came from, which an empty asm on the value
+// forbids.
+inline float AsSent(float v) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    __asm__("" : "+x"(v));
+#elif defined(__GNUC__)
+    __asm__("" : "+m"(v));
+#endif
+    return v;
+}
+
 // The viewport transform and the pixel regions the rules use.
 struct Frame {
     double sx, sy, ox, oy;
     long long vx0, vx1, vy0, vy1; // the viewport's pixels, inclusive
-    double X(float x) const { return (static_cast<double>(x) + 1.0) * sx + ox; }
-    double Y(float y) const { return (static_cast<double>(y) + 1.0) * sy + oy; }
+    double X(float x) const { return (static_cast<double>(AsSent(x)) + 1.0) * sx + ox; }
+    double Y(float y) const { return (static_cast<double>(AsSent(y)) + 1.0) * sy + oy; }
     // Within a pixel of the viewport (false for NaN): where vertices must
     // lie for a primitive to be tested at all.
     bool Near(double x, double y) const {
@@ -174,6 +187,14 @@ class Pass {
             return true; // lights nothing, wherever it is
         if (!m_f.Near(a.x, a.y) || !m_f.Near(b.x, b.y))
             return false;
+        // A line inside one pixel, away from its edges, meets no other
+        // pixel's diamond: it lights that pixel or nothing. (A rasteriser that
+        // takes an end's pixel by the diamond test at the end lights the end's
+        // own pixel there.) Dense polygons are mostly made of such lines.
+        const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
+        if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
+            py == Floor(a.y + kSlack) && py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
+            return m_cover.Test(px, py);
         return ForPossible(
             a, b, kSlack, [this](const Box& box) { return BoxCovered(box); },
             [this](long long x, long long y) { return m_cover.Test(x, y); });
