@@ -3,6 +3,8 @@
 // size limit during a save, an address space too small for the editor), and
 // the system calls of a save as strace sees them.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -268,6 +270,10 @@ TEST_F(ScriptProcess, ShortOfMemoryAnywhereTheRunEndsWithAMessage) {
         for (int i = 0; i < 500'000; ++i)
             file << "\r\n" << 100 + (i * 7) % 300 << ':' << 100 + (i * 13) % 200;
     }
+    // As many raster threads as the GL tests use: with one per core, how much
+    // address space the software GL takes (and where it gives up) would
+    // follow the machine.
+    setenv("LP_NUM_THREADS", "4", 0);
     const std::string script = "answer walk.txt\ncommand ID_POINTS_LOAD\npreview sp4 8\n"
                                "comb on\nrender a.png\ncommand ID_SCHEME_SP4\nrender b.png\n"
                                "preview-points\npoints\n";
