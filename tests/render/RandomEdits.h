@@ -38,9 +38,17 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         return guard ? std::uniform_int_distribution<int>(1, view.m_nPoints - 2)(rng)
                      : std::uniform_int_distribution<int>(0, view.m_nPoints - 1)(rng);
     };
+    // In long long: a point far off the canvas has its pixel at the limits
+    // of int.
     const auto near = [&](CPoint p, int r) {
         std::uniform_int_distribution<int> d(-r, r);
-        return CPoint{std::clamp(p.x + d(rng), 0, w - 1), std::clamp(p.y + d(rng), 0, h - 1)};
+        const auto onCanvas = [](int v, int step, int size) {
+            return static_cast<int>(
+                std::clamp<long long>(static_cast<long long>(v) + step, 0, size - 1));
+        };
+        const int dx = d(rng);
+        const int dy = d(rng);
+        return CPoint{onCanvas(p.x, dx, w), onCanvas(p.y, dy, h)};
     };
     const auto anywhere = [&] {
         return CPoint{std::uniform_int_distribution<int>(0, w - 1)(rng),
