@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "render/CurvatureComb.h"
 
@@ -379,6 +380,25 @@ class Pass {
         return BoxCovered(b);
     }
 
+    // For units of dots and lines only: when the extent lies inside one
+    // pixel, away from its edges by the slack and far more than the
+    // vertices' rounding, every dot falls in that pixel and every line lies
+    // inside it (which lights that pixel or nothing): whether it is covered.
+    // Nothing when the extent is not inside one pixel.
+    std::optional<bool> ExtentInOnePixel(double x0, double x1, double y0, double y1, double ax,
+                                         double ay, double canvasH) const {
+        constexpr double kFar = 1e7;
+        constexpr double kHair = 1.0 / 1024;
+        if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar))
+            return std::nullopt;
+        const double r = kSlack + kHair;
+        const long long px = Floor(x0 * ax + m_f.ox - r),
+                        py = Floor((canvasH - y1) * ay + m_f.oy - r);
+        if (px != Floor(x1 * ax + m_f.ox + r) || py != Floor((canvasH - y0) * ay + m_f.oy + r))
+            return std::nullopt;
+        return m_cover.Test(px, py);
+    }
+
   private:
     void Add(long long x, long long y) {
         if (m_cover.Set(x, y))
@@ -405,7 +425,7 @@ struct RunGeometry {
 // Whether everything units lo .. hi of the layer could light within `reach`
 // of their points (each unit's point and the point before it) is covered.
 bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo, int hi,
-                double reach, const RunGeometry& g) {
+                double reach, const RunGeometry& g, bool linesOnly) {
     double x0 = p[layer.Unit(hi)].x, x1 = x0, y0 = p[layer.Unit(hi)].y, y1 = y0;
     bool numbers = true;
     const auto add = [&](const CurvePoint& q) {
@@ -452,7 +472,13 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
                 add(p[i - 1]);
         }
     }
-    return numbers && pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach);
+    if (!numbers)
+        return false;
+    if (linesOnly)
+        if (const std::optional<bool> one =
+                pass.ExtentInOnePixel(x0, x1, y0, y1, g.ax, g.ay, g.canvasH))
+            return *one;
+    return pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach);
 }
 
 // ToPixel, inline for the coordinates that fit an int.
@@ -660,7 +686,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             };
             for (int k = size - 1; k >= 0;) {
                 const int lo = std::max(0, k - kRun + 1);
-                if (k - lo + 1 == kRun && RunCovered(pass, layer, pts, lo, k, reach, geometry) &&
+                if (k - lo + 1 == kRun &&
+                    RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers) &&
                     (!markers || circlesLater(lo, k))) {
                     std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
                     k = lo - 1;
@@ -754,7 +781,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             int run = kRun;
             for (int k = size - 1; k >= 0;) {
                 const int lo = std::max(0, k - run + 1);
-                if (k - lo + 1 == run && RunCovered(pass, layer, p, lo, k, kLineReach, geometry)) {
+                if (k - lo + 1 == run &&
+                    RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true)) {
                     std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
                     k = lo - 1;
                     run = std::min(2 * run, kMaxRun);
