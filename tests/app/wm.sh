@@ -125,7 +125,9 @@ theme() {
   [ "$(extents)" != "$before" ] || fail "theme $1 did not change the frame's margins"
 }
 settled() {
-  for _ in $(seq 30); do
+  # Up to 10 s: under a loaded machine the window's answer to the new
+  # margins can take a few seconds.
+  for _ in $(seq 100); do
     [ "$(outer "$main")" = "$1" ] && return 0
     sleep 0.1
   done
