@@ -147,6 +147,23 @@ struct WindowPoint {
     double x, y;
 };
 
+// A line along its major axis: u along it (ua <= ub), v across.
+struct MajorAxis {
+    bool xMajor;
+    double ua, va, ub, vb;
+};
+
+MajorAxis Orient(WindowPoint a, WindowPoint b) {
+    const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+    MajorAxis m{xMajor, xMajor ? a.x : a.y, xMajor ? a.y : a.x, xMajor ? b.x : b.y,
+                xMajor ? b.y : b.x};
+    if (m.ua > m.ub) {
+        std::swap(m.ua, m.ub);
+        std::swap(m.va, m.vb);
+    }
+    return m;
+}
+
 // Pixels [x0, x1] x [y0, y1], inclusive.
 struct Box {
     long long x0 = 1, x1 = 0, y0 = 1, y1 = 0;
@@ -209,13 +226,9 @@ class Pass {
     template <class Group, class Pixel>
     bool ForPossible(WindowPoint a, WindowPoint b, double slack, Group&& group,
                      Pixel&& pixel) const {
-        const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
-        double ua = xMajor ? a.x : a.y, va = xMajor ? a.y : a.x;
-        double ub = xMajor ? b.x : b.y, vb = xMajor ? b.y : b.x;
-        if (ua > ub) {
-            std::swap(ua, ub);
-            std::swap(va, vb);
-        }
+        const MajorAxis axis = Orient(a, b);
+        const bool xMajor = axis.xMajor;
+        const double ua = axis.ua, va = axis.va, ub = axis.ub, vb = axis.vb;
         const long long uLo = (xMajor ? m_f.vx0 : m_f.vy0) - 1;
         const long long uHi = (xMajor ? m_f.vx1 : m_f.vy1) + 1;
         const long long vLo = (xMajor ? m_f.vy0 : m_f.vx0) - 1;
@@ -276,13 +289,9 @@ class Pass {
     static void ForCertain(WindowPoint a, WindowPoint b, double slack, Pixel&& pixel) {
         if (a.x == b.x && a.y == b.y)
             return;
-        const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
-        double ua = xMajor ? a.x : a.y, va = xMajor ? a.y : a.x;
-        double ub = xMajor ? b.x : b.y, vb = xMajor ? b.y : b.x;
-        if (ua > ub) {
-            std::swap(ua, ub);
-            std::swap(va, vb);
-        }
+        const MajorAxis axis = Orient(a, b);
+        const bool xMajor = axis.xMajor;
+        const double ua = axis.ua, va = axis.va, ub = axis.ub, vb = axis.vb;
         if (std::abs(vb - va) > 0.875 * (ub - ua))
             return;
         const double slope = (vb - va) / (ub - ua);

@@ -35,6 +35,30 @@ OffscreenGl* Context() {
     return gl.get();
 }
 
+// Back-ends of the paint benchmarks.
+constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2;
+
+// Paints the view on a kWidth x kHeight framebuffer in every iteration,
+// each paint ended with glFinish; false (and the benchmark skipped) without
+// a framebuffer.
+bool TimePaints(benchmark::State& state, OffscreenGl& ctx, CQuorvView& view, int backEnd) {
+    ImmediateGl immediate;
+    BatchedGl batched;
+    batched.SetCulling(backEnd == kCulled ? CullMode::On : CullMode::Off);
+    GlApi& gl = backEnd == kImmediate ? static_cast<GlApi&>(immediate) : batched;
+    if (!ctx.Bind(kWidth, kHeight)) {
+        state.SkipWithError("no framebuffer");
+        return false;
+    }
+    view.OnSize(gl, kWidth, kHeight);
+    for (auto _ : state) {
+        view.OnDraw(gl);
+        ctx.Finish();
+    }
+    ctx.Release();
+    return true;
+}
+
 // Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
 // 1 batched and culled, 2 batched without culling), points, markers (0 off,
 // 1 on).
@@ -58,21 +82,10 @@ void BM_Paint(benchmark::State& state) {
     view->m_nPrevPoints = 0;
     view->m_bShowMarkers = state.range(3) != 0;
 
-    ImmediateGl immediate;
-    BatchedGl batched;
-    batched.SetCulling(state.range(1) == 1 ? CullMode::On : CullMode::Off);
-    GlApi& gl = state.range(1) == 0 ? static_cast<GlApi&>(immediate) : batched;
-    if (!ctx->Bind(kWidth, kHeight)) {
-        state.SkipWithError("no framebuffer");
+    const int backEnd = static_cast<int>(state.range(1));
+    if (!TimePaints(state, *ctx, *view, backEnd))
         return;
-    }
-    view->OnSize(gl, kWidth, kHeight);
-    for (auto _ : state) {
-        view->OnDraw(gl);
-        ctx->Finish();
-    }
-    ctx->Release();
-    if (state.range(1) == 1) {
+    if (backEnd == kCulled) {
         // What the culling leaves in of the paint.
         const CoverCuller::Drawn d = CulledScene(*view, kWidth, kHeight);
         state.counters["squares"] = static_cast<double>(d.squares);
@@ -118,20 +131,8 @@ void BM_PaintAfterReverse(benchmark::State& state) {
     }
     view->m_bShowPrevious = state.range(1) != 0;
     view->m_bShowMarkers = true;
-    ImmediateGl immediate;
-    BatchedGl batched;
-    batched.SetCulling(CullMode::On);
-    GlApi& gl = state.range(2) == 0 ? static_cast<GlApi&>(immediate) : batched;
-    if (!ctx->Bind(kWidth, kHeight)) {
-        state.SkipWithError("no framebuffer");
+    if (!TimePaints(state, *ctx, *view, state.range(2) == 0 ? kImmediate : kCulled))
         return;
-    }
-    view->OnSize(gl, kWidth, kHeight);
-    for (auto _ : state) {
-        view->OnDraw(gl);
-        ctx->Finish();
-    }
-    ctx->Release();
     state.counters["points"] = view->m_nPoints;
     state.counters["previous"] = view->m_nPrevPoints;
 }
@@ -164,20 +165,7 @@ void BM_PaintFarPoints(benchmark::State& state) {
     view->m_nPoints = 12;
     view->m_nPrevPoints = 0;
     view->m_bShowMarkers = true;
-    ImmediateGl immediate;
-    BatchedGl batched;
-    batched.SetCulling(CullMode::On);
-    GlApi& gl = state.range(1) == 0 ? static_cast<GlApi&>(immediate) : batched;
-    if (!ctx->Bind(kWidth, kHeight)) {
-        state.SkipWithError("no framebuffer");
-        return;
-    }
-    view->OnSize(gl, kWidth, kHeight);
-    for (auto _ : state) {
-        view->OnDraw(gl);
-        ctx->Finish();
-    }
-    ctx->Release();
+    TimePaints(state, *ctx, *view, state.range(1) == 0 ? kImmediate : kCulled);
 }
 
 BENCHMARK(BM_PaintFarPoints)
