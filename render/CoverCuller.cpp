@@ -446,16 +446,17 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
     };
     if (layer.units == nullptr) {
         // Consecutive units: their points and the one before, each once,
-        // two at a time.
-        int i = std::max(layer.Unit(lo) - 1, 0);
-        const int last = layer.Unit(hi);
+        // two at a time, from the last down (the pass walks the polygon
+        // backwards, so memory is read in one descending stream).
+        const int first = std::max(layer.Unit(lo) - 1, 0);
+        int i = layer.Unit(hi);
         double u0 = x0, u1 = x1, w0 = y0, w1 = y1;
         // A sum turns to NaN or infinity with any coordinate that is not a
         // finite number (or with huge ones, which are then not tested).
         double sum = 0;
-        for (; i + 1 <= last; i += 2) {
+        for (; i - 1 >= first; i -= 2) {
             const CurvePoint& a = p[i];
-            const CurvePoint& b = p[i + 1];
+            const CurvePoint& b = p[i - 1];
             sum += (a.x + a.y) + (b.x + b.y);
             x0 = std::min(x0, a.x);
             u0 = std::min(u0, b.x);
@@ -466,7 +467,7 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
             y1 = std::max(y1, a.y);
             w1 = std::max(w1, b.y);
         }
-        if (i <= last)
+        if (i >= first)
             add(p[i]);
         numbers = numbers && std::isfinite(sum);
         x0 = std::min(x0, u0);
@@ -797,7 +798,12 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                     run = std::min(2 * run, kMaxRun);
                     continue;
                 }
-                run = kRun;
+                // A long run not covered as a whole is tried again in halves
+                // before its units are looked at one by one.
+                if (run > kRun) {
+                    run /= 2;
+                    continue;
+                }
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));

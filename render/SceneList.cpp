@@ -3,6 +3,8 @@
 #include "render/SceneList.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "editor/CQuorvView.h"
 #include "render/CurvatureComb.h"
@@ -42,14 +44,34 @@ std::uint8_t PartsOf(const SceneParts* hidden, std::size_t entry, int k) {
     return hidden->parts[entry][static_cast<std::size_t>(k)];
 }
 
+// The first unit from k on (k itself included) that has a part to draw;
+// `size` when none. Units left out whole come in long stretches in dense
+// scenes: they are passed over eight at a time.
+int NextDrawn(const SceneParts* hidden, std::size_t entry, int k, int size) {
+    if (hidden == nullptr || entry >= hidden->parts.size() || hidden->parts[entry].empty())
+        return k;
+    const std::uint8_t* parts = hidden->parts[entry].data();
+    while (k + 8 <= size) {
+        std::uint64_t eight;
+        std::memcpy(&eight, parts + k, sizeof eight);
+        if (eight != 0)
+            break;
+        k += 8;
+    }
+    while (k < size && parts[k] == 0)
+        ++k;
+    return k;
+}
+
 void DrawPrevious(GlApi& gl, const SceneList& s, const LayerUnits& layer, const SceneParts* hidden,
                   std::size_t entry) {
     const PixelToGl& m = s.map;
     const CurvePoint* prev = s.previous;
     const int size = layer.Size();
-    for (int k = 0; k < size; ++k) {
-        const int i = layer.Unit(k);
+    for (int k = NextDrawn(hidden, entry, 0, size); k < size;
+         k = NextDrawn(hidden, entry, k + 1, size)) {
         const std::uint8_t parts = PartsOf(hidden, entry, k);
+        const int i = layer.Unit(k);
         const float x = m.X(prev[i].x), y = m.Y(prev[i].y);
         if ((parts & kPartSegment) != 0) {
             gl.Color3f(kGrey, kGrey, kGrey);
@@ -130,12 +152,11 @@ void DrawCurrent(GlApi& gl, const SceneList& s, const LayerUnits& layer, const S
     const int n = s.currentCount;
     const int size = layer.Size();
     const bool someCircles = hidden != nullptr && !hidden->circleSegments.empty();
-    for (int k = 0; k < size; ++k) {
+    // Every part sets its colour just before it is drawn, so a unit whose
+    // parts are all covered issues no call at all.
+    for (int k = NextDrawn(hidden, entry, 0, size); k < size;
+         k = NextDrawn(hidden, entry, k + 1, size)) {
         const std::uint8_t parts = PartsOf(hidden, entry, k);
-        // Every part sets its colour just before it is drawn, so a unit whose
-        // parts are all covered issues no call at all.
-        if (parts == 0)
-            continue;
         const int i = layer.Unit(k);
         const CurvePoint p = pts[i];
         const float px = m.X(p.x);

@@ -59,6 +59,15 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, CQuorvView& view, int
     return true;
 }
 
+// What the culling leaves in of the view's paint, as counters.
+void CountDrawn(benchmark::State& state, const CQuorvView& view) {
+    const CoverCuller::Drawn d = CulledScene(view, kWidth, kHeight);
+    state.counters["squares"] = static_cast<double>(d.squares);
+    state.counters["circles"] = static_cast<double>(d.circles);
+    state.counters["dots"] = static_cast<double>(d.dots);
+    state.counters["segments"] = static_cast<double>(d.segments);
+}
+
 // Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
 // 1 batched and culled, 2 batched without culling), points, markers (0 off,
 // 1 on).
@@ -85,14 +94,8 @@ void BM_Paint(benchmark::State& state) {
     const int backEnd = static_cast<int>(state.range(1));
     if (!TimePaints(state, *ctx, *view, backEnd))
         return;
-    if (backEnd == kCulled) {
-        // What the culling leaves in of the paint.
-        const CoverCuller::Drawn d = CulledScene(*view, kWidth, kHeight);
-        state.counters["squares"] = static_cast<double>(d.squares);
-        state.counters["circles"] = static_cast<double>(d.circles);
-        state.counters["dots"] = static_cast<double>(d.dots);
-        state.counters["segments"] = static_cast<double>(d.segments);
-    }
+    if (backEnd == kCulled)
+        CountDrawn(state, *view);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["maxRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -133,6 +136,8 @@ void BM_PaintAfterReverse(benchmark::State& state) {
     view->m_bShowMarkers = true;
     if (!TimePaints(state, *ctx, *view, state.range(2) == 0 ? kImmediate : kCulled))
         return;
+    if (state.range(2) != 0)
+        CountDrawn(state, *view);
     state.counters["points"] = view->m_nPoints;
     state.counters["previous"] = view->m_nPrevPoints;
 }
@@ -264,6 +269,36 @@ void BM_CullPass(benchmark::State& state) {
 BENCHMARK(BM_CullPass)
     ->ArgNames({"scene", "markers"})
     ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+// The culling pass alone over the scenes of BM_PaintAfterReverse, the
+// previous polygon shown or hidden. Arguments: scene, previous.
+void BM_CullPassAfterReverse(benchmark::State& state) {
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    if (state.range(0) == 0)
+        FillRandomWalk(view->m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+    else
+        FillDenseCircle(view->m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
+    view->m_nPoints = kMaxPoints;
+    view->Unrefine(SCHEME_SP3);
+    view->m_bShowPrevious = state.range(1) != 0;
+    view->m_bShowMarkers = true;
+    view->m_halfWidth = kWidth * 0.5f;
+    view->m_halfHeight = kHeight * 0.5f;
+    SceneList list;
+    ListWholeScene(*view, nullptr, list);
+    CoverCuller culler;
+    SceneParts parts;
+    for (auto _ : state) {
+        culler.Run(list, CullViewport{0, 0, kWidth, kHeight}, parts);
+        benchmark::DoNotOptimize(parts.parts.data());
+    }
+}
+
+BENCHMARK(BM_CullPassAfterReverse)
+    ->ArgNames({"scene", "previous"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
