@@ -226,7 +226,9 @@ std::optional<CullViewport> BatchedGl::CullingViewport() {
     }
     if (!cull)
         return std::nullopt;
-    return m_viewport;
+    CullViewport v = m_viewport;
+    v.always = m_cullMode == CullMode::On;
+    return v;
 }
 
 std::optional<CullMode> ParseCullMode(const std::string& name) {

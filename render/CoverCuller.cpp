@@ -825,6 +825,29 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     }
 }
 
+bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
+    constexpr double kMarkerPixels = 49.0; // the box of a marker circle
+    constexpr double kShortSegment = 8.0;  // window pixels along both axes
+    long long units = 0;
+    for (const LayerUnits& layer : list.layers)
+        units += layer.layer == Layer::Grid ? 0 : layer.Size();
+    const double pixels = static_cast<double>(viewport.width) * viewport.height;
+    if (static_cast<double>(units) * kMarkerPixels >= pixels)
+        return true;
+    if (!(list.halfWidth > 0.0f) || !(list.halfHeight > 0.0f))
+        return false;
+    // Window pixels per canvas pixel along each axis.
+    const double sx = viewport.width / (2.0 * static_cast<double>(list.halfWidth));
+    const double sy = viewport.height / (2.0 * static_cast<double>(list.halfHeight));
+    const CurvePoint* p = list.current;
+    const int n = list.currentCount;
+    int shortSegments = 0;
+    for (int i = 1; i < n; ++i)
+        shortSegments += std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy <=
+                         kShortSegment;
+    return 4 * shortSegments >= n - 1;
+}
+
 CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& parts) {
     Drawn d;
     for (std::size_t e = 0; e < list.layers.size() && e < parts.parts.size(); ++e) {

@@ -33,6 +33,13 @@ class CoverCuller {
     // `viewport`. The list and the viewport are only read.
     void Run(const SceneList& list, const CullViewport& viewport, SceneParts& out);
 
+    // Whether the pass may pay for itself on `list`: its markers could fill
+    // the viewport, or at least a quarter of its polygon's segments are
+    // short. Few points spread over the canvas and joined by long lines
+    // cover little, and looking costs more than drawing what it would
+    // leave out. Drawing everything is always the same picture.
+    static bool Pays(const SceneList& list, const CullViewport& viewport);
+
     // How many primitives of each kind `parts` leaves in (for tests and
     // benchmarks; a circle drawn in part counts as drawn).
     struct Drawn {

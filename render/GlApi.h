@@ -16,6 +16,9 @@ inline constexpr unsigned kGlScissorTest = 0x0C11;
 // A GL viewport, in window pixels.
 struct CullViewport {
     int x = 0, y = 0, width = 0, height = 0;
+    // Whether the pass runs on every frame (tests and benchmarks that
+    // exercise it), or only where it may pay for itself.
+    bool always = false;
 };
 
 class GlApi {

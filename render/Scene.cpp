@@ -37,7 +37,9 @@ void PaintScene(GlApi& gl, const CQuorvView& view, const SideViewFrame* views) {
     PaintScratch& s = Scratch();
     ListWholeScene(view, views, s.list);
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
-    const std::optional<CullViewport> cull = gl.CullingViewport();
+    std::optional<CullViewport> cull = gl.CullingViewport();
+    if (cull && !cull->always && !CoverCuller::Pays(s.list, *cull))
+        cull.reset();
     if (cull)
         s.culler.Run(s.list, *cull, s.parts);
     DrawSceneList(gl, s.list, cull ? &s.parts : nullptr);

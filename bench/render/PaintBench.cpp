@@ -44,7 +44,8 @@ constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2;
 bool TimePaints(benchmark::State& state, OffscreenGl& ctx, CQuorvView& view, int backEnd) {
     ImmediateGl immediate;
     BatchedGl batched;
-    batched.SetCulling(backEnd == kCulled ? CullMode::On : CullMode::Off);
+    // Culled: as the editor chooses on a software renderer.
+    batched.SetCulling(backEnd == kCulled ? CullMode::Auto : CullMode::Off);
     GlApi& gl = backEnd == kImmediate ? static_cast<GlApi&>(immediate) : batched;
     if (!ctx.Bind(kWidth, kHeight)) {
         state.SkipWithError("no framebuffer");
