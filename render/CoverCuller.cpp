@@ -424,17 +424,46 @@ class Pass {
 // or a dot may light beyond its points' extent.
 constexpr int kRun = 32;
 constexpr int kMaxRun = 1024;
+constexpr int kMinRun = 4;
 constexpr double kLineReach = 1.5 + 2 * kSlack;
+
+// The length of the next run to test, from the back of a layer: doubled
+// after a run found covered (up to `most`), halved after one that is not
+// (down to kMinRun, below which its units are looked at one by one). Where
+// a dense polygon crosses pixel edges, or its covered stretches end, the
+// runs shrink to the part that is covered instead of giving up on all of it.
+class RunLength {
+  public:
+    explicit RunLength(int most) : m_most(most) {}
+    int Get() const { return m_run; }
+    void Covered() { m_run = std::min(2 * m_run, m_most); }
+    bool Shrink() {
+        if (m_run <= kMinRun)
+            return false;
+        m_run /= 2;
+        return true;
+    }
+
+  private:
+    int m_run = kRun;
+    int m_most;
+};
 
 struct RunGeometry {
     double ax, ay;  // window pixels per canvas pixel
     double canvasH; // the canvas height, which rows count down from
 };
 
+// Most window pixels across the points of a run that is worth trying again
+// in halves when it is not covered: a wide run's box is costly to look at,
+// and its halves are seldom covered where it is not.
+constexpr double kNarrowRun = 16.0;
+
 // Whether everything units lo .. hi of the layer could light within `reach`
-// of their points (each unit's point and the point before it) is covered.
+// of their points (each unit's point and the point before it) is covered;
+// `narrow`: whether the points lie within kNarrowRun window pixels.
 bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo, int hi,
-                double reach, const RunGeometry& g, bool linesOnly) {
+                double reach, const RunGeometry& g, bool linesOnly, bool& narrow) {
     double x0 = p[layer.Unit(hi)].x, x1 = x0, y0 = p[layer.Unit(hi)].y, y1 = y0;
     bool numbers = true;
     const auto add = [&](const CurvePoint& q) {
@@ -482,6 +511,7 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
                 add(p[i - 1]);
         }
     }
+    narrow = (x1 - x0) * g.ax <= kNarrowRun && (y1 - y0) * g.ay <= kNarrowRun;
     if (!numbers)
         return false;
     if (linesOnly)
@@ -694,15 +724,20 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 }
                 return true;
             };
+            RunLength run(kRun);
             for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - kRun + 1);
-                if (k - lo + 1 == kRun &&
-                    RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers) &&
+                const int lo = std::max(0, k - run.Get() + 1);
+                bool narrow = true;
+                if (k - lo + 1 == run.Get() &&
+                    RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
                     (!markers || circlesLater(lo, k))) {
                     std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
                     k = lo - 1;
+                    run.Covered();
                     continue;
                 }
+                if ((narrow || run.Get() > kRun) && run.Shrink())
+                    continue;
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const CurvePoint p = pts[i];
@@ -786,24 +821,21 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
             const bool previous = layer.layer == Layer::Previous;
             const CurvePoint* p = previous ? list.previous : list.preview;
-            // Runs found covered grow, as a dense polygon lies under the
-            // markers of the current one for long stretches.
-            int run = kRun;
+            // Runs found covered grow further, as a dense polygon lies under
+            // the markers of the current one for long stretches.
+            RunLength run(kMaxRun);
             for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - run + 1);
-                if (k - lo + 1 == run &&
-                    RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true)) {
+                const int lo = std::max(0, k - run.Get() + 1);
+                bool narrow = true;
+                if (k - lo + 1 == run.Get() &&
+                    RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true, narrow)) {
                     std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
                     k = lo - 1;
-                    run = std::min(2 * run, kMaxRun);
+                    run.Covered();
                     continue;
                 }
-                // A long run not covered as a whole is tried again in halves
-                // before its units are looked at one by one.
-                if (run > kRun) {
-                    run /= 2;
+                if ((narrow || run.Get() > kRun) && run.Shrink())
                     continue;
-                }
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
