@@ -41,17 +41,52 @@ struct FileFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The records of one polygon; left uninitialised, every one is written
-// before it is read.
-struct Polygon {
-    std::unique_ptr<CurvePoint[]> p;
-    int n = 0;
+// Records for the polygons of a call, left uninitialised (every one is
+// written before it is read), grown when a call needs more.
+class Buffer {
+  public:
+    CurvePoint* Reserve(int n) {
+        if (n > m_capacity || !m_records) {
+            m_records.reset(new CurvePoint[static_cast<std::size_t>(n > 0 ? n : 1)]);
+            m_capacity = n;
+        }
+        return m_records.get();
+    }
+
+  private:
+    std::unique_ptr<CurvePoint[]> m_records;
+    int m_capacity = 0;
 };
 
-Polygon Allocate(int n) {
-    return {std::unique_ptr<CurvePoint[]>(new CurvePoint[static_cast<std::size_t>(n > 0 ? n : 1)]),
-            n};
-}
+// The two buffers a call works in. The module keeps one pair between calls,
+// as the editor keeps its arrays: a step on a large polygon would otherwise
+// spend more time having fresh pages mapped than refining. Every call holds
+// the interpreter lock, so only a call started while another is using the
+// pair (a finaliser run when an array is made) needs a pair of its own.
+class Workspace {
+  public:
+    Workspace() : m_shared(!s_inUse) { s_inUse = true; }
+    ~Workspace() {
+        if (m_shared)
+            s_inUse = false;
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    Buffer& operator[](int i) { return m_shared ? s_kept[i] : m_own[i]; }
+
+  private:
+    static inline bool s_inUse = false;
+    static inline Buffer s_kept[2];
+    bool m_shared;
+    Buffer m_own[2];
+};
+
+// A polygon in a buffer.
+struct Polygon {
+    CurvePoint* p;
+    int n;
+};
 
 std::string ShapeText(const py::array& a) {
     std::string text = "(";
@@ -71,7 +106,7 @@ int PolygonSize(const PointsIn& points) {
 }
 
 // The points (and flags) as the editor's records.
-Polygon ToPolygon(const PointsIn& points, const std::optional<MaskIn>& statics) {
+Polygon ToPolygon(const PointsIn& points, const std::optional<MaskIn>& statics, Buffer& into) {
     const int n = PolygonSize(points);
     const bool* flags = nullptr;
     if (statics) {
@@ -80,12 +115,11 @@ Polygon ToPolygon(const PointsIn& points, const std::optional<MaskIn>& statics) 
                                   ",), not " + ShapeText(*statics));
         flags = statics->data();
     }
-    Polygon poly = Allocate(n);
+    CurvePoint* p = into.Reserve(n);
     const double* xy = points.data();
-    CurvePoint* p = poly.p.get();
     for (int i = 0; i < n; ++i)
         p[i] = {xy[2 * i], xy[2 * i + 1], flags != nullptr && flags[i]};
-    return poly;
+    return {p, n};
 }
 
 py::array_t<double> PointsOf(const CurvePoint* p, int n) {
@@ -129,67 +163,69 @@ py::object Refine(const PointsIn& points, const std::string& scheme, int levels,
                   const std::optional<MaskIn>& statics) {
     const SchemeRow& row = SchemeNamed(scheme);
     CheckLevels(levels);
-    Polygon in = ToPolygon(points, statics);
+    Workspace work;
+    Polygon in = ToPolygon(points, statics, work[0]);
     if (row.statics == StaticPoints::Cleared) {
         for (int i = 0; i < in.n; ++i)
-            in.p[static_cast<std::size_t>(i)].bStatic = false;
+            in.p[i].bStatic = false;
     }
     for (int level = 0; level < levels; ++level) {
-        const RefineRefusal refusal = CheckRefinePolygon(in.p.get(), in.n, row.scheme);
+        const RefineRefusal refusal = CheckRefinePolygon(in.p, in.n, row.scheme);
         if (refusal != RefineRefusal::None)
             throw py::value_error(RefusalMessage(refusal));
-        Polygon out = Allocate(RefinedCount(in.p.get(), in.n, row.scheme));
-        out.n = RefineRule(in.p.get(), in.n, row.scheme, out.p.get());
-        in = std::move(out);
+        CurvePoint* out = work[(level + 1) % 2].Reserve(RefinedCount(in.p, in.n, row.scheme));
+        in = {out, RefineRule(in.p, in.n, row.scheme, out)};
     }
-    py::array_t<double> result = PointsOf(in.p.get(), in.n);
+    py::array_t<double> result = PointsOf(in.p, in.n);
     if (!statics)
         return result;
-    return py::make_tuple(std::move(result), FlagsOf(in.p.get(), in.n));
+    return py::make_tuple(std::move(result), FlagsOf(in.p, in.n));
 }
 
 // `levels` presses of the scheme's "Reverse" button.
 py::array_t<double> Reverse(const PointsIn& points, const std::string& scheme, int levels) {
     const SchemeRow& row = SchemeNamed(scheme);
     CheckLevels(levels);
-    Polygon in = ToPolygon(points, std::nullopt);
+    Workspace work;
+    Polygon in = ToPolygon(points, std::nullopt, work[0]);
     for (int level = 0; level < levels; ++level) {
-        Polygon out = Allocate(in.n);
-        out.n = UnrefineRule(in.p.get(), in.n, row.scheme, out.p.get());
-        in = std::move(out);
+        CurvePoint* out = work[(level + 1) % 2].Reserve(in.n);
+        in = {out, UnrefineRule(in.p, in.n, row.scheme, out)};
     }
-    return PointsOf(in.p.get(), in.n);
+    return PointsOf(in.p, in.n);
 }
 
 py::array_t<double> Load(const std::filesystem::path& path) {
     const std::string name = path.string();
     // Room for the most points a file may hold, as the window reads into;
     // only the pages the file fills are touched.
-    Polygon buffer = Allocate(kMaxPoints);
-    const LoadResult loaded = LoadPointFile(name, buffer.p.get(), kMaxPoints);
+    const std::unique_ptr<CurvePoint[]> buffer(new CurvePoint[kMaxPoints]);
+    const LoadResult loaded = LoadPointFile(name, buffer.get(), kMaxPoints);
     if (!loaded.file.ok)
         throw FileFailure(ReadFailureMessage(name, loaded.file.reason));
     if (loaded.status != ParseStatus::Done)
         throw py::value_error(ParseFailureMessage(loaded.status));
-    return PointsOf(buffer.p.get(), loaded.count);
+    return PointsOf(buffer.get(), loaded.count);
 }
 
 void Save(const std::filesystem::path& path, const PointsIn& points,
           const std::optional<MaskIn>& statics) {
-    const Polygon poly = ToPolygon(points, statics);
+    Workspace work;
+    const Polygon poly = ToPolygon(points, statics, work[0]);
     if (poly.n == 0)
         throw py::value_error(kNoPointsToSave);
     const std::string name = path.string();
-    const Outcome saved = SaveFileSafely(
-        name, [&](ByteSink& sink) { return WritePointFile(poly.p.get(), poly.n, sink); });
+    const Outcome saved =
+        SaveFileSafely(name, [&](ByteSink& sink) { return WritePointFile(poly.p, poly.n, sink); });
     if (!saved.ok)
         throw FileFailure(WriteFailureMessage(name, saved.reason));
 }
 
 py::array_t<double> Comb(const PointsIn& points) {
-    const Polygon poly = ToPolygon(points, std::nullopt);
+    Workspace work;
+    const Polygon poly = ToPolygon(points, std::nullopt, work[0]);
     std::unique_ptr<CombTooth[]> teeth(new CombTooth[static_cast<std::size_t>(poly.n + 1)]);
-    const int m = BuildComb(poly.p.get(), poly.n, teeth.get());
+    const int m = BuildComb(poly.p, poly.n, teeth.get());
     py::array_t<double> out({static_cast<py::ssize_t>(m), py::ssize_t{4}});
     double* t = out.mutable_data();
     for (int i = 0; i < m; ++i) {
@@ -203,8 +239,9 @@ py::array_t<double> Comb(const PointsIn& points) {
 }
 
 bool IsClosed(const PointsIn& points) {
-    const Polygon poly = ToPolygon(points, std::nullopt);
-    return IsClosedPolygon(poly.p.get(), poly.n);
+    Workspace work;
+    const Polygon poly = ToPolygon(points, std::nullopt, work[0]);
+    return IsClosedPolygon(poly.p, poly.n);
 }
 
 } // namespace
