@@ -151,7 +151,20 @@ const SchemeRow& SchemeNamed(const std::string& name) {
     throw py::value_error("unknown scheme '" + name + "' (one of " + known + ")");
 }
 
-void CheckLevels(int levels) {
+// Whether a press gave back its input. Every later press then gives the same
+// again, so a run of presses can stop there: an empty polygon given a
+// billion levels returns at once.
+bool SamePolygon(Polygon a, Polygon b) noexcept {
+    if (a.n != b.n)
+        return false;
+    for (int i = 0; i < a.n; ++i) {
+        if (!SameCoordinates(a.p[i], b.p[i]) || a.p[i].bStatic != b.p[i].bStatic)
+            return false;
+    }
+    return true;
+}
+
+void CheckLevels(long long levels) {
     if (levels < 0)
         throw py::value_error("levels must be 0 or more, not " + std::to_string(levels));
 }
@@ -159,7 +172,7 @@ void CheckLevels(int levels) {
 // `levels` presses of the scheme's button. A scheme whose command clears the
 // static flags clears them first, as the command does; every press makes the
 // window's checks and a refused one raises with the window's message.
-py::object Refine(const PointsIn& points, const std::string& scheme, int levels,
+py::object Refine(const PointsIn& points, const std::string& scheme, long long levels,
                   const std::optional<MaskIn>& statics) {
     const SchemeRow& row = SchemeNamed(scheme);
     CheckLevels(levels);
@@ -169,12 +182,17 @@ py::object Refine(const PointsIn& points, const std::string& scheme, int levels,
         for (int i = 0; i < in.n; ++i)
             in.p[i].bStatic = false;
     }
-    for (int level = 0; level < levels; ++level) {
+    for (long long level = 0; level < levels; ++level) {
         const RefineRefusal refusal = CheckRefinePolygon(in.p, in.n, row.scheme);
         if (refusal != RefineRefusal::None)
             throw py::value_error(RefusalMessage(refusal));
-        CurvePoint* out = work[(level + 1) % 2].Reserve(RefinedCount(in.p, in.n, row.scheme));
-        in = {out, RefineRule(in.p, in.n, row.scheme, out)};
+        CurvePoint* out =
+            work[level % 2 == 0 ? 1 : 0].Reserve(RefinedCount(in.p, in.n, row.scheme));
+        const Polygon next{out, RefineRule(in.p, in.n, row.scheme, out)};
+        const bool fixed = SamePolygon(in, next);
+        in = next;
+        if (fixed)
+            break;
     }
     py::array_t<double> result = PointsOf(in.p, in.n);
     if (!statics)
@@ -183,14 +201,18 @@ py::object Refine(const PointsIn& points, const std::string& scheme, int levels,
 }
 
 // `levels` presses of the scheme's "Reverse" button.
-py::array_t<double> Reverse(const PointsIn& points, const std::string& scheme, int levels) {
+py::array_t<double> Reverse(const PointsIn& points, const std::string& scheme, long long levels) {
     const SchemeRow& row = SchemeNamed(scheme);
     CheckLevels(levels);
     Workspace work;
     Polygon in = ToPolygon(points, std::nullopt, work[0]);
-    for (int level = 0; level < levels; ++level) {
-        CurvePoint* out = work[(level + 1) % 2].Reserve(in.n);
-        in = {out, UnrefineRule(in.p, in.n, row.scheme, out)};
+    for (long long level = 0; level < levels; ++level) {
+        CurvePoint* out = work[level % 2 == 0 ? 1 : 0].Reserve(in.n);
+        const Polygon next{out, UnrefineRule(in.p, in.n, row.scheme, out)};
+        const bool fixed = SamePolygon(in, next);
+        in = next;
+        if (fixed)
+            break;
     }
     return PointsOf(in.p, in.n);
 }

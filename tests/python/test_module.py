@@ -123,6 +123,18 @@ def test_capacity_counts_the_static_points():
         quorv.refine(pts, "sp3", static=flags)
 
 
+@pytest.mark.parametrize(
+    "call, count",
+    [
+        (lambda: quorv.refine(np.zeros((0, 2)), "sp4", levels=2**62), 0),
+        (lambda: quorv.reverse(np.array([[5.0, 6.0]]), "sp3", levels=2**62), 1),
+        (lambda: quorv.reverse(SQUARE[:3], "sp4", levels=2**62), 3),
+    ],
+)
+def test_many_levels_of_a_polygon_the_press_leaves_alone(call, count):
+    assert call().shape == (count, 2)
+
+
 def test_refused_level_gives_no_partial_result():
     # The second press of three needs a closed polygon that the first did
     # not leave: nothing comes back.
