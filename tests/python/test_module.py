@@ -2,7 +2,10 @@
 # The quorv module's functions: results, the arrays they take and give, and
 # the errors they raise with the window's words.
 import os
+import pathlib
 import subprocess
+import sys
+import types
 
 import numpy as np
 import pytest
@@ -233,3 +236,23 @@ def test_module_facts():
     script = os.environ["QUORV_SCRIPT"]
     shown = subprocess.run([script, "--version"], capture_output=True, text=True, check=True)
     assert shown.stdout.strip() == f"quorv-script {quorv.__version__}"
+
+
+def test_readme_example(monkeypatch):
+    # The README's example, with a stand-in for matplotlib (not a dependency
+    # of the tests) that keeps what it was asked to plot.
+    readme = (pathlib.Path(__file__).parents[2] / "README.md").read_text()
+    example = readme.split("```python\n", 1)[1].split("```", 1)[0]
+    assert len(example.strip().splitlines()) == 5
+    plotted = []
+    pyplot = types.ModuleType("matplotlib.pyplot")
+    pyplot.plot = lambda *args: plotted.extend(args)
+    pyplot.axis = pyplot.show = lambda *args: None
+    matplotlib = types.ModuleType("matplotlib")
+    matplotlib.pyplot = pyplot
+    monkeypatch.setitem(sys.modules, "matplotlib", matplotlib)
+    monkeypatch.setitem(sys.modules, "matplotlib.pyplot", pyplot)
+    exec(compile(example, "README.md", "exec"), {})
+    x, y = plotted[3], plotted[4]
+    assert x.shape == y.shape == (65,)
+    np.testing.assert_array_equal(np.stack([x, y], axis=1), quorv.refine(SQUARE, "sp4", levels=4))
