@@ -34,7 +34,7 @@ install_to "$p"
 registered "$p"
 # The Python module goes where Debian's Python looks under a prefix other
 # than /usr (lib/python3.X/dist-packages) and imports from there.
-if grep -q '^QUORV_BUILD_PYTHON:BOOL=ON' "$build/CMakeCache.txt"; then
+if grep -q '^QUORV_PYTHON_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
   [ -n "$(find "$p/lib" -path '*/python3.*/dist-packages/quorv.cpython-*.so' 2>/dev/null)" ] ||
     fail "the Python module is not in $p/lib/python3.X/dist-packages"
   PYTHONPATH=$(echo "$p"/lib/python3.*/dist-packages) /usr/bin/python3 -c 'import quorv' ||
