@@ -87,7 +87,13 @@ if grep -q '^QUORV_PYTHON_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
   for dep in python3-numpy 'python3 (>= ' 'python3 (<< ' libstdc++6; do
     grep -qF "$dep" <<<"$depends" || fail "no dependency on $dep"
   done
-  got=$(PYTHONPATH="$out/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+  # A sanitized module needs its runtime (and the C++ one) loaded first.
+  preload=
+  if readelf -dW "$out/root$module" | grep -q 'libasan'; then
+    preload="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libstdc++.so)"
+  fi
+  got=$(LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 \
+    PYTHONPATH="$out/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
     'import quorv; print(quorv.__version__, len(quorv.refine([[0, 0], [8, 0], [8, 8], [0, 0]], "sp4")))')
   [ "$got" = "$version 7" ] || fail "the packaged module: $got"
 fi
