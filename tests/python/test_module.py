@@ -164,6 +164,10 @@ def test_load_errors(tmp_path):
     for content, message in [
         (b"not a point file\r\n1:2", "wrong file format"),
         (b"[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n1:2\r\n3 4", "wrong file format - no coord"),
+        (
+            b"\r\n".join([b"[velkmarin.eilute.BUTINAI.turi.buti.faile]"] + [b"1:2"] * 1_000_001),
+            "wrong file format - more than 1000000 points",
+        ),
     ]:
         bad.write_bytes(content)
         with pytest.raises(ValueError) as raised:
