@@ -159,6 +159,13 @@ def test_save_and_load(tmp_path):
     assert quorv.load(path).shape == (9 + 5, 2)
 
 
+def test_load_takes_a_full_polygon(tmp_path):
+    path = tmp_path / "full.txt"
+    path.write_bytes(b"\r\n".join([b"[velkmarin.eilute.BUTINAI.turi.buti.faile]"] + [b"-7:9"] * 1_000_000))
+    loaded = quorv.load(path)
+    assert loaded.shape == (1_000_000, 2) and (loaded == [-7.0, 9.0]).all()
+
+
 def test_load_errors(tmp_path):
     bad = tmp_path / "bad.txt"
     for content, message in [
