@@ -85,7 +85,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "PostScript drawing beside them.\n"
     "\n"
     "Includes quorv-script, which runs the same editor from a script without a\n"
-    "window.")
+    "window, and the Python module quorv, which refines numpy arrays with the\n"
+    "same schemes.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -101,4 +102,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # Stripped as Debian strips its binaries: no symbols, no compiler comment.
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripPackage.cmake)
+# Read by cpack when it packs: what the folders found out after this file
+# (the Python the module is built for) adds to the package's fields.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/package/project-config.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "")
 include(CPack)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Run by CPack over the staged files before it packs them: strips the
-# executables as dh_strip does.
-file(GLOB_RECURSE _files LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
+# executables and the Python module as dh_strip does.
+file(GLOB_RECURSE _files LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/lib/python3/dist-packages/*.so")
 foreach(_file IN LISTS _files)
   if(IS_SYMLINK ${_file})
     continue()

@@ -4,18 +4,11 @@
 #include "editor/CQuorvView.h"
 #include "io/FileAccess.h"
 #include "io/PointFile.h"
-
-namespace {
-
-std::string FileError(const char* what, const std::string& path, const std::string& reason) {
-    return std::string(what) + path + "\n" + reason;
-}
-
-} // namespace
+#include "io/PointFileMessages.h"
 
 void CQuorvView::OnPointsSave() {
     if (m_nPoints == 0) {
-        m_host.MessageBox("no points to add", MessageIcon::Error);
+        m_host.MessageBox(kNoPointsToSave, MessageIcon::Error);
         return;
     }
     CurrentDirectoryGuard cwd;
@@ -31,7 +24,7 @@ void CQuorvView::OnPointsSave() {
     if (pointFile.ok)
         m_host.SetDocumentTitle(FileNameOf(*path));
     else
-        failures = FileError("cannot write file: ", *path, pointFile.reason);
+        failures = WriteFailureMessage(*path, pointFile.reason);
 
     // The drawing is written even when the point file was not.
     const std::string psPath = *path + ".ps";
@@ -39,8 +32,7 @@ void CQuorvView::OnPointsSave() {
     const Outcome psFile = SaveFileSafely(
         psPath, [&](ByteSink& sink) { return WritePostScript(points, count, halfHeight, sink); });
     if (!psFile.ok)
-        failures += (failures.empty() ? "" : "\n") +
-                    FileError("cannot write file: ", psPath, psFile.reason);
+        failures += (failures.empty() ? "" : "\n") + WriteFailureMessage(psPath, psFile.reason);
 
     // One box for the whole command, naming every file that failed.
     if (!failures.empty())
@@ -78,25 +70,12 @@ void CQuorvView::OnPointsLoad() {
     if (loaded.file.ok && loaded.status == ParseStatus::Done)
         m_edits.ReplaceWithLoaded(loaded.count);
     if (!loaded.file.ok) {
-        m_host.MessageBox(FileError("cannot read file: ", *path, loaded.file.reason),
-                          MessageIcon::Error);
+        m_host.MessageBox(ReadFailureMessage(*path, loaded.file.reason), MessageIcon::Error);
         Repaint();
         return;
     }
-    switch (loaded.status) {
-    case ParseStatus::Done:
-        break;
-    case ParseStatus::BadSignature:
-        m_host.MessageBox("wrong file format", MessageIcon::Error);
-        Repaint();
-        return;
-    case ParseStatus::NoCoord:
-        m_host.MessageBox("wrong file format - no coord", MessageIcon::Error);
-        Repaint();
-        return;
-    case ParseStatus::TooManyPoints:
-    case ParseStatus::Reading:
-        m_host.MessageBox("wrong file format - more than 1000000 points", MessageIcon::Error);
+    if (loaded.status != ParseStatus::Done) {
+        m_host.MessageBox(ParseFailureMessage(loaded.status), MessageIcon::Error);
         Repaint();
         return;
     }

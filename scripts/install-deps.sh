@@ -27,6 +27,8 @@ test_packages=(
   libxtst-dev libxext-dev
   # the desktop metadata, the file type and the Debian package
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
+  # the Python module (python/) and its tests
+  pybind11-dev python3-dev python3-numpy python3-pytest
 )
 
 case "$what" in

@@ -32,6 +32,19 @@ printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other\nMimeType=text
 listing "$p" >"$out/before"
 install_to "$p"
 registered "$p"
+# The Python module goes where Debian's Python looks under a prefix other
+# than /usr (lib/python3.X/dist-packages) and imports from there.
+if grep -q '^QUORV_PYTHON_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
+  module=$(find "$p/lib" -path '*/python3.*/dist-packages/quorv.cpython-*.so' 2>/dev/null)
+  [ -n "$module" ] || fail "the Python module is not in $p/lib/python3.X/dist-packages"
+  # A sanitized module needs its runtime (and the C++ one) loaded first.
+  preload=
+  if readelf -dW "$module" | grep -q 'libasan'; then
+    preload="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libstdc++.so)"
+  fi
+  LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 PYTHONPATH=$(dirname "$module") \
+    /usr/bin/python3 -c 'import quorv' || fail "the installed Python module does not import"
+fi
 install_to "$p" # again: the second install must not forget what the first made
 uninstall
 listing "$p" >"$out/after"

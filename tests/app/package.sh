@@ -78,4 +78,23 @@ got=$("$out/root/usr/bin/quorv-script" --version)
 for page in quorv quorv-script; do
   man -l "$out/root/usr/share/man/man1/$page.1.gz" >/dev/null 2>&1 || fail "$page.1 does not format"
 done
+# The Python module: in Debian's module folder, stripped, with the
+# interpreter and numpy it needs, importable from the scratch root.
+if grep -q '^QUORV_PYTHON_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
+  module=$(grep -E '^/usr/lib/python3/dist-packages/quorv\.cpython-[0-9]+-.*\.so$' "$out/contents") ||
+    fail "the Python module is not in the package"
+  readelf -S "$out/root$module" | grep -qE '\.symtab|\.debug_info|\.comment' && fail "the module is not stripped"
+  for dep in python3-numpy 'python3 (>= ' 'python3 (<< ' libstdc++6; do
+    grep -qF "$dep" <<<"$depends" || fail "no dependency on $dep"
+  done
+  # A sanitized module needs its runtime (and the C++ one) loaded first.
+  preload=
+  if readelf -dW "$out/root$module" | grep -q 'libasan'; then
+    preload="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libstdc++.so)"
+  fi
+  got=$(LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 \
+    PYTHONPATH="$out/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+    'import quorv; print(quorv.__version__, len(quorv.refine([[0, 0], [8, 0], [8, 8], [0, 0]], "sp4")))')
+  [ "$got" = "$version 7" ] || fail "the packaged module: $got"
+fi
 echo "package test passed"

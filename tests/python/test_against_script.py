@@ -1,0 +1,148 @@
+# SPDX-License-Identifier: MIT
+# The module against the editor itself: the same seeded random polygons,
+# static points and runs of presses (forward, reverse, refused) go through
+# quorv-script, which runs the window's commands and prints every
+# coordinate with %.17g, and through the module; every double must have the
+# same bits, every flag and every refusal message must agree.
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+import quorv
+
+SCRIPT = os.environ["QUORV_SCRIPT"]
+SIGNATURE = b"[velkmarin.eilute.BUTINAI.turi.buti.faile]"
+COMMANDS = {
+    ("sp3", False): "ID_SCHEME_SP3",
+    ("sp4", False): "ID_SCHEME_SP4",
+    ("butterfly", False): "ID_SCHEME_BUTTERFLY",
+    ("sp3", True): "ID_SCHEME_SP3_REVERSE",
+    ("sp4", True): "ID_SCHEME_SP4_REVERSE",
+    ("butterfly", True): "ID_SCHEME_BUTTERFLY_REVERSE",
+}
+# Printed points stay few enough for a quick run.
+MAX_POINTS = 3000
+
+
+def random_polygon(rng):
+    """Distinct whole-pixel points inside the default 500 x 400 canvas, open
+    or closed, and the indices to make static."""
+    n = int(rng.integers(0, 13))
+    cells = rng.choice(460 * 360, size=n, replace=False)
+    pts = np.stack([20 + cells % 460, 20 + cells // 460], axis=1).astype(np.float64)
+    if n >= 2 and rng.random() < 0.6:
+        pts = np.vstack([pts, pts[:1]])
+    share = rng.choice([0.0, 0.2, 0.5])
+    statics = [i for i in range(len(pts)) if rng.random() < share]
+    return pts, statics
+
+
+def press(cur, flags, scheme, reverse):
+    """One press of a button on (cur, flags); the message of a refusal."""
+    if reverse:
+        return quorv.reverse(cur, scheme), np.zeros(0, bool), None
+    if scheme == "butterfly":
+        flags = np.zeros_like(flags)  # its command clears the flags, refused or not
+    try:
+        out, out_flags = quorv.refine(cur, scheme, static=flags)
+        return out, out_flags, None
+    except ValueError as refused:
+        return cur, flags, str(refused)
+
+
+def run_module(cur, flags, scheme, reverse, count):
+    """`count` presses, as one call with levels when none is refused."""
+    if reverse:
+        return quorv.reverse(cur, scheme, levels=count), np.zeros(0, bool), []
+    try:
+        if scheme == "butterfly":
+            flags = np.zeros_like(flags)
+        out, out_flags = quorv.refine(cur, scheme, levels=count, static=flags)
+        return out, out_flags, []
+    except ValueError:
+        messages = []
+        for _ in range(count):
+            cur, flags, message = press(cur, flags, scheme, False)
+            if message is not None:
+                messages.append(message)
+        return cur, flags, messages
+
+
+def parse(output):
+    """The printed polygons in order, each with the error messages shown
+    since the one before."""
+    lines = output.splitlines()
+    blocks, messages, i = [], [], 0
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith("points "):
+            n = int(line.split()[1])
+            rows = [lines[i + 1 + k].split() for k in range(n)]
+            pts = np.array([[float(r[0]), float(r[1])] for r in rows], dtype=np.float64).reshape(n, 2)
+            flags = np.array([r[2] == "1" for r in rows], dtype=bool)
+            blocks.append((pts, flags, messages))
+            messages = []
+            i += n + 1
+            continue
+        if line.startswith("message error: "):
+            messages.append(line[len("message error: "):])
+        i += 1
+    return blocks
+
+
+def same_bits(a, b):
+    return a.shape == b.shape and np.array_equal(
+        np.ascontiguousarray(a).view(np.uint64), np.ascontiguousarray(b).view(np.uint64)
+    )
+
+
+@pytest.mark.parametrize("seed", range(80))
+def test_module_equals_the_editor(seed, tmp_path):
+    rng = np.random.default_rng(seed)
+    pts, statics = random_polygon(rng)
+    path = tmp_path / "polygon.txt"
+    lines = [SIGNATURE] + [b"%d:%d" % (int(x), int(y)) for x, y in pts]
+    path.write_bytes(b"\r\n".join(lines))
+
+    script = [f"answer {path}", "command ID_POINTS_LOAD", "command ID_TOGGLE_LEFT_MODE"]
+    for i in statics:
+        x, y = int(pts[i, 0]), int(pts[i, 1])
+        script += [f"lpress {x} {y}", f"lrelease {x} {y}"]
+    script.append("points")
+
+    # The runs of presses are planned on the module's results, so that the
+    # polygon stays small; the script then replays them.
+    head = subprocess.run([SCRIPT], input="\n".join(script) + "\n", capture_output=True, text=True)
+    assert head.returncode == 0, head.stderr
+    start_pts, start_flags, _ = parse(head.stdout)[0]
+    assert same_bits(start_pts, pts)
+    assert start_flags.any() == bool(statics)
+
+    cur, flags = start_pts, start_flags
+    expected = []
+    for _ in range(int(rng.integers(2, 7))):
+        scheme = str(rng.choice(quorv.schemes))
+        reverse = bool(rng.random() < 0.35)
+        count = int(rng.integers(1, 4))
+        while not reverse and count > 1 and len(cur) * 2**count > MAX_POINTS:
+            count -= 1
+        if not reverse and len(cur) * 2 > MAX_POINTS:
+            reverse = True
+        cur, flags, messages = run_module(cur, flags, scheme, reverse, count)
+        if reverse:
+            flags = np.zeros(len(cur), bool)
+        expected.append((cur, flags, messages))
+        script += [f"command {COMMANDS[(scheme, reverse)]}"] * count + ["points"]
+
+    done = subprocess.run([SCRIPT], input="\n".join(script) + "\n", capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    blocks = parse(done.stdout)[1:]
+    assert len(blocks) == len(expected)
+    for step, ((got_pts, got_flags, got_msgs), (want_pts, want_flags, want_msgs)) in enumerate(
+        zip(blocks, expected)
+    ):
+        assert same_bits(want_pts, got_pts), f"run {step}: coordinates differ"
+        np.testing.assert_array_equal(want_flags, got_flags, err_msg=f"run {step}: flags")
+        assert want_msgs == got_msgs, f"run {step}: refusals"
