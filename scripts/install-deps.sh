@@ -15,6 +15,8 @@ run_packages=(
   libx11-dev libxcb1-dev libgl-dev libegl-dev libopengl-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libpng-dev
+  # the PDF, SVG and PNG export (the runtime library comes with it)
+  libcairo2-dev libcairo2
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,6 +29,8 @@ test_packages=(
   libxtst-dev libxext-dev
   # the desktop metadata, the file type and the Debian package
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
+  # the exported PDFs checked and rasterised
+  poppler-utils qpdf
 )
 
 case "$what" in
