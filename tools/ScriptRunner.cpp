@@ -58,11 +58,13 @@ non-blank character is '#' are skipped.
                      prints the current one (N is 0 when nothing is previewed)
   render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
                      with the preview and the comb when they are on
-  export FILE [SCALE] write what the canvas shows, by FILE's extension: .pdf
-                     or .svg (a drawing, one unit one point), .png (SCALE
-                     pixels per unit: 1, 2 or 4, by default 2) or .csv (the
-                     polygon as exact "x,y,static" rows, and the preview, when
-                     one is shown, in FILE with ".preview" before ".csv")
+  export FILE [SCALE]
+                     write what the canvas shows, by FILE's extension: .pdf
+                     or .svg (a drawing, one canvas unit one point), .png
+                     (SCALE pixels per unit: 1, 2 or 4, by default 2) or .csv
+                     (the polygon as exact "x,y,static" rows, and the preview,
+                     when one is shown, in a second file: "a.csv" gives
+                     "a.preview.csv"); FILE is one word
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
