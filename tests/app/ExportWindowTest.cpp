@@ -152,8 +152,8 @@ class ExportWindowTest : public QObject {
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("&Export..."));
         QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
-        QMenu* file = Frame().menuBar()->findChildren<QMenu*>().value(0);
-        QVERIFY(file && file->actions().contains(action));
+        QMenu* file = Frame().menuBar()->actions().value(0)->menu();
+        QVERIFY(file && file->actions().value(0) == action);
     }
 
     void csvWithThePreviewLeavesTheWorkspaceAsItWas() {
