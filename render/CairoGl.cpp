@@ -34,6 +34,7 @@ void CairoGl::Clear(unsigned mask) {
     m_items.clear();
     m_lines.clear();
     m_ends.clear();
+    m_starts.clear();
     cairo_save(m_cr);
     cairo_set_source_rgb(m_cr, 0, 0, 0);
     cairo_paint(m_cr);
@@ -75,20 +76,32 @@ void CairoGl::Rectf(float x1, float y1, float x2, float y2) {
 }
 
 void CairoGl::Segment(Point a, Point b) {
-    const auto found = m_ends.find(KeyOf(a));
-    std::size_t line;
-    if (found != m_ends.end()) {
-        line = found->second;
-        m_ends.erase(found);
-        if (m_lines[line].back().x != b.x || m_lines[line].back().y != b.y)
-            m_lines[line].push_back(b);
-    } else {
-        line = m_lines.size();
-        m_lines.push_back({a, b});
-        m_items.push_back({m_colour, false, line, 0, 0, 0, 0});
+    auto same = [](Point p, Point q) { return p.x == q.x && p.y == q.y; };
+    if (const auto end = m_ends.find(KeyOf(a)); end != m_ends.end()) {
+        // The segment goes on from where a polyline ends.
+        const std::size_t line = end->second;
+        m_ends.erase(end);
+        if (!same(m_lines[line].back.back(), b))
+            m_lines[line].back.push_back(b);
+        m_ends[KeyOf(b)] = line;
+        return;
     }
-    // A later segment from this end continues the newest polyline that
+    if (const auto start = m_starts.find(KeyOf(a)); start != m_starts.end()) {
+        // It leaves from where one begins: the polyline grows backwards, as
+        // the second half of a marker circle does from the first's start.
+        const std::size_t line = start->second;
+        m_starts.erase(start);
+        if (!same(m_lines[line].First(), b))
+            m_lines[line].front.push_back(b);
+        m_starts[KeyOf(b)] = line;
+        return;
+    }
+    const std::size_t line = m_lines.size();
+    m_lines.push_back({{}, {a, b}});
+    m_items.push_back({m_colour, false, line, 0, 0, 0, 0});
+    // A later segment from either end continues the newest polyline that
     // reached it.
+    m_starts[KeyOf(a)] = line;
     m_ends[KeyOf(b)] = line;
 }
 
@@ -109,14 +122,18 @@ void CairoGl::Flush() {
             cairo_fill(m_cr);
             continue;
         }
-        const std::vector<Point>& pts = m_lines[item.line];
-        cairo_move_to(m_cr, PixelX(pts[0].x), PixelY(pts[0].y));
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            cairo_line_to(m_cr, PixelX(pts[i].x), PixelY(pts[i].y));
+        const Line& line = m_lines[item.line];
+        const Point first = line.First();
+        cairo_move_to(m_cr, PixelX(first.x), PixelY(first.y));
+        for (std::size_t i = line.front.size(); i-- > 1;)
+            cairo_line_to(m_cr, PixelX(line.front[i - 1].x), PixelY(line.front[i - 1].y));
+        for (std::size_t i = line.front.empty() ? 1 : 0; i < line.back.size(); ++i)
+            cairo_line_to(m_cr, PixelX(line.back[i].x), PixelY(line.back[i].y));
         cairo_stroke(m_cr);
     }
     cairo_restore(m_cr);
     m_items.clear();
     m_lines.clear();
     m_ends.clear();
+    m_starts.clear();
 }

@@ -5,10 +5,10 @@
 // fills.
 //
 // Line segments of one colour that continue each other (a segment starting
-// exactly where an earlier one of the same colour ended) become one
-// polyline, stroked as one path: the polygon, the previous polygon and the
-// preview are one path each, a marker circle two (its lower and its upper
-// half), the comb one through its tips plus one per tooth. A polyline is
+// exactly where an earlier one of the same colour ended, or where one
+// began) become one polyline, stroked as one path: the polygon, the previous
+// polygon, the preview and each marker circle are one path each, the comb
+// one through its tips plus one per tooth. A polyline is
 // drawn at the place of its first segment, so within a layer the polygon's
 // line lies under its markers where the canvas draws each segment over the
 // marker before it. The layers use distinct line colours, so no polyline
@@ -62,7 +62,14 @@ class CairoGl final : public GlApi {
         std::size_t line;
         double x0, y0, x1, y1;
     };
-    // Where a polyline of one colour ends, by the exact bits of both.
+    // A polyline: `front` holds the points put before its first one, last
+    // first, `back` the first point and those after it.
+    struct Line {
+        std::vector<Point> front;
+        std::vector<Point> back;
+        Point First() const { return front.empty() ? back.front() : front.back(); }
+    };
+    // Where a polyline of one colour ends or begins, by the exact bits of both.
     struct EndKey {
         std::uint32_t r, g, b, x, y;
         bool operator==(const EndKey&) const = default;
@@ -85,6 +92,8 @@ class CairoGl final : public GlApi {
     Point m_first{0, 0}; // the first vertex of a segment being given
 
     std::vector<Item> m_items;
-    std::vector<std::vector<Point>> m_lines;
-    std::unordered_map<EndKey, std::size_t, EndHash> m_ends; // to an index of m_lines
+    std::vector<Line> m_lines;
+    // The polyline (an index of m_lines) that ends, or begins, at a point.
+    std::unordered_map<EndKey, std::size_t, EndHash> m_ends;
+    std::unordered_map<EndKey, std::size_t, EndHash> m_starts;
 };

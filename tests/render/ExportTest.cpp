@@ -566,17 +566,21 @@ TEST_F(ExportTest, SvgIsXmlWithOnePathPerPolylineInTheCanvasColours) {
     EXPECT_EQ(whiteDots, 5);
     EXPECT_EQ(blueDots, 4);
 
-    // Markers on: each circle is its lower and its upper half, and the
-    // polygon is still one path.
+    // Markers on: each circle is one closed path, and the polygon is still
+    // one path.
     view.m_bShowMarkers = true;
     view.m_nPrevPoints = 0;
     view.SetPreview(kPreviewNone, 1);
     Export(Path("markers.svg"));
     doc = ParseSvg(ReadAll(Path("markers.svg")));
     ASSERT_TRUE(doc.ok) << doc.error.toStdString();
+    std::vector<int> circles;
     EXPECT_EQ(Strokes(doc, "rgb(50%,100%,50%)"), 1);
-    EXPECT_EQ(Strokes(doc, "rgb(100%,100%,10%)"), 2) << "the first point's circle";
-    EXPECT_EQ(Strokes(doc, "rgb(100%,10%,10%)"), 4) << "the two inner points' circles";
-    EXPECT_EQ(Strokes(doc, "rgb(10%,10%,100%)"), 2) << "the last point's circle";
+    EXPECT_EQ(Strokes(doc, "rgb(100%,100%,10%)", &circles), 1) << "the first point's circle";
+    EXPECT_EQ(Strokes(doc, "rgb(100%,10%,10%)", &circles), 2) << "the two inner points' circles";
+    EXPECT_EQ(Strokes(doc, "rgb(10%,10%,100%)", &circles), 1) << "the last point's circle";
+    // The columns cx - 3 .. cx + 3: the lower half's seven points, the upper
+    // half's five between its ends, and the right end again to close it.
+    EXPECT_EQ(circles, (std::vector<int>{13, 13, 13, 13}));
 }
 #endif
