@@ -345,6 +345,7 @@ TEST_F(ExportTest, FailuresLeaveNothingBehindAndSayWhy) {
     ASSERT_EQ(::mkdir(Path("folder.png").c_str(), 0755), 0);
     std::ofstream(Path("plain")) << "plain";
     std::ofstream(Path("old.pdf")) << "old bytes";
+    ASSERT_EQ(::symlink("/dev/full", Path("full.pdf").c_str()), 0);
     const struct {
         const char* name;
         std::string path;
@@ -362,6 +363,8 @@ TEST_F(ExportTest, FailuresLeaveNothingBehindAndSayWhy) {
          "cannot write file: " + Path("plain/figure.svg") + "\nNot a directory"},
         {"a folder in place of the file", Path("folder.png"),
          "cannot write file: " + Path("folder.png") + "\nIs a directory"},
+        {"a link to a device that takes no bytes", Path("full.pdf"),
+         "cannot write file: " + Path("full.pdf") + "\nnot a regular file; it is left as it is"},
         {"a CSV into a missing folder", Path("none/curve.csv"),
          "cannot write file: " + Path("none/curve.csv") + "\nNo such file or directory"},
     };
