@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <functional>
 #include <memory>
 
@@ -76,6 +79,19 @@ QTimer* AnswerExport(const QString& file, SeenDialog& seen, QStringList& boxes,
     });
     timer->start();
     return timer;
+}
+
+// Keeps every loaded library mapped until exit, so that a leak report names
+// the GL driver a leak came from (and the suppressions match it) instead of
+// an unloaded module.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -145,7 +161,10 @@ class ExportWindowTest : public QObject {
         // A refinement makes a log entry and a history step to keep.
         QVERIFY(View().OnCommand(ID_SCHEME_SP4));
     }
-    void cleanup() { m_app.reset(); }
+    void cleanup() {
+        PinLoadedLibraries();
+        m_app.reset();
+    }
 
     void theFileMenuOffersExportOnCtrlE() {
         QAction* action = Frame().findChild<QAction*>(QStringLiteral("fileExport"));
