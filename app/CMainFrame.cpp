@@ -34,6 +34,7 @@
 #include "app/AppIds.h"
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
+#include "app/ExportDialog.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
@@ -175,6 +176,15 @@ bool CMainFrame::OnCreateClient() {
 
 void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    // The export: what the canvas shows, as a drawing, a picture or data.
+    QAction* exportAction = file->addAction(QStringLiteral("&Export..."));
+    exportAction->setObjectName(QStringLiteral("fileExport"));
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction->setShortcutContext(Qt::WindowShortcut);
+    exportAction->setStatusTip(
+        QStringLiteral("Write what the canvas shows as PDF, SVG, PNG or exact CSV"));
+    connect(exportAction, &QAction::triggered, this, [this] { OnFileExport(); });
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"));
     ApplyPrompt(exit, ID_APP_EXIT);
     connect(exit, &QAction::triggered, this, [this] { OnCommand(ID_APP_EXIT); });
@@ -464,6 +474,19 @@ void CMainFrame::OnUpdateViews() {
     // A refresh paints the canvas whole, not from its kept frame.
     m_canvas->Retained().Invalidate();
     m_host.RedrawWindow();
+}
+
+// An export reads the canvas's view and writes files; the points, the log,
+// the title and the modified state stay as they are.
+void CMainFrame::OnFileExport() {
+    if (!m_canvas)
+        return;
+    const std::optional<ExportChoice> choice = AskExportChoice(*this);
+    if (!choice)
+        return;
+    const ExportResult exported = ExportView(m_canvas->View(), choice->path, choice->options);
+    if (!exported.outcome.ok)
+        m_host.MessageBox(exported.outcome.reason, MessageIcon::Error);
 }
 
 void CMainFrame::OnFilePrint() {

@@ -58,6 +58,9 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
 
     // The framework's new-document refresh: the views are redrawn.
     void OnUpdateViews();
+    // File > Export...: the export dialog, then the files; a failure's
+    // reason in a message box.
+    void OnFileExport();
     // The print command: the print dialog, then the canvas on the page.
     void OnFilePrint();
     // Draws the canvas image onto the printer's first page, scaled to fit.

@@ -15,6 +15,8 @@ run_packages=(
   libx11-dev libxcb1-dev libgl-dev libegl-dev libopengl-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libpng-dev
+  # the PDF, SVG and PNG export (the runtime library comes with it)
+  libcairo2-dev libcairo2
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -29,6 +31,8 @@ test_packages=(
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
   # the Python module (python/) and its tests
   pybind11-dev python3-dev python3-numpy python3-pytest
+  # the exported PDFs checked and rasterised
+  poppler-utils qpdf
 )
 
 case "$what" in

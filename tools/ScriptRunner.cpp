@@ -14,6 +14,7 @@
 #include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
+#include "render/SceneExport.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -57,6 +58,13 @@ non-blank character is '#' are skipped.
                      prints the current one (N is 0 when nothing is previewed)
   render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
                      with the preview and the comb when they are on
+  export FILE [SCALE]
+                     write what the canvas shows, by FILE's extension: .pdf
+                     or .svg (a drawing, one canvas unit one point), .png
+                     (SCALE pixels per unit: 1, 2 or 4, by default 2) or .csv
+                     (the polygon as exact "x,y,static" rows, and the preview,
+                     when one is shown, in a second file: "a.csv" gives
+                     "a.preview.csv"); FILE is one word
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -312,6 +320,31 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (m_retained)
             return m_renderer->WriteRetainedPng(m_view, m_width, m_height, std::string(tok[1]));
         return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]));
+    } else if (verb == "export") {
+        if (args != 1 && args != 2)
+            return wrongArgs("FILE [SCALE]");
+        ExportOptions options;
+        const std::string path(tok[1]);
+        if (args == 2) {
+            if (ExportFormatOf(path) != ExportFormat::Png)
+                return Outcome::Failure("export: a scale is given for a .png file only");
+            int scale = 0;
+            const char* first = tok[2].data();
+            const char* last = first + tok[2].size();
+            const auto parsed = std::from_chars(first, last, scale);
+            if (parsed.ec != std::errc() || parsed.ptr != last || !IsPngScale(scale))
+                return Outcome::Failure("export: the scale must be 1, 2 or 4: " + Quoted(tok[2]));
+            options.pngScale = scale;
+        }
+        const ExportResult exported = ExportView(m_view, path, options);
+        if (!exported.outcome.ok) {
+            // One line on standard error: the file and the reason.
+            std::string reason = exported.outcome.reason;
+            for (std::size_t at = reason.find('\n'); at != std::string::npos;
+                 at = reason.find('\n', at))
+                reason.replace(at, 1, ": ");
+            return Outcome::Failure("export: " + reason);
+        }
     } else {
         return Outcome::Failure("unknown line: " + Quoted(verb));
     }

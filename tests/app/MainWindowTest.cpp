@@ -606,7 +606,7 @@ class MainWindowTest : public QObject {
         const QList<QAction*> menus = Frame().menuBar()->actions();
         QCOMPARE(menus.size(), 4);
         const QStringList titles{"&File", "&Edit", "&View", "&Help"};
-        const QList<QStringList> items{{"E&xit"},
+        const QList<QStringList> items{{"&Export...", "", "E&xit"},
                                        {"&Undo", "&Redo"},
                                        {"&Toolbar", "&Status Bar", "&Preview"},
                                        {"&About quorv..."}};

@@ -75,6 +75,16 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
         {"comb", "comb: expected on or off"},
         {"comb yes", "comb: expected on or off"},
         {"preview-points 1", "preview-points: expected no arguments"},
+        {"export", "export: expected FILE [SCALE]"},
+        {"export a.png 2 3", "export: expected FILE [SCALE]"},
+        {"export a.pdf 2", "export: a scale is given for a .png file only"},
+        {"export a.png 3", "export: the scale must be 1, 2 or 4: '3'"},
+        {"export a.png 2x", "export: the scale must be 1, 2 or 4: '2x'"},
+        {"export a.txt",
+         "export: cannot export: a.txt: unknown file type; the name must end in .pdf, .svg, "
+         ".png or .csv"},
+        {"export /nonexistent-folder/a.csv",
+         "export: cannot write file: /nonexistent-folder/a.csv: No such file or directory"},
     };
     for (const auto& c : cases) {
         const RunResult r =
