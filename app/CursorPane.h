@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The status bar's cursor pane: where the mouse is on the canvas, in the
+// units the point files store.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "editor/WinTypes.h"
+
+// The canvas point under a client position of the canvas widget. The
+// editor's canvas coordinates are its client pixels; any mapping between
+// them (a zoom or a pan) goes here and nowhere else.
+CPoint ClientToCanvas(CPoint client);
+
+// "x 250, y 200"; empty when the mouse is not over the canvas.
+QString CursorPaneText(std::optional<CPoint> canvas);
