@@ -14,6 +14,7 @@
 #include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
+#include "render/StatusPaneText.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -57,6 +58,8 @@ non-blank character is '#' are skipped.
                      prints the current one (N is 0 when nothing is previewed)
   render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
                      with the preview and the comb when they are on
+  status             print "status: " and the text of the window's message
+                     pane ("Ready", or what the preview shows)
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -274,6 +277,13 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
             return failed;
         const PreviewResult r = ComputePreview(m_view);
         PrintPolygon("preview", r.points, r.points ? r.count : 0);
+    } else if (verb == "status") {
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
+        // The window's pane follows every paint; here the preview is
+        // brought up to date with the edits first, as a paint would.
+        ComputePreview(m_view);
+        m_out << "status: " << StatusPaneText(m_view) << '\n';
     } else if (verb == "log") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;

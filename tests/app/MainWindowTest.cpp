@@ -651,10 +651,21 @@ class MainWindowTest : public QObject {
                 checked << a->text();
         }
         QCOMPARE(texts,
-                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "-", "&1 level", "&2 levels",
-                              "&3 levels", "&4 levels", "&5 levels", "&6 levels", "&7 levels",
-                              "&8 levels", "-", "&Curvature Comb"}));
-        QCOMPARE(checked, (QStringList{"&None", "&4 levels"}));
+                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "Ne&xt Scheme", "-", "Le&vels",
+                              "&More Levels", "Fe&wer Levels", "-", "&Curvature Comb"}));
+        QCOMPARE(checked, (QStringList{"&None"}));
+        const QMenu* levels = preview->findChild<QMenu*>(QStringLiteral("previewLevels"));
+        QVERIFY(levels);
+        texts.clear();
+        checked.clear();
+        for (QAction* a : levels->actions()) {
+            texts << a->text();
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(texts, (QStringList{"&1 level", "&2 levels", "&3 levels", "&4 levels", "&5 levels",
+                                     "&6 levels", "&7 levels", "&8 levels"}));
+        QCOMPARE(checked, (QStringList{"&4 levels"}));
         QVERIFY(PreviewAction("previewComb")->isCheckable());
         QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
         QVERIFY(!View().m_bShowComb);
