@@ -194,6 +194,36 @@ class KeyboardAccessTest : public QObject {
         QCOMPARE(Snapshot(closer.Titles()), byButton);
     }
 
+    // A toggle's entry is ticked while what it shows is on (or its mode is in
+    // force), whether the key, the entry or the toolbar's button switched it.
+    void toggleEntriesTickWhatIsOn() {
+        ModalCloser closer;
+        for (const CommandKeys& entry : ToolbarCommandKeys()) {
+            if (!entry.checkable)
+                continue;
+            QAction* action = nullptr;
+            for (QAction* a : Frame().menuBar()->findChildren<QAction*>())
+                if (a->data().toInt() == entry.id && a->isCheckable())
+                    action = a;
+            QVERIFY2(action, entry.name);
+            auto* menu = qobject_cast<QMenu*>(action->parent());
+            QVERIFY(menu);
+            const bool start = action->isChecked();
+            QTest::keySequence(&Canvas(), KeySequences(entry).first());
+            QCOMPARE(action->isChecked(), !start);
+            QTest::mouseClick(Frame().ToolBar()->widgetForAction(ToolbarAction(entry.id)),
+                              Qt::LeftButton);
+            QCOMPARE(action->isChecked(), !start); // the menu is not open
+            emit menu->aboutToShow();
+            QCOMPARE(action->isChecked(), start);
+            action->trigger();
+            QCOMPARE(action->isChecked(), !start);
+            action->trigger();
+            QCOMPARE(action->isChecked(), start);
+        }
+        QCOMPARE(closer.Titles().size(), 8); // each mode switch says so, four times each
+    }
+
     // Every toolbar command has a window-wide menu entry with keys, and no
     // key of the window is bound twice.
     void everyCommandHasWindowKeysAndNoKeyClashes() {
