@@ -165,8 +165,8 @@ void CMainFrame::CreateKeyboardAccess() {
         indicator->show();
     }
     m_canvas->SetCursorListener([this](std::optional<CPoint> client) {
-        const QString text =
-            CursorPaneText(client ? std::optional(ClientToCanvas(*client)) : std::nullopt);
+        const QString text = CursorPaneText(
+            client ? std::optional(ClientToCanvas(m_canvas->View(), *client)) : std::nullopt);
         if (m_cursorPane->text() != text)
             m_cursorPane->setText(text);
     });

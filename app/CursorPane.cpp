@@ -2,7 +2,7 @@
 // The cursor pane's text.
 #include "app/CursorPane.h"
 
-CPoint ClientToCanvas(CPoint client) {
+CPoint ClientToCanvas(const CQuorvView& /*view*/, CPoint client) {
     return client;
 }
 

@@ -8,10 +8,12 @@
 
 #include "editor/WinTypes.h"
 
-// The canvas point under a client position of the canvas widget. The
-// editor's canvas coordinates are its client pixels; any mapping between
-// them (a zoom or a pan) goes here and nowhere else.
-CPoint ClientToCanvas(CPoint client);
+class CQuorvView;
+
+// The canvas point under a client position of the view's widget. At the
+// view's one scale the canvas coordinates are its client pixels; any mapping
+// between them (a zoom or a pan) goes here and nowhere else.
+CPoint ClientToCanvas(const CQuorvView& view, CPoint client);
 
 // "x 250, y 200"; empty when the mouse is not over the canvas.
 QString CursorPaneText(std::optional<CPoint> canvas);
