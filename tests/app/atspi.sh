@@ -4,11 +4,13 @@
 # it, quorv with its accessibility bridge on, then the reader.
 #   atspi.sh QUORV READER BUS_LAUNCHER WORKDIR
 set -euo pipefail
-if [ "${1:-}" != --inside ]; then
+# An X server of its own, so that the window takes the focus from no other
+# test's, and a session bus of its own.
+if [ -z "${QUORV_ATSPI_SERVER:-}" ]; then
   mkdir -p "$4"
-  exec dbus-run-session -- "$0" --inside "$@"
+  QUORV_ATSPI_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" \
+    dbus-run-session -- bash "$0" "$@"
 fi
-shift
 quorv=$1 reader=$2 launcher=$3 work=$4
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
