@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <dlfcn.h>
+#include <link.h>
 #include <memory>
 
 #include "app/AppIds.h"
@@ -79,6 +81,19 @@ QString Mnemonic(const QString& text) {
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("(?<!&)&([^&])")).match(text);
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+// Keeps every loaded library mapped until exit, so that a leak report names
+// the GL driver a leak came from instead of an unloaded module, which no
+// suppression can match.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -147,7 +162,10 @@ class KeyboardAccessTest : public QObject {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
     }
     void init() { Start(); }
-    void cleanup() { m_app.reset(); }
+    void cleanup() {
+        PinLoadedLibraries();
+        m_app.reset();
+    }
 
     // Each key of each toolbar command does what its button does, from
     // either pane: the same workspace, log, switches and boxes afterwards,
