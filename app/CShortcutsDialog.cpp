@@ -34,6 +34,9 @@ CShortcutsDialog::CShortcutsDialog(QWidget& window) : QDialog(&window) {
         m_table->setItem(i, 1, new QTableWidgetItem(row.command));
     }
     m_table->resizeColumnToContents(0);
+    // One line a row, all rows alike.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
 
     auto* mouse = new QLabel(MouseRules().join(QLatin1Char('\n')), this);
     mouse->setObjectName(QStringLiteral("shortcutsMouse"));

@@ -4,8 +4,25 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QWidget>
+
+namespace {
+
+// A menu's actions as it shows them, its submenus' in their place.
+void CollectMenu(const QWidget& menu, QList<const QAction*>& out) {
+    for (const QAction* action : menu.actions()) {
+        out << action;
+        if (const QMenu* sub = action->menu())
+            CollectMenu(*sub, out);
+    }
+}
+
+} // namespace
 
 QString ShortcutCommandText(const QAction& action) {
     const QVariant own = action.property(kShortcutTextProperty);
@@ -27,11 +44,21 @@ QString ShortcutKeyText(const QKeySequence& keys) {
 }
 
 std::vector<ShortcutRow> WindowShortcuts(const QWidget& window) {
+    // The menus' entries in the order they are shown, then the keys bound
+    // outside them.
+    QList<const QAction*> actions;
+    if (const auto* main = qobject_cast<const QMainWindow*>(&window))
+        if (const QMenuBar* bar = main->menuBar())
+            CollectMenu(*bar, actions);
+    for (const QAction* action : window.findChildren<QAction*>())
+        actions << action;
     std::vector<ShortcutRow> rows;
-    for (const QAction* action : window.findChildren<QAction*>()) {
+    QSet<const QAction*> listed;
+    for (const QAction* action : actions) {
         const QList<QKeySequence> shortcuts = action->shortcuts();
-        if (shortcuts.isEmpty())
+        if (shortcuts.isEmpty() || listed.contains(action))
             continue;
+        listed.insert(action);
         ShortcutRow row;
         for (const QKeySequence& keys : shortcuts)
             row.keys << ShortcutKeyText(keys);

@@ -26,7 +26,8 @@ QString ShortcutCommandText(const QAction& action);
 // One key sequence in the list's spelling.
 QString ShortcutKeyText(const QKeySequence& keys);
 
-// Every action of the window with keys, in the window's own order.
+// Every action of the window with keys: the menus' entries as the menus
+// show them, then the rest in the window's own order.
 std::vector<ShortcutRow> WindowShortcuts(const QWidget& window);
 
 // The mouse's part, beside the keys.
