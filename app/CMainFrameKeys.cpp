@@ -131,7 +131,8 @@ void CMainFrame::CreateKeyboardAccess() {
     connect(keys, &QAction::triggered, this, [this] { ShowShortcuts(); });
 
     // What a screen reader says for the toolbar's buttons and the panes. The
-    // buttons keep their empty tooltips.
+    // buttons keep their empty tooltips; Tab reaches them (a click still
+    // leaves the focus where it was), and Space presses the one focused.
     for (QAction* action : m_wndToolBar->actions()) {
         const CommandKeys* entry = FindCommandKeys(action->data().toInt());
         QWidget* button = m_wndToolBar->widgetForAction(action);
@@ -139,6 +140,7 @@ void CMainFrame::CreateKeyboardAccess() {
             continue;
         button->setAccessibleName(QString::fromLatin1(entry->name));
         button->setAccessibleDescription(QString::fromLatin1(entry->description));
+        button->setFocusPolicy(Qt::TabFocus);
     }
     m_canvas->setAccessibleName(QStringLiteral("Canvas"));
     m_canvas->setAccessibleDescription(MouseRules().join(QStringLiteral(". ")));

@@ -227,6 +227,11 @@ class KeyboardAccessTest : public QObject {
             auto* menu = qobject_cast<QMenu*>(action->parent());
             QVERIFY(menu);
             const bool start = action->isChecked();
+            // A box closed a moment ago may have left no window active, and
+            // keys go to the active one (with no window manager to hand it
+            // back, the test does).
+            Frame().activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&Frame()));
             QTest::keySequence(&Canvas(), KeySequences(entry).first());
             QCOMPARE(action->isChecked(), !start);
             QTest::mouseClick(Frame().ToolBar()->widgetForAction(ToolbarAction(entry.id)),
@@ -411,6 +416,24 @@ class KeyboardAccessTest : public QObject {
                 QVERIFY(button->toolTip().isEmpty());
         }
         QCOMPARE(names.size(), buttons);
+        // Tab reaches a button and Space presses it; a click leaves the focus
+        // where it was.
+        QWidget* grid = Frame().ToolBar()->widgetForAction(ToolbarAction(ID_TOGGLE_GRID));
+        QCOMPARE(grid->focusPolicy(), Qt::TabFocus);
+        Canvas().setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(grid, Qt::LeftButton);
+        QVERIFY(Canvas().hasFocus());
+        QVERIFY(!View().m_bShowGrid);
+        QWidget* log = Frame().LogDisplayWidget();
+        log->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(log->hasFocus());
+        QTest::keyClick(log, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(),
+                 Frame().ToolBar()->widgetForAction(ToolbarAction(ID_APP_ABOUT)));
+        grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Space);
+        QVERIFY(View().m_bShowGrid);
         QVERIFY(names.contains(QStringLiteral("Save points")));
         QVERIFY(names.contains(QStringLiteral("sp4 reverse")));
 
