@@ -80,12 +80,12 @@ void CMainFrame::CreateKeyboardAccess() {
             if (!firstToggle)
                 firstToggle = action;
         } else {
-            curve->addAction(action);
             // Groups as on the toolbar: the schemes, the files, clearing,
             // then the modes and the last point.
-            if (entry.id == ID_SCHEME_BUTTERFLY_REVERSE || entry.id == ID_POINTS_LOAD ||
-                entry.id == ID_POINTS_CLEAR)
+            if (entry.id == ID_POINTS_SAVE || entry.id == ID_POINTS_CLEAR ||
+                entry.id == ID_TOGGLE_RIGHT_MODE)
                 curve->addSeparator();
+            curve->addAction(action);
         }
         if (entry.checkable)
             m_commandChecks << action;
