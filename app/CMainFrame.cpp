@@ -35,6 +35,7 @@
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
 #include "app/ExportDialog.h"
+#include "app/ShortcutList.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
@@ -43,6 +44,7 @@
 #include "platform/WindowFrame.h"
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
+#include "render/StatusPaneText.h"
 
 namespace {
 
@@ -141,6 +143,7 @@ int CMainFrame::OnCreate() {
     if (!CreateStatusBar())
         return -1;
     CreateAccelerators();
+    CreateKeyboardAccess();
     return 0;
 }
 
@@ -192,6 +195,7 @@ void CMainFrame::CreateMenus() {
     CreateEditMenu();
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("view"));
     QAction* toolbar = view->addAction(QStringLiteral("&Toolbar"));
     toolbar->setObjectName(QStringLiteral("viewToolbar"));
     toolbar->setCheckable(true);
@@ -212,7 +216,9 @@ void CMainFrame::CreateMenus() {
     CreatePreviewMenu(view);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("help"));
     QAction* about = help->addAction(QStringLiteral("&About quorv..."));
+    about->setObjectName(QStringLiteral("helpAbout"));
     ApplyPrompt(about, ID_APP_ABOUT);
     connect(about, &QAction::triggered, this, [this] { OnCommand(ID_APP_ABOUT); });
 }
@@ -285,12 +291,45 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         connect(action, &QAction::triggered, this,
                 [&canvas, scheme] { canvas.SetPreview(scheme, canvas.m_nPreviewLevels); });
     }
+    // One key steps through the schemes in menu order, None after the last.
+    QAction* next = preview->addAction(QStringLiteral("Ne&xt Scheme"));
+    next->setObjectName(QStringLiteral("previewNextScheme"));
+    next->setShortcut(QKeySequence(Qt::Key_V));
+    next->setShortcutContext(Qt::WindowShortcut);
+    next->setProperty(kShortcutTextProperty, QStringLiteral("Preview: next scheme"));
+    connect(next, &QAction::triggered, this, [schemes] {
+        const QList<QAction*> all = schemes->actions();
+        const qsizetype at = all.indexOf(schemes->checkedAction());
+        all[(at + 1) % all.size()]->trigger();
+    });
 
+    // The levels have a menu of their own, so that their digits do not
+    // clash with the schemes' as mnemonics; two keys step through them.
     preview->addSeparator();
+    QMenu* levelMenu = preview->addMenu(QStringLiteral("Le&vels"));
+    levelMenu->setObjectName(QStringLiteral("previewLevels"));
+    const auto stepLevels = [this, &canvas](int delta) {
+        const int n =
+            std::clamp(canvas.m_nPreviewLevels + delta, kMinPreviewLevels, kMaxPreviewLevels);
+        if (n != canvas.m_nPreviewLevels)
+            m_previewLevelActions[n - kMinPreviewLevels]->trigger();
+    };
+    QAction* more = preview->addAction(QStringLiteral("&More Levels"));
+    more->setObjectName(QStringLiteral("previewMoreLevels"));
+    more->setShortcut(QKeySequence(Qt::Key_BracketRight));
+    more->setShortcutContext(Qt::WindowShortcut);
+    more->setProperty(kShortcutTextProperty, QStringLiteral("Preview: more levels"));
+    connect(more, &QAction::triggered, this, [stepLevels] { stepLevels(1); });
+    QAction* fewer = preview->addAction(QStringLiteral("Fe&wer Levels"));
+    fewer->setObjectName(QStringLiteral("previewFewerLevels"));
+    fewer->setShortcut(QKeySequence(Qt::Key_BracketLeft));
+    fewer->setShortcutContext(Qt::WindowShortcut);
+    fewer->setProperty(kShortcutTextProperty, QStringLiteral("Preview: fewer levels"));
+    connect(fewer, &QAction::triggered, this, [stepLevels] { stepLevels(-1); });
     auto* levels = new QActionGroup(preview);
     for (int n = kMinPreviewLevels; n <= kMaxPreviewLevels; ++n) {
-        QAction* action = preview->addAction(n == 1 ? QStringLiteral("&1 level")
-                                                    : QStringLiteral("&%1 levels").arg(n));
+        QAction* action = levelMenu->addAction(n == 1 ? QStringLiteral("&1 level")
+                                                      : QStringLiteral("&%1 levels").arg(n));
         action->setObjectName(QStringLiteral("previewLevels%1").arg(n));
         action->setCheckable(true);
         action->setChecked(n == canvas.m_nPreviewLevels);
@@ -324,9 +363,7 @@ void CMainFrame::SetPreviewLevels(int levels) {
 void CMainFrame::UpdateMessagePane() {
     if (!m_messagePane)
         return;
-    const std::string preview = PreviewStatusText(m_canvas->View());
-    const QString text =
-        preview.empty() ? QStringLiteral("Ready") : QString::fromStdString(preview);
+    const QString text = QString::fromStdString(StatusPaneText(m_canvas->View()));
     if (m_messagePane->text() != text)
         m_messagePane->setText(text);
 }
@@ -393,8 +430,9 @@ void CMainFrame::CreateAccelerators() {
         QKeySequence keys;
         int id;
     };
-    // Ctrl+O and Ctrl+S are not offered: the document has nothing to read or
-    // write, and a save through them would put an empty file over a point file.
+    // Ctrl+O and Ctrl+S are not the document's open and save: it has nothing
+    // to read or write, and a save through them would put an empty file over
+    // a point file. They load and save the points (app/CommandKeys.cpp).
     // The keys of undo and redo are the Edit menu's.
     const Key keys[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},

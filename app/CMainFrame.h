@@ -119,6 +119,12 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     void UpdateEditMenu();
     void UpdateMessagePane();
     void CreateAccelerators();
+    // The toolbar's commands by keyboard and for assistive technology: their
+    // menu entries and keys, the shortcut list, the buttons' accessible
+    // names, and the cursor pane (app/CMainFrameKeys.cpp).
+    void CreateKeyboardAccess();
+    void SyncCommandChecks();
+    void ShowShortcuts();
     void OnLogActivated();
     void OnNextPane();
     void UpdateIndicators();
@@ -150,6 +156,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     QLabel* m_indicators[3] = {};
 
     QLabel* m_messagePane = nullptr;
+    QLabel* m_cursorPane = nullptr;
+    QList<QAction*> m_commandChecks; // the toggles' menu entries, by command id in data()
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
     QList<QAction*> m_previewLevelActions;

@@ -119,10 +119,22 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
-    if (!InsideClient(event, this))
+    if (!InsideClient(event, this)) {
+        // A drag held outside the canvas: the cursor is not over it.
+        if (m_cursor)
+            m_cursor(std::nullopt);
         return;
+    }
     m_view.OnMouseMove(kNoKeyState, ClientPoint(event));
+    if (m_cursor)
+        m_cursor(ClientPoint(event));
     event->accept();
+}
+
+void CanvasWidget::leaveEvent(QEvent* event) {
+    QOpenGLWidget::leaveEvent(event);
+    if (m_cursor)
+        m_cursor(std::nullopt);
 }
 
 void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -7,6 +7,7 @@
 #include <QOpenGLWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "editor/CQuorvView.h"
 #include "render/RetainedCanvas.h"
@@ -28,6 +29,12 @@ class CanvasWidget : public QOpenGLWidget {
     // preview with it).
     void SetPaintedListener(std::function<void()> listener) { m_painted = std::move(listener); }
 
+    // Hears where the mouse is over the canvas, in client pixels, after
+    // every move the view has handled; nothing once it has left.
+    void SetCursorListener(std::function<void(std::optional<CPoint>)> listener) {
+        m_cursor = std::move(listener);
+    }
+
     // The scenes painted so far (tests check one per edit).
     long long Paints() const { return m_paints; }
 
@@ -39,12 +46,14 @@ class CanvasWidget : public QOpenGLWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
   private:
     CQuorvView m_view;
     RetainedCanvas m_retained{m_view}; // listens to m_view, and goes before it
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
+    std::function<void(std::optional<CPoint>)> m_cursor;
     int m_deviceWidth = 0; // the viewport, in device pixels
     int m_deviceHeight = 0;
     long long m_paints = 0;

@@ -27,6 +27,8 @@ test_packages=(
   openbox wmctrl weston qt6-wayland
   # the window's latency measured from outside (bench/window)
   libxtst-dev libxext-dev
+  # the window's AT-SPI tree, read on a private session bus
+  at-spi2-core dbus
   # the desktop metadata, the file type and the Debian package
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
   # the Python module (python/) and its tests

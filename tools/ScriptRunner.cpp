@@ -15,6 +15,7 @@
 #include "render/GlApi.h"
 #include "render/Preview.h"
 #include "render/SceneExport.h"
+#include "render/StatusPaneText.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -65,6 +66,8 @@ non-blank character is '#' are skipped.
                      (the polygon as exact "x,y,static" rows, and the preview,
                      when one is shown, in a second file: "a.csv" gives
                      "a.preview.csv"); FILE is one word
+  status             print "status: " and the text of the window's message
+                     pane ("Ready", or what the preview shows)
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -282,6 +285,13 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
             return failed;
         const PreviewResult r = ComputePreview(m_view);
         PrintPolygon("preview", r.points, r.points ? r.count : 0);
+    } else if (verb == "status") {
+        if (Outcome failed = noArgs(); !failed.ok)
+            return failed;
+        // The window's pane follows every paint; here the preview is
+        // brought up to date with the edits first, as a paint would.
+        ComputePreview(m_view);
+        m_out << "status: " << StatusPaneText(m_view) << '\n';
     } else if (verb == "log") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;

@@ -604,17 +604,23 @@ class MainWindowTest : public QObject {
 
     void menusHoldTheirItems() {
         const QList<QAction*> menus = Frame().menuBar()->actions();
-        QCOMPARE(menus.size(), 4);
-        const QStringList titles{"&File", "&Edit", "&View", "&Help"};
-        const QList<QStringList> items{{"&Export...", "", "E&xit"},
-                                       {"&Undo", "&Redo"},
-                                       {"&Toolbar", "&Status Bar", "&Preview"},
-                                       {"&About quorv..."}};
-        for (int i = 0; i < 4; ++i) {
+        QCOMPARE(menus.size(), 5);
+        const QStringList titles{"&File", "&Edit", "&View", "&Curve", "&Help"};
+        // "-" is a separator.
+        const QList<QStringList> items{
+            {"&Export...", "-", "E&xit"},
+            {"&Undo", "&Redo"},
+            {"&Toolbar", "&Status Bar", "-", "Pre&vious Polygon", "Point &Markers", "&Grid", "-",
+             "&Preview"},
+            {"sp&3", "sp3 &Reverse", "sp&4", "sp4 R&everse", "&Butterfly", "Butterfly Re&verse",
+             "-", "&Save Points...", "&Load Points...", "-", "&Clear", "-", "Right Click &Deletes",
+             "Re&move Last Point", "Left Click Marks S&tatic"},
+            {"&Keyboard Shortcuts...", "&About quorv..."}};
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(menus[i]->text(), titles[i]);
             QStringList texts;
             for (QAction* a : menus[i]->menu()->actions())
-                texts << a->text();
+                texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
             QCOMPARE(texts, items[i]);
         }
     }
@@ -651,10 +657,21 @@ class MainWindowTest : public QObject {
                 checked << a->text();
         }
         QCOMPARE(texts,
-                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "-", "&1 level", "&2 levels",
-                              "&3 levels", "&4 levels", "&5 levels", "&6 levels", "&7 levels",
-                              "&8 levels", "-", "&Curvature Comb"}));
-        QCOMPARE(checked, (QStringList{"&None", "&4 levels"}));
+                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "Ne&xt Scheme", "-", "Le&vels",
+                              "&More Levels", "Fe&wer Levels", "-", "&Curvature Comb"}));
+        QCOMPARE(checked, (QStringList{"&None"}));
+        const QMenu* levels = preview->findChild<QMenu*>(QStringLiteral("previewLevels"));
+        QVERIFY(levels);
+        texts.clear();
+        checked.clear();
+        for (QAction* a : levels->actions()) {
+            texts << a->text();
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(texts, (QStringList{"&1 level", "&2 levels", "&3 levels", "&4 levels", "&5 levels",
+                                     "&6 levels", "&7 levels", "&8 levels"}));
+        QCOMPARE(checked, (QStringList{"&4 levels"}));
         QVERIFY(PreviewAction("previewComb")->isCheckable());
         QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
         QVERIFY(!View().m_bShowComb);
@@ -1088,7 +1105,7 @@ class MainWindowTest : public QObject {
         bool answered = false;
         AnswerNextModal(seen, answered);
         if (fromMenu)
-            Frame().menuBar()->actions()[3]->menu()->actions()[0]->trigger();
+            Frame().findChild<QAction*>(QStringLiteral("helpAbout"))->trigger();
         else
             PressButton(57664);
         QVERIFY(answered);
@@ -1192,14 +1209,23 @@ class MainWindowTest : public QObject {
         QCOMPARE(PixelsUnlikeAFreshPaint(), 0);
     }
 
-    void openAndSaveKeysAreNotOffered() {
+    // Ctrl+O and Ctrl+S are not the document's open and save (it reads and
+    // writes nothing): they are the point file's load and save.
+    void openAndSaveKeysAreThePointFileCommands() {
         const QKeySequence open(Qt::CTRL | Qt::Key_O);
         const QKeySequence save(Qt::CTRL | Qt::Key_S);
         QList<QAction*> all = Frame().findChildren<QAction*>();
         QVERIFY(!all.isEmpty());
+        int bound = 0;
         for (QAction* a : all)
-            for (const QKeySequence& k : a->shortcuts())
-                QVERIFY(k != open && k != save);
+            for (const QKeySequence& k : a->shortcuts()) {
+                if (k == open)
+                    QCOMPARE(a->data().toInt(), int(ID_POINTS_LOAD));
+                if (k == save)
+                    QCOMPARE(a->data().toInt(), int(ID_POINTS_SAVE));
+                bound += k == open || k == save;
+            }
+        QCOMPARE(bound, 2);
     }
 
     // A right click on the bars opens nothing: the toolbar and the status

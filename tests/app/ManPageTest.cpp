@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorv(1) against the program: its OPTIONS are those --help prints, and its
 // KEYS are the shortcuts the main window takes.
-#include <QAction>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
+#include "app/ShortcutList.h"
 #include "support/ManPage.h"
 
 namespace {
@@ -61,17 +60,11 @@ class ManPageTest : public QObject {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         auto app = std::make_unique<CQuorvApp>();
         QVERIFY(app->InitInstance({}));
+        // The keys as Help > Keyboard Shortcuts lists them.
         std::set<std::string> window;
-        for (const QAction* action : app->MainFrame()->findChildren<QAction*>())
-            for (const QKeySequence& keys : action->shortcuts()) {
-                // The page spells the keys out as their caps do.
-                QString text = keys.toString(QKeySequence::PortableText);
-                text.replace(QRegularExpression(QStringLiteral("\\bIns$")),
-                             QStringLiteral("Insert"));
-                text.replace(QRegularExpression(QStringLiteral("\\bDel$")),
-                             QStringLiteral("Delete"));
-                window.insert(text.toStdString());
-            }
+        for (const ShortcutRow& row : WindowShortcuts(*app->MainFrame()))
+            for (const QString& keys : row.keys)
+                window.insert(keys.toStdString());
         QVERIFY(!window.empty());
         const std::set<std::string> page = manpage::Tags(manpage::ReadFile(QUORV_MAN), "KEYS");
         QVERIFY2(page == window,

@@ -150,6 +150,26 @@ TEST(ScriptRunner, LogAndMessagesAreEscapedOnOneLine) {
                          "log: second\\r\\nfirst\\tentry\\r\\n\n");
 }
 
+// status prints what the window's message pane would show after the last
+// line, edits without a paint included.
+TEST(ScriptRunner, StatusPrintsTheMessagePane) {
+    const RunResult r = RunScript("status\n"
+                                  "rclick 60 60\nrclick 260 60\nrclick 260 180\nrclick 60 180\n"
+                                  "rclick 61 61\n"
+                                  "preview sp4 2\nstatus\n"
+                                  "command ID_POINTS_REMOVE_LAST\nstatus\n"
+                                  "preview butterfly\nstatus\n"
+                                  "preview none\nstatus\n"
+                                  "status now\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "status: Ready\n"
+                     "status: Preview: sp4, 2 levels, 17 points\n"
+                     "status: Preview: sp4, 2 levels, 7 points\n"
+                     "status: Preview: Butterfly needs a closed polygon\n"
+                     "status: Ready\n");
+    EXPECT_EQ(r.err, "quorv-script: line 15: status: expected no arguments\n");
+}
+
 TEST(ScriptRunner, DialogsTakeTheOldestAnswerAndCancelWithoutOne) {
     std::ostringstream out, err;
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
