@@ -21,9 +21,9 @@ Vertex AtVertex(const CurvePoint& a, const CurvePoint& v, const CurvePoint& b) n
     const double l1 = std::hypot(e1x, e1y);
     const double l2 = std::hypot(e2x, e2y);
     if (!(l1 > 0.0) || !(l2 > 0.0))
-        return {false, 0.0, 0.0, 0.0};
+        return {false, 0.0, 0.0, 0.0, 0};
     const double turn = std::atan2(e1x * e2y - e1y * e2x, e1x * e2x + e1y * e2y);
-    Vertex out{true, 0.0, 0.0, 0.0};
+    Vertex out{true, 0.0, 0.0, 0.0, 0};
     if (std::abs(turn) >= kCombStraightAngle) {
         const double curvature = std::abs(turn) / ((l1 + l2) * 0.5);
         // The difference of the unit edge vectors is perpendicular to their
@@ -32,9 +32,10 @@ Vertex AtVertex(const CurvePoint& a, const CurvePoint& v, const CurvePoint& b) n
         const double ny = e2y / l2 - e1y / l1;
         const double nl = std::hypot(nx, ny);
         if (nl > 0.0) {
-            out.dx = nx / nl * curvature;
-            out.dy = ny / nl * curvature;
+            out.nx = nx / nl;
+            out.ny = ny / nl;
             out.curvature = curvature;
+            out.side = turn > 0.0 ? 1 : -1;
         }
     }
     return out;
@@ -60,26 +61,51 @@ Vertex AtVertex(const CurvePoint* p, int m, int i) noexcept {
 // The teeth of vertices v.first .. v.last, found(i) giving vertex i's,
 // scaled; 0 when the polygon does not turn.
 template <class Found>
-int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
-          double* scale) noexcept {
+int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out, double* scale,
+          const CombOptions& options) noexcept {
     int count = 0;
     double largest = 0.0;
     for (int i = v.first; i <= v.last; ++i) {
         const Vertex f = found(i);
-        if (!f.tooth)
-            continue;
-        // Kept in the tip fields until the scale is known. A curvature that
-        // is not a number leaves the largest as it is.
+        // A curvature that is not a number leaves the largest as it is.
         largest = std::max(largest, f.curvature);
-        out[count++] = {p[i].x, p[i].y, f.dx, f.dy};
+        count += f.tooth;
     }
     if (!(largest > 0.0))
         return 0;
-    const double factor = kCombLongestTooth / largest;
-    for (int t = 0; t < count; ++t) {
-        CombTooth& tooth = out[t];
-        tooth.tipX = tooth.x + tooth.tipX * factor;
-        tooth.tipY = tooth.y + tooth.tipY * factor;
+    const double factor = options.scale > 0.0 ? options.scale : kCombLongestTooth / largest;
+    const int stride = std::max(1, options.stride);
+    // The side of the vertex before the first: the last one's on a closed
+    // polygon, none on an open one.
+    int before = v.first == 0 ? found(v.last).side : 0;
+    int t = 0;
+    for (int i = v.first; i <= v.last; ++i) {
+        const Vertex f = found(i);
+        const int side = f.side;
+        const bool inflection = side != 0 && before != 0 && side != before;
+        before = side;
+        if (!f.tooth)
+            continue;
+        CombTooth& tooth = out[t++];
+        const double x = p[i].x, y = p[i].y;
+        const double length = f.curvature * factor;
+        tooth.x = x;
+        tooth.y = y;
+        tooth.tipX = x + f.nx * length;
+        tooth.tipY = y + f.ny * length;
+        tooth.inflection = inflection;
+        tooth.line = inflection || i % stride == 0;
+        if (inflection) {
+            tooth.lineX0 = x - f.nx * kCombMarkHalf;
+            tooth.lineY0 = y - f.ny * kCombMarkHalf;
+            tooth.lineX1 = x + f.nx * kCombMarkHalf;
+            tooth.lineY1 = y + f.ny * kCombMarkHalf;
+        } else {
+            tooth.lineX0 = x;
+            tooth.lineY0 = y;
+            tooth.lineX1 = tooth.tipX;
+            tooth.lineY1 = tooth.tipY;
+        }
     }
     if (scale != nullptr)
         *scale = factor;
@@ -88,26 +114,51 @@ int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
 
 } // namespace
 
-int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale,
+              const CombOptions& options) noexcept {
     if (scale != nullptr)
         *scale = 0.0;
     const Vertices v = VerticesOf(p, n);
     if (v.count < 3)
         return 0;
     return Teeth(
-        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale);
+        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale, options);
+}
+
+double CombFitScale(const CurvePoint* p, int n) noexcept {
+    const Vertices v = VerticesOf(p, n);
+    if (v.count < 3)
+        return 0.0;
+    double largest = 0.0;
+    for (int i = v.first; i <= v.last; ++i)
+        largest = std::max(largest, AtVertex(p, v.count, i).curvature);
+    return largest > 0.0 ? kCombLongestTooth / largest : 0.0;
+}
+
+int CombStride(const CurvePoint* p, int n, double spacing) noexcept {
+    if (n < 2)
+        return 1;
+    double length = 0.0;
+    for (int i = 1; i < n; ++i)
+        length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
+    const double stride = std::ceil(spacing * (n - 1) / length);
+    // No length, or not a number: every vertex.
+    if (!(length > 0.0) || !(stride >= 1.0))
+        return 1;
+    return stride >= n ? n : static_cast<int>(stride);
 }
 
 CombBuilder::CombBuilder()
     : m_in(AllocatePointArray(kMaxPoints)), m_found(new Vertex[kMaxPoints]) {}
 
-int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale,
+                       const CombOptions& options) noexcept {
     if (scale != nullptr)
         *scale = 0.0;
     const Vertices v = VerticesOf(p, n);
     if (v.count < 3 || n > kMaxPoints) {
         m_count = -1;
-        return n > kMaxPoints ? BuildComb(p, n, out, scale) : 0;
+        return n > kMaxPoints ? BuildComb(p, n, out, scale, options) : 0;
     }
     // The points that are the same bits as in the last input: the first
     // `same` of both, and the last `tail` of each.
@@ -147,5 +198,5 @@ int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale
     m_count = n;
     m_vertices = v.count;
     return Teeth(
-        p, v, [found](int i) { return found[i]; }, out, scale);
+        p, v, [found](int i) { return found[i]; }, out, scale, options);
 }

@@ -23,22 +23,49 @@ inline constexpr float kCombRed = 1.0f;
 inline constexpr float kCombGreen = 0.5f;
 inline constexpr float kCombBlue = 0.0f;
 
-// One tooth, in canvas pixels: from its vertex (x, y) to its tip.
+// Half the length in pixels of the mark across the polygon at an inflection.
+inline constexpr double kCombMarkHalf = 5.0;
+
+// What the comb draws of one vertex, in canvas pixels: its tooth from the
+// vertex (x, y) to the tip, through which the outline passes. The vertex's
+// own line runs from (lineX0, lineY0) to (lineX1, lineY1) when `line` is
+// set: the tooth itself, or at an inflection the mark across the polygon;
+// teeth the density leaves out have none, their tips still on the outline.
 struct CombTooth {
     double x, y;
     double tipX, tipY;
+    double lineX0, lineY0, lineX1, lineY1;
+    bool line;
+    bool inflection; // the turn changes side here: the line is the mark
 };
 
-// The teeth of p[0 .. n-1], in polygon order, scaled so that the longest is
-// kCombLongestTooth pixels long. The interior vertices of an open polygon
-// count; of a closed one every vertex, the closing copy once. Vertices with
-// an edge of zero length get no tooth. Writes at most n teeth to `out` and
-// returns their number: 0 (no comb) for fewer than three points, or when the
-// polygon does not turn anywhere. With `scale`, stores there the factor from
-// curvature to pixels (kCombLongestTooth over the largest curvature; 0 with
-// no comb): two combs of the same scale have the same tooth wherever their
-// polygons agree around the vertex.
-int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
+// How the comb is drawn. `scale` is the factor from curvature to pixels, or
+// 0 to fit it (the longest tooth then kCombLongestTooth pixels long);
+// `stride` keeps the line of every stride-th vertex (by index in the
+// polygon) and of every inflection.
+struct CombOptions {
+    double scale = 0.0;
+    int stride = 1;
+};
+
+// The teeth of p[0 .. n-1], in polygon order, scaled by `options`. The interior vertices of an open
+// polygon count; of a closed one every vertex, the closing copy once. Vertices with an edge of zero
+// length get no tooth. Writes at most n teeth to `out` and returns their number: 0 (no comb) for
+// fewer than three points, or when the polygon does not turn anywhere. With `scale`, stores there
+// the factor from curvature to pixels (the one given, or kCombLongestTooth over the largest
+// curvature; 0 with no comb): two combs of the same scale and stride have the
+// same tooth wherever their polygons agree around the vertex. A vertex is an
+// inflection when it and the vertex before it turn to opposite sides.
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
+              const CombOptions& options = {}) noexcept;
+
+// The scale that makes the longest tooth of p[0 .. n-1]'s comb
+// kCombLongestTooth pixels long; 0 when it has no comb.
+double CombFitScale(const CurvePoint* p, int n) noexcept;
+
+// The stride that leaves on average at least `spacing` pixels of p[0 .. n-1]
+// between two teeth: 1 for fewer than two points or no length.
+int CombStride(const CurvePoint* p, int n, double spacing) noexcept;
 
 // BuildComb with a memory: it keeps its input and what it found at each
 // vertex, and on the next call works out again only the vertices whose
@@ -54,14 +81,16 @@ class CombBuilder {
     CombBuilder& operator=(const CombBuilder&) = delete;
 
     // As BuildComb, for n <= kMaxPoints.
-    int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
+    int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
+              const CombOptions& options = {}) noexcept;
 
-    // What the vertex's tooth is before scaling: whether it has one, its
-    // direction times its curvature, and the curvature the scale counts (0
-    // where none).
+    // What the vertex's tooth is before scaling: whether it has one, its unit
+    // normal to the side it turns to and its curvature (0 where it does not
+    // turn), and that side (+1, -1 or 0).
     struct Vertex {
         bool tooth;
-        double dx, dy, curvature;
+        double nx, ny, curvature;
+        int side;
     };
 
   private:

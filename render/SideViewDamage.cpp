@@ -22,12 +22,18 @@ bool Same(const CurvePoint& a, const CurvePoint& b) noexcept {
 }
 
 bool Same(const CombTooth& a, const CombTooth& b) noexcept {
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.tipX, b.tipX) &&
-           SameBits(a.tipY, b.tipY);
+    return SameBits(a.tipX, b.tipX) && SameBits(a.tipY, b.tipY) && a.line == b.line &&
+           (!a.line || (SameBits(a.lineX0, b.lineX0) && SameBits(a.lineY0, b.lineY0) &&
+                        SameBits(a.lineX1, b.lineX1) && SameBits(a.lineY1, b.lineY1)));
 }
 
-CurvePoint Base(const CombTooth& t) noexcept {
-    return {t.x, t.y, false};
+// The two ends of the vertex's own line (the tooth or the mark).
+CurvePoint LineStart(const CombTooth& t) noexcept {
+    return {t.lineX0, t.lineY0, false};
+}
+
+CurvePoint LineEnd(const CombTooth& t) noexcept {
+    return {t.lineX1, t.lineY1, false};
 }
 
 CurvePoint Tip(const CombTooth& t) noexcept {
@@ -35,8 +41,8 @@ CurvePoint Tip(const CombTooth& t) noexcept {
 }
 
 // The lines element k of an array brings into the frame: of the preview, its
-// segment from point k-1; of the comb, its tooth and the tip line from tooth
-// k-1. Indices past the end bring none.
+// segment from point k-1; of the comb, its own line (where it has one) and
+// the tip line from tooth k-1. Indices past the end bring none.
 struct Damage {
     int width;
     int height;
@@ -49,7 +55,8 @@ struct Damage {
     void Lines(const CombTooth* t, int n, int k) const {
         if (k >= n)
             return;
-        box.Add(LineBox(Base(t[k]), Tip(t[k]), width, height));
+        if (t[k].line)
+            box.Add(LineBox(LineStart(t[k]), LineEnd(t[k]), width, height));
         if (k >= 1)
             box.Add(LineBox(Tip(t[k - 1]), Tip(t[k]), width, height));
     }
@@ -172,7 +179,8 @@ void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,
     const CombTooth* t = views.teeth;
     const int count = t != nullptr ? views.teethCount : 0;
     for (int k = 0; k < count; ++k)
-        if (mayMeet(Base(t[k]), Tip(t[k])) || (k >= 1 && mayMeet(Tip(t[k - 1]), Tip(t[k]))))
+        if ((t[k].line && mayMeet(LineStart(t[k]), LineEnd(t[k]))) ||
+            (k >= 1 && mayMeet(Tip(t[k - 1]), Tip(t[k]))))
             combUnits.push_back(k);
     if (views.combClosed && count >= 2 && mayMeet(Tip(t[count - 1]), Tip(t[0])))
         combUnits.push_back(count);
