@@ -172,12 +172,12 @@ class CQuorvView {
 
     // The comb's scale and density, kept through edits and steps: the factor
     // from curvature to pixels fitted to the comb's polygon (the longest
-    // tooth kCombLongestTooth pixels; 0: fitted at the next paint), doubled
+    // tooth kCombLongestTooth pixels; 0 while that polygon has not turned,
+    // and then fitted by the next paint that finds a turn), doubled
     // m_nCombLonger times (halved when negative); and a tooth at every k-th
     // vertex, k the smallest that leaves kCombSpacing pixels of polygon
     // between teeth on average, halved m_nCombDenser times (doubled when
-    // negative), worked out again when the comb's polygon gains or loses
-    // points.
+    // negative), worked out on every paint.
     int m_nCombLonger = 0;
     int m_nCombDenser = 0;
     mutable double m_dCombFit = 0.0;

@@ -774,8 +774,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                         !pass.Line(pass.W(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY)), tip))
                         keep |= kPartTip;
                     if (teeth[t].line &&
-                        !pass.Line(pass.W(m.X(teeth[t].lineX0), m.Y(teeth[t].lineY0)),
-                                   pass.W(m.X(teeth[t].lineX1), m.Y(teeth[t].lineY1))))
+                        !pass.Line(pass.W(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())),
+                                   pass.W(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()))))
                         keep |= kPartSegment;
                 }
                 parts[static_cast<std::size_t>(k)] = keep;

@@ -88,24 +88,17 @@ int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
             continue;
         CombTooth& tooth = out[t++];
         const double x = p[i].x, y = p[i].y;
-        const double length = f.curvature * factor;
+        const double scaled = f.curvature * factor;
+        const double length =
+            options.longest > 0.0 && scaled > options.longest ? options.longest : scaled;
         tooth.x = x;
         tooth.y = y;
         tooth.tipX = x + f.nx * length;
         tooth.tipY = y + f.ny * length;
         tooth.inflection = inflection;
         tooth.line = inflection || i % stride == 0;
-        if (inflection) {
-            tooth.lineX0 = x - f.nx * kCombMarkHalf;
-            tooth.lineY0 = y - f.ny * kCombMarkHalf;
-            tooth.lineX1 = x + f.nx * kCombMarkHalf;
-            tooth.lineY1 = y + f.ny * kCombMarkHalf;
-        } else {
-            tooth.lineX0 = x;
-            tooth.lineY0 = y;
-            tooth.lineX1 = tooth.tipX;
-            tooth.lineY1 = tooth.tipY;
-        }
+        tooth.markX = inflection ? static_cast<float>(f.nx * kCombMarkHalf) : 0.0f;
+        tooth.markY = inflection ? static_cast<float>(f.ny * kCombMarkHalf) : 0.0f;
     }
     if (scale != nullptr)
         *scale = factor;
@@ -141,11 +134,16 @@ int CombStride(const CurvePoint* p, int n, double spacing) noexcept {
     double length = 0.0;
     for (int i = 1; i < n; ++i)
         length += std::hypot(p[i].x - p[i - 1].x, p[i].y - p[i - 1].y);
-    const double stride = std::ceil(spacing * (n - 1) / length);
+    const double least = spacing * static_cast<double>(n - 1) / length;
     // No length, or not a number: every vertex.
-    if (!(length > 0.0) || !(stride >= 1.0))
+    if (!(length > 0.0) || !(least > 1.0))
         return 1;
-    return stride >= n ? n : static_cast<int>(stride);
+    // A power of two: an edit changes the length a little, and the teeth
+    // drawn stay where they are unless it halves or doubles the mean edge.
+    int stride = 1;
+    while (stride < least && stride < n)
+        stride *= 2;
+    return stride;
 }
 
 CombBuilder::CombBuilder()

@@ -28,25 +28,37 @@ inline constexpr double kCombMarkHalf = 5.0;
 
 // What the comb draws of one vertex, in canvas pixels: its tooth from the
 // vertex (x, y) to the tip, through which the outline passes. The vertex's
-// own line runs from (lineX0, lineY0) to (lineX1, lineY1) when `line` is
-// set: the tooth itself, or at an inflection the mark across the polygon;
-// teeth the density leaves out have none, their tips still on the outline.
+// own line, when `line` is set, is the tooth itself or, at an inflection,
+// the mark across the polygon from (x, y) - (markX, markY) to (x, y) +
+// (markX, markY); teeth the density leaves out have none, their tips still
+// on the outline.
 struct CombTooth {
     double x, y;
     double tipX, tipY;
-    double lineX0, lineY0, lineX1, lineY1;
+    float markX, markY;
     bool line;
     bool inflection; // the turn changes side here: the line is the mark
+
+    double LineX0() const noexcept { return inflection ? x - markX : x; }
+    double LineY0() const noexcept { return inflection ? y - markY : y; }
+    double LineX1() const noexcept { return inflection ? x + markX : tipX; }
+    double LineY1() const noexcept { return inflection ? y + markY : tipY; }
 };
 
 // How the comb is drawn. `scale` is the factor from curvature to pixels, or
-// 0 to fit it (the longest tooth then kCombLongestTooth pixels long);
+// 0 to fit it (the longest tooth then kCombLongestTooth pixels long), and
+// `longest` cuts the teeth to a length;
 // `stride` keeps the line of every stride-th vertex (by index in the
 // polygon) and of every inflection.
 struct CombOptions {
     double scale = 0.0;
     int stride = 1;
+    double longest = 0.0; // teeth longer than this many pixels are cut to it (0: none)
 };
+
+// The longest tooth a kept scale draws, in multiples of the fitted longest:
+// a drag that makes a spike does not draw a tooth across the canvas.
+inline constexpr double kCombLongestKept = 4.0;
 
 // The teeth of p[0 .. n-1], in polygon order, scaled by `options`. The interior vertices of an open
 // polygon count; of a closed one every vertex, the closing copy once. Vertices with an edge of zero
@@ -63,8 +75,9 @@ int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullpt
 // kCombLongestTooth pixels long; 0 when it has no comb.
 double CombFitScale(const CurvePoint* p, int n) noexcept;
 
-// The stride that leaves on average at least `spacing` pixels of p[0 .. n-1]
-// between two teeth: 1 for fewer than two points or no length.
+// The least power of two as stride that leaves on average at least `spacing`
+// pixels of p[0 .. n-1] between two teeth (at most the first at or above n):
+// 1 for fewer than two points or no length.
 int CombStride(const CurvePoint* p, int n, double spacing) noexcept;
 
 // BuildComb with a memory: it keeps its input and what it found at each

@@ -142,19 +142,16 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     SideViewBuffers& buffers = SideViews(view);
     buffers.combShown = false;
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
-        // The scale is fitted once and kept; the stride is kept while the
-        // polygon keeps its count, so that moving a point changes only the
-        // teeth around it.
+        // The scale is fitted when the comb is switched on or fitted, and
+        // kept; here only when that polygon did not turn. The stride follows
+        // the polygon's mean edge, which a drag changes little.
         if (!(view.m_dCombFit > 0.0))
             view.m_dCombFit = CombFitScale(poly, n);
-        if (buffers.strideFor != n || buffers.strideDenser != view.m_nCombDenser) {
-            buffers.combStride = CombStride(poly, n, std::ldexp(kCombSpacing, -view.m_nCombDenser));
-            buffers.strideFor = n;
-            buffers.strideDenser = view.m_nCombDenser;
-        }
+        buffers.combStride = CombStride(poly, n, std::ldexp(kCombSpacing, -view.m_nCombDenser));
         CombOptions options;
         options.scale = std::ldexp(view.m_dCombFit, view.m_nCombLonger);
         options.stride = buffers.combStride;
+        options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
         f.teethCount =
             view.m_dCombFit > 0.0 ? buffers.comb.Build(poly, n, teeth, &f.combScale, options) : 0;
@@ -176,24 +173,27 @@ void CQuorvView::SetPreview(int scheme, int levels) {
     Repaint();
 }
 
-void CQuorvView::SetComb(bool show) {
-    if (show && !m_bShowComb) {
-        m_dCombFit = 0.0;
-        m_nCombLonger = 0;
-    }
-    m_bShowComb = show;
-    Repaint();
-}
-
-void CQuorvView::OnCombFit() {
-    m_dCombFit = 0.0;
-    m_nCombLonger = 0;
-    if (m_pSideViews)
-        m_pSideViews->strideFor = -1;
-    Repaint();
-}
-
 namespace {
+
+// Fits the comb's scale to the polygon it follows now, whether or not a
+// paint comes before the next edit.
+void FitComb(CQuorvView& view) {
+    view.m_nCombLonger = 0;
+    view.m_dCombFit = 0.0;
+    const CurvePoint* poly = view.m_points.get();
+    int n = view.m_nPoints;
+    if (IsScheme(view.m_nPreviewScheme)) {
+        // Before the preview's buffers are made, the first paint makes them
+        // and fits the scale.
+        if (!view.m_pSideViews)
+            return;
+        const PreviewResult r = ComputePreview(view);
+        poly = r.points;
+        n = r.count;
+    }
+    if (poly != nullptr)
+        view.m_dCombFit = CombFitScale(poly, n);
+}
 
 // One more step of `steps` toward `by`, within kMaxCombSteps either way.
 bool Step(int& steps, int by) {
@@ -205,6 +205,19 @@ bool Step(int& steps, int by) {
 }
 
 } // namespace
+
+void CQuorvView::SetComb(bool show) {
+    const bool on = show && !m_bShowComb;
+    m_bShowComb = show;
+    if (on)
+        FitComb(*this);
+    Repaint();
+}
+
+void CQuorvView::OnCombFit() {
+    FitComb(*this);
+    Repaint();
+}
 
 void CQuorvView::OnCombLonger() {
     if (Step(m_nCombLonger, 1))

@@ -47,9 +47,7 @@ class SideViewBuffers {
     PreviewResult last;                 // the preview as last computed
     int lastScheme = kPreviewNone;
     int lastLevels = 0;     // the levels it was asked for
-    int combStride = 1;     // the comb's stride as last worked out,
-    int strideFor = -1;     // for a polygon of this many points (-1: none),
-    int strideDenser = 0;   // and this density
+    int combStride = 1;     // the comb's stride as last worked out
     bool combShown = false; // the last paint drew a comb
 };
 

@@ -112,8 +112,8 @@ void DrawComb(GlApi& gl, const SceneList& s, const LayerUnits& layer, const Scen
         const float tipX = m.X(teeth[t].tipX);
         const float tipY = m.Y(teeth[t].tipY);
         if (teeth[t].line && (parts & kPartSegment) != 0) {
-            gl.Vertex2f(m.X(teeth[t].lineX0), m.Y(teeth[t].lineY0));
-            gl.Vertex2f(m.X(teeth[t].lineX1), m.Y(teeth[t].lineY1));
+            gl.Vertex2f(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0()));
+            gl.Vertex2f(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()));
         }
         if (t >= 1 && (parts & kPartTip) != 0) {
             gl.Vertex2f(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY));

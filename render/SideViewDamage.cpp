@@ -22,18 +22,20 @@ bool Same(const CurvePoint& a, const CurvePoint& b) noexcept {
 }
 
 bool Same(const CombTooth& a, const CombTooth& b) noexcept {
-    return SameBits(a.tipX, b.tipX) && SameBits(a.tipY, b.tipY) && a.line == b.line &&
-           (!a.line || (SameBits(a.lineX0, b.lineX0) && SameBits(a.lineY0, b.lineY0) &&
-                        SameBits(a.lineX1, b.lineX1) && SameBits(a.lineY1, b.lineY1)));
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.tipX, b.tipX) &&
+           SameBits(a.tipY, b.tipY) && a.line == b.line && a.inflection == b.inflection &&
+           (!a.inflection ||
+            (std::bit_cast<std::uint32_t>(a.markX) == std::bit_cast<std::uint32_t>(b.markX) &&
+             std::bit_cast<std::uint32_t>(a.markY) == std::bit_cast<std::uint32_t>(b.markY)));
 }
 
 // The two ends of the vertex's own line (the tooth or the mark).
 CurvePoint LineStart(const CombTooth& t) noexcept {
-    return {t.lineX0, t.lineY0, false};
+    return {t.LineX0(), t.LineY0(), false};
 }
 
 CurvePoint LineEnd(const CombTooth& t) noexcept {
-    return {t.lineX1, t.lineY1, false};
+    return {t.LineX1(), t.LineY1(), false};
 }
 
 CurvePoint Tip(const CombTooth& t) noexcept {

@@ -185,8 +185,8 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
         };
         for (int t = 0; t < nTeeth; ++t) {
             ASSERT_TRUE(teeth[t].line) << t; // a tooth at every vertex of so short a polygon
-            want.push_back(GlCall::Vertex(m.X(teeth[t].lineX0), m.Y(teeth[t].lineY0)));
-            want.push_back(GlCall::Vertex(m.X(teeth[t].lineX1), m.Y(teeth[t].lineY1)));
+            want.push_back(GlCall::Vertex(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())));
+            want.push_back(GlCall::Vertex(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1())));
             if (t >= 1) {
                 want.push_back(tip(t - 1));
                 want.push_back(tip(t));

@@ -234,10 +234,24 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
         std::mt19937 rng(s.circle ? 7 : 8);
         const long long before = canvas.PartialFrames();
         std::string done;
-        for (int step = 0; step < 30; ++step)
-            done += Act(rng, false, false) + "; ";
+        int drags = 0, fullDrags = 0;
+        for (int step = 0; step < 30; ++step) {
+            const long long full = canvas.FullFrames();
+            const std::string what = Act(rng, false, false);
+            done += what + "; ";
+            if (what.rfind("drag", 0) == 0) {
+                ++drags;
+                fullDrags += canvas.FullFrames() != full;
+            }
+        }
         ExpectFresh(std::string(s.name) + ": " + done);
-        EXPECT_GT(canvas.PartialFrames() - before, 20) << s.name;
+        // A drag is never a full frame. A sparse comb's teeth move along
+        // after a point added or taken away, so those edits may be.
+        EXPECT_GT(drags, 5) << s.name;
+        EXPECT_EQ(fullDrags, 0) << s.name << ": " << done;
+        if (!c.comb) {
+            EXPECT_GT(canvas.PartialFrames() - before, 20) << s.name;
+        }
     }
 }
 
