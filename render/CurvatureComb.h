@@ -53,12 +53,16 @@ struct CombTooth {
 struct CombOptions {
     double scale = 0.0;
     int stride = 1;
+    // When set, the stride is instead the least power of two that leaves on
+    // average at least this many pixels of polygon between two teeth (1
+    // when the polygon has no length).
+    double spacing = 0.0;
     double longest = 0.0; // teeth longer than this many pixels are cut to it (0: none)
 };
 
 // The longest tooth a kept scale draws, in multiples of the fitted longest:
 // a drag that makes a spike does not draw a tooth across the canvas.
-inline constexpr double kCombLongestKept = 4.0;
+inline constexpr double kCombLongestKept = 2.0;
 
 // The teeth of p[0 .. n-1], in polygon order, scaled by `options`. The interior vertices of an open
 // polygon count; of a closed one every vertex, the closing copy once. Vertices with an edge of zero
@@ -68,17 +72,13 @@ inline constexpr double kCombLongestKept = 4.0;
 // curvature; 0 with no comb): two combs of the same scale and stride have the
 // same tooth wherever their polygons agree around the vertex. A vertex is an
 // inflection when it and the vertex before it turn to opposite sides.
+// With `stride`, stores there the stride used (1 with no comb).
 int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
-              const CombOptions& options = {}) noexcept;
+              const CombOptions& options = {}, int* stride = nullptr) noexcept;
 
 // The scale that makes the longest tooth of p[0 .. n-1]'s comb
 // kCombLongestTooth pixels long; 0 when it has no comb.
 double CombFitScale(const CurvePoint* p, int n) noexcept;
-
-// The least power of two as stride that leaves on average at least `spacing`
-// pixels of p[0 .. n-1] between two teeth (at most the first at or above n):
-// 1 for fewer than two points or no length.
-int CombStride(const CurvePoint* p, int n, double spacing) noexcept;
 
 // BuildComb with a memory: it keeps its input and what it found at each
 // vertex, and on the next call works out again only the vertices whose
@@ -95,7 +95,7 @@ class CombBuilder {
 
     // As BuildComb, for n <= kMaxPoints.
     int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
-              const CombOptions& options = {}) noexcept;
+              const CombOptions& options = {}, int* stride = nullptr) noexcept;
 
     // What the vertex's tooth is before scaling: whether it has one, its unit
     // normal to the side it turns to and its curvature (0 where it does not
@@ -104,6 +104,7 @@ class CombBuilder {
         bool tooth;
         double nx, ny, curvature;
         int side;
+        double edge; // the length of the edge into the vertex
     };
 
   private:

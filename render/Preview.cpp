@@ -144,17 +144,18 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
         // The scale is fitted when the comb is switched on or fitted, and
         // kept; here only when that polygon did not turn. The stride follows
-        // the polygon's mean edge, which a drag changes little.
+        // the polygon's mean edge, which a drag changes little; the teeth
+        // the kept scale makes longer than twice the fitted longest are cut.
         if (!(view.m_dCombFit > 0.0))
             view.m_dCombFit = CombFitScale(poly, n);
-        buffers.combStride = CombStride(poly, n, std::ldexp(kCombSpacing, -view.m_nCombDenser));
         CombOptions options;
         options.scale = std::ldexp(view.m_dCombFit, view.m_nCombLonger);
-        options.stride = buffers.combStride;
+        options.spacing = std::ldexp(kCombSpacing, -view.m_nCombDenser);
         options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
-        f.teethCount =
-            view.m_dCombFit > 0.0 ? buffers.comb.Build(poly, n, teeth, &f.combScale, options) : 0;
+        f.teethCount = view.m_dCombFit > 0.0 ? buffers.comb.Build(poly, n, teeth, &f.combScale,
+                                                                  options, &buffers.combStride)
+                                             : 0;
         f.teeth = teeth;
         f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
         buffers.combShown = f.teethCount > 0;
