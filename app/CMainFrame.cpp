@@ -44,7 +44,6 @@
 #include "platform/WindowFrame.h"
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
-#include "render/StatusPaneText.h"
 
 namespace {
 
@@ -348,6 +347,33 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     comb->setCheckable(true);
     comb->setChecked(canvas.m_bShowComb);
     connect(comb, &QAction::toggled, this, [&canvas](bool on) { canvas.SetComb(on); });
+    // The comb's scale and density, by menu and by window-wide keys.
+    struct CombEntry {
+        const char* text;
+        const char* name;
+        QKeySequence key;
+        void (CQuorvView::*run)();
+    };
+    const CombEntry combEntries[] = {
+        {"&Fit Comb", "previewCombFit", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
+         &CQuorvView::OnCombFit},
+        {"&Longer Teeth", "previewCombLonger", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
+         &CQuorvView::OnCombLonger},
+        {"&Shorter Teeth", "previewCombShorter", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+         &CQuorvView::OnCombShorter},
+        {"&Denser Teeth", "previewCombDenser", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
+         &CQuorvView::OnCombDenser},
+        {"Spa&rser Teeth", "previewCombSparser", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left),
+         &CQuorvView::OnCombSparser},
+    };
+    for (const CombEntry& e : combEntries) {
+        QAction* action = preview->addAction(QString::fromLatin1(e.text));
+        action->setObjectName(QString::fromLatin1(e.name));
+        action->setShortcut(e.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const auto run = e.run;
+        connect(action, &QAction::triggered, this, [&canvas, run] { (canvas.*run)(); });
+    }
 
     // The message pane says what the preview shows after every paint.
     m_canvas->SetPaintedListener([this] { UpdateMessagePane(); });
@@ -363,7 +389,7 @@ void CMainFrame::SetPreviewLevels(int levels) {
 void CMainFrame::UpdateMessagePane() {
     if (!m_messagePane)
         return;
-    const QString text = QString::fromStdString(StatusPaneText(m_canvas->View()));
+    const QString text = QString::fromStdString(SideViewStatusText(m_canvas->View()));
     if (m_messagePane->text() != text)
         m_messagePane->setText(text);
 }

@@ -46,6 +46,12 @@ inline constexpr int kMinPreviewLevels = 1;
 inline constexpr int kMaxPreviewLevels = 8;
 inline constexpr int kDefaultPreviewLevels = 4;
 
+// The comb's density: at most one tooth every this many pixels along the
+// polygon at the default, and the doublings its scale and its density take
+// at most either way.
+inline constexpr double kCombSpacing = 3.0;
+inline constexpr int kMaxCombSteps = 8;
+
 // A point array: records left uninitialised, so that its pages are touched
 // only when written.
 using PointArray = std::unique_ptr<CurvePoint[]>;
@@ -164,10 +170,31 @@ class CQuorvView {
     bool m_bShowComb = false;
     mutable std::unique_ptr<SideViewBuffers, SideViewBuffersDeleter> m_pSideViews;
 
+    // The comb's scale and density, kept through edits and steps: the factor
+    // from curvature to pixels fitted to the comb's polygon (the longest
+    // tooth kCombLongestTooth pixels; 0 while that polygon has not turned,
+    // and then fitted by the next paint that finds a turn), doubled
+    // m_nCombLonger times (halved when negative); and a tooth at every k-th
+    // vertex, k the smallest that leaves kCombSpacing pixels of polygon
+    // between teeth on average, halved m_nCombDenser times (doubled when
+    // negative), worked out on every paint.
+    int m_nCombLonger = 0;
+    int m_nCombDenser = 0;
+    mutable double m_dCombFit = 0.0;
+
     // Set the views and repaint. A scheme other than the three and
-    // kPreviewNone, or levels outside 1 .. 8, change nothing.
+    // kPreviewNone, or levels outside 1 .. 8, change nothing. Switching the
+    // comb on fits its scale.
     void SetPreview(int scheme, int levels);
     void SetComb(bool show);
+    // The comb's scale fitted again (and its doublings undone), doubled or
+    // halved; its teeth made twice as dense or half as dense. Each
+    // repaints; beyond kMaxCombSteps either way they change nothing.
+    void OnCombFit();
+    void OnCombLonger();
+    void OnCombShorter();
+    void OnCombDenser();
+    void OnCombSparser();
 
   private:
     // A mouse edit names the current polygon's units it changes before it

@@ -809,7 +809,9 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                     if (t >= 1 &&
                         !pass.Line(pass.W(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY)), tip))
                         keep |= kPartTip;
-                    if (!pass.Line(pass.W(m.X(teeth[t].x), m.Y(teeth[t].y)), tip))
+                    if (teeth[t].line &&
+                        !pass.Line(pass.W(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())),
+                                   pass.W(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()))))
                         keep |= kPartSegment;
                 }
                 parts[static_cast<std::size_t>(k)] = keep;
@@ -890,7 +892,8 @@ CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& p
         for (int k = 0; k < layer.Size(); ++k) {
             const std::uint8_t v = p.empty() ? kAllParts : p[static_cast<std::size_t>(k)];
             const int i = layer.Unit(k);
-            const bool hasSegment = layer.layer == Layer::Comb ? i < list.teethCount : i >= 1;
+            const bool hasSegment =
+                layer.layer == Layer::Comb ? i < list.teethCount && list.teeth[i].line : i >= 1;
             d.segments += hasSegment && (v & kPartSegment) != 0;
             d.segments += layer.layer == Layer::Comb && (v & kPartTip) != 0 &&
                           (i >= 1 || i == list.teethCount);

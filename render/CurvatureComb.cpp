@@ -21,9 +21,9 @@ Vertex AtVertex(const CurvePoint& a, const CurvePoint& v, const CurvePoint& b) n
     const double l1 = std::hypot(e1x, e1y);
     const double l2 = std::hypot(e2x, e2y);
     if (!(l1 > 0.0) || !(l2 > 0.0))
-        return {false, 0.0, 0.0, 0.0};
+        return {false, 0.0, 0.0, 0.0, 0, l1};
     const double turn = std::atan2(e1x * e2y - e1y * e2x, e1x * e2x + e1y * e2y);
-    Vertex out{true, 0.0, 0.0, 0.0};
+    Vertex out{true, 0.0, 0.0, 0.0, 0, l1};
     if (std::abs(turn) >= kCombStraightAngle) {
         const double curvature = std::abs(turn) / ((l1 + l2) * 0.5);
         // The difference of the unit edge vectors is perpendicular to their
@@ -32,9 +32,10 @@ Vertex AtVertex(const CurvePoint& a, const CurvePoint& v, const CurvePoint& b) n
         const double ny = e2y / l2 - e1y / l1;
         const double nl = std::hypot(nx, ny);
         if (nl > 0.0) {
-            out.dx = nx / nl * curvature;
-            out.dy = ny / nl * curvature;
+            out.nx = nx / nl;
+            out.ny = ny / nl;
             out.curvature = curvature;
+            out.side = turn > 0.0 ? 1 : -1;
         }
     }
     return out;
@@ -57,29 +58,71 @@ Vertex AtVertex(const CurvePoint* p, int m, int i) noexcept {
     return AtVertex(p[i == 0 ? m - 1 : i - 1], p[i], p[i == m - 1 ? 0 : i + 1]);
 }
 
+int CombStride(int edges, double length, double spacing) noexcept {
+    const double least = spacing * static_cast<double>(edges) / length;
+    // No length, or not a number: every vertex.
+    if (!(length > 0.0) || !(least > 1.0))
+        return 1;
+    // A power of two: an edit changes the length a little, and the teeth
+    // drawn stay where they are unless it halves or doubles the mean edge.
+    int stride = 1;
+    while (stride < least && stride <= edges)
+        stride *= 2;
+    return stride;
+}
+
 // The teeth of vertices v.first .. v.last, found(i) giving vertex i's,
 // scaled; 0 when the polygon does not turn.
 template <class Found>
-int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
-          double* scale) noexcept {
+int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out, double* scale,
+          const CombOptions& options, int* strideUsed) noexcept {
     int count = 0;
     double largest = 0.0;
+    double length = 0.0; // of the polygon, from the edges into the vertices
     for (int i = v.first; i <= v.last; ++i) {
         const Vertex f = found(i);
-        if (!f.tooth)
-            continue;
-        // Kept in the tip fields until the scale is known. A curvature that
-        // is not a number leaves the largest as it is.
+        // A curvature that is not a number leaves the largest as it is.
         largest = std::max(largest, f.curvature);
-        out[count++] = {p[i].x, p[i].y, f.dx, f.dy};
+        count += f.tooth;
+        length += f.edge;
     }
     if (!(largest > 0.0))
         return 0;
-    const double factor = kCombLongestTooth / largest;
-    for (int t = 0; t < count; ++t) {
-        CombTooth& tooth = out[t];
-        tooth.tipX = tooth.x + tooth.tipX * factor;
-        tooth.tipY = tooth.y + tooth.tipY * factor;
+    const double factor = options.scale > 0.0 ? options.scale : kCombLongestTooth / largest;
+    int stride = std::max(1, options.stride);
+    if (options.spacing > 0.0) {
+        // An open polygon's last edge leads into no vertex with a tooth.
+        const int n = v.first == 0 ? v.count : v.count - 1;
+        if (v.first != 0)
+            length += std::hypot(p[n].x - p[n - 1].x, p[n].y - p[n - 1].y);
+        stride = CombStride(n, length, options.spacing);
+    }
+    if (strideUsed != nullptr)
+        *strideUsed = stride;
+    // The side of the vertex before the first: the last one's on a closed
+    // polygon, none on an open one.
+    int before = v.first == 0 ? found(v.last).side : 0;
+    int t = 0;
+    for (int i = v.first; i <= v.last; ++i) {
+        const Vertex f = found(i);
+        const int side = f.side;
+        const bool inflection = side != 0 && before != 0 && side != before;
+        before = side;
+        if (!f.tooth)
+            continue;
+        CombTooth& tooth = out[t++];
+        const double x = p[i].x, y = p[i].y;
+        const double scaled = f.curvature * factor;
+        const double toothLength =
+            options.longest > 0.0 && scaled > options.longest ? options.longest : scaled;
+        tooth.x = x;
+        tooth.y = y;
+        tooth.tipX = x + f.nx * toothLength;
+        tooth.tipY = y + f.ny * toothLength;
+        tooth.inflection = inflection;
+        tooth.line = inflection || i % stride == 0;
+        tooth.markX = inflection ? static_cast<float>(f.nx * kCombMarkHalf) : 0.0f;
+        tooth.markY = inflection ? static_cast<float>(f.ny * kCombMarkHalf) : 0.0f;
     }
     if (scale != nullptr)
         *scale = factor;
@@ -88,26 +131,42 @@ int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
 
 } // namespace
 
-int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale, const CombOptions& options,
+              int* stride) noexcept {
+    if (stride != nullptr)
+        *stride = 1;
     if (scale != nullptr)
         *scale = 0.0;
     const Vertices v = VerticesOf(p, n);
     if (v.count < 3)
         return 0;
     return Teeth(
-        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale);
+        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale, options, stride);
+}
+
+double CombFitScale(const CurvePoint* p, int n) noexcept {
+    const Vertices v = VerticesOf(p, n);
+    if (v.count < 3)
+        return 0.0;
+    double largest = 0.0;
+    for (int i = v.first; i <= v.last; ++i)
+        largest = std::max(largest, AtVertex(p, v.count, i).curvature);
+    return largest > 0.0 ? kCombLongestTooth / largest : 0.0;
 }
 
 CombBuilder::CombBuilder()
     : m_in(AllocatePointArray(kMaxPoints)), m_found(new Vertex[kMaxPoints]) {}
 
-int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale) noexcept {
+int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale,
+                       const CombOptions& options, int* stride) noexcept {
+    if (stride != nullptr)
+        *stride = 1;
     if (scale != nullptr)
         *scale = 0.0;
     const Vertices v = VerticesOf(p, n);
     if (v.count < 3 || n > kMaxPoints) {
         m_count = -1;
-        return n > kMaxPoints ? BuildComb(p, n, out, scale) : 0;
+        return n > kMaxPoints ? BuildComb(p, n, out, scale, options, stride) : 0;
     }
     // The points that are the same bits as in the last input: the first
     // `same` of both, and the last `tail` of each.
@@ -147,5 +206,5 @@ int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale
     m_count = n;
     m_vertices = v.count;
     return Teeth(
-        p, v, [found](int i) { return found[i]; }, out, scale);
+        p, v, [found](int i) { return found[i]; }, out, scale, options, stride);
 }

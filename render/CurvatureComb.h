@@ -23,22 +23,62 @@ inline constexpr float kCombRed = 1.0f;
 inline constexpr float kCombGreen = 0.5f;
 inline constexpr float kCombBlue = 0.0f;
 
-// One tooth, in canvas pixels: from its vertex (x, y) to its tip.
+// Half the length in pixels of the mark across the polygon at an inflection.
+inline constexpr double kCombMarkHalf = 5.0;
+
+// What the comb draws of one vertex, in canvas pixels: its tooth from the
+// vertex (x, y) to the tip, through which the outline passes. The vertex's
+// own line, when `line` is set, is the tooth itself or, at an inflection,
+// the mark across the polygon from (x, y) - (markX, markY) to (x, y) +
+// (markX, markY); teeth the density leaves out have none, their tips still
+// on the outline.
 struct CombTooth {
     double x, y;
     double tipX, tipY;
+    float markX, markY;
+    bool line;
+    bool inflection; // the turn changes side here: the line is the mark
+
+    double LineX0() const noexcept { return inflection ? x - markX : x; }
+    double LineY0() const noexcept { return inflection ? y - markY : y; }
+    double LineX1() const noexcept { return inflection ? x + markX : tipX; }
+    double LineY1() const noexcept { return inflection ? y + markY : tipY; }
 };
 
-// The teeth of p[0 .. n-1], in polygon order, scaled so that the longest is
-// kCombLongestTooth pixels long. The interior vertices of an open polygon
-// count; of a closed one every vertex, the closing copy once. Vertices with
-// an edge of zero length get no tooth. Writes at most n teeth to `out` and
-// returns their number: 0 (no comb) for fewer than three points, or when the
-// polygon does not turn anywhere. With `scale`, stores there the factor from
-// curvature to pixels (kCombLongestTooth over the largest curvature; 0 with
-// no comb): two combs of the same scale have the same tooth wherever their
-// polygons agree around the vertex.
-int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
+// How the comb is drawn. `scale` is the factor from curvature to pixels, or
+// 0 to fit it (the longest tooth then kCombLongestTooth pixels long), and
+// `longest` cuts the teeth to a length;
+// `stride` keeps the line of every stride-th vertex (by index in the
+// polygon) and of every inflection.
+struct CombOptions {
+    double scale = 0.0;
+    int stride = 1;
+    // When set, the stride is instead the least power of two that leaves on
+    // average at least this many pixels of polygon between two teeth (1
+    // when the polygon has no length).
+    double spacing = 0.0;
+    double longest = 0.0; // teeth longer than this many pixels are cut to it (0: none)
+};
+
+// The longest tooth a kept scale draws, in multiples of the fitted longest:
+// a drag that makes a spike does not draw a tooth across the canvas.
+inline constexpr double kCombLongestKept = 2.0;
+
+// The teeth of p[0 .. n-1], in polygon order, scaled by `options`. The interior vertices of an open
+// polygon count; of a closed one every vertex, the closing copy once. Vertices with an edge of zero
+// length get no tooth. Writes at most n teeth to `out` and returns their number: 0 (no comb) for
+// fewer than three points, or when the polygon does not turn anywhere. With `scale`, stores there
+// the factor from curvature to pixels (the one given, or kCombLongestTooth over the largest
+// curvature; 0 with no comb): two combs of the same scale and stride have the
+// same tooth wherever their polygons agree around the vertex. A vertex is an
+// inflection when it and the vertex before it turn to opposite sides.
+// With `stride`, stores there the stride used (1 with no comb).
+int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
+              const CombOptions& options = {}, int* stride = nullptr) noexcept;
+
+// The scale that makes the longest tooth of p[0 .. n-1]'s comb
+// kCombLongestTooth pixels long; 0 when it has no comb.
+double CombFitScale(const CurvePoint* p, int n) noexcept;
 
 // BuildComb with a memory: it keeps its input and what it found at each
 // vertex, and on the next call works out again only the vertices whose
@@ -54,14 +94,17 @@ class CombBuilder {
     CombBuilder& operator=(const CombBuilder&) = delete;
 
     // As BuildComb, for n <= kMaxPoints.
-    int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr) noexcept;
+    int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
+              const CombOptions& options = {}, int* stride = nullptr) noexcept;
 
-    // What the vertex's tooth is before scaling: whether it has one, its
-    // direction times its curvature, and the curvature the scale counts (0
-    // where none).
+    // What the vertex's tooth is before scaling: whether it has one, its unit
+    // normal to the side it turns to and its curvature (0 where it does not
+    // turn), and that side (+1, -1 or 0).
     struct Vertex {
         bool tooth;
-        double dx, dy, curvature;
+        double nx, ny, curvature;
+        int side;
+        double edge; // the length of the edge into the vertex
     };
 
   private:

@@ -2,6 +2,8 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
+#include <cmath>
+
 #include "refine/SchemeTable.h"
 
 namespace {
@@ -60,6 +62,7 @@ PreviewResult ComputePreview(const CQuorvView& view) {
     s.last = RefinePreview(view.m_points.get(), view.m_nPoints, view.m_nPreviewScheme,
                            view.m_nPreviewLevels, s.levelA.get(), s.levelB.get());
     s.lastScheme = view.m_nPreviewScheme;
+    s.lastLevels = view.m_nPreviewLevels;
     return s.last;
 }
 
@@ -81,9 +84,42 @@ std::string PreviewStatusText(const CQuorvView& view) {
     case RefineRefusal::None:
         break;
     }
-    text += ", " + std::to_string(r.levels) + (r.levels == 1 ? " level, " : " levels, ");
-    text += std::to_string(r.count) + (r.count == 1 ? " point" : " points");
+    const int chosen = view.m_pSideViews ? view.m_pSideViews->lastLevels : r.levels;
+    text += ", " + std::to_string(r.levels);
+    if (r.levels < chosen)
+        text += " of " + std::to_string(chosen);
+    text += chosen == 1 ? " level, " : " levels, ";
+    text += WithThousands(r.count) + (r.count == 1 ? " point" : " points");
     return text;
+}
+
+std::string WithThousands(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return n < 0 ? "-" + digits : digits;
+}
+
+std::string CombStatusText(const CQuorvView& view) {
+    if (!view.m_bShowComb)
+        return {};
+    const int z = view.m_nCombLonger;
+    const std::string power = std::to_string(1 << (z < 0 ? -z : z));
+    std::string text = "Comb: scale " + (z < 0 ? "1/" + power : power) + "x";
+    const SideViewBuffers* s = view.m_pSideViews.get();
+    if (s == nullptr || !s->combShown)
+        return text + ", no teeth";
+    if (s->combStride == 1)
+        return text + ", a tooth at every vertex";
+    return text + ", a tooth every " + WithThousands(s->combStride) + " vertices";
+}
+
+std::string SideViewStatusText(const CQuorvView& view) {
+    const std::string preview = PreviewStatusText(view);
+    const std::string comb = CombStatusText(view);
+    if (preview.empty())
+        return comb.empty() ? "Ready" : comb;
+    return comb.empty() ? preview : preview + "; " + comb;
 }
 
 SideViewFrame ComputeSideViews(const CQuorvView& view) {
@@ -103,12 +139,26 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
         f.count = n;
     }
     // The teeth buffer holds one tooth for every point a polygon may have.
+    SideViewBuffers& buffers = SideViews(view);
+    buffers.combShown = false;
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
-        SideViewBuffers& buffers = SideViews(view);
+        // The scale is fitted when the comb is switched on or fitted, and
+        // kept; here only when that polygon did not turn. The stride follows
+        // the polygon's mean edge, which a drag changes little; the teeth
+        // the kept scale makes longer than twice the fitted longest are cut.
+        if (!(view.m_dCombFit > 0.0))
+            view.m_dCombFit = CombFitScale(poly, n);
+        CombOptions options;
+        options.scale = std::ldexp(view.m_dCombFit, view.m_nCombLonger);
+        options.spacing = std::ldexp(kCombSpacing, -view.m_nCombDenser);
+        options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
-        f.teethCount = buffers.comb.Build(poly, n, teeth, &f.combScale);
+        f.teethCount = view.m_dCombFit > 0.0 ? buffers.comb.Build(poly, n, teeth, &f.combScale,
+                                                                  options, &buffers.combStride)
+                                             : 0;
         f.teeth = teeth;
         f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
+        buffers.combShown = f.teethCount > 0;
     }
     return f;
 }
@@ -124,7 +174,68 @@ void CQuorvView::SetPreview(int scheme, int levels) {
     Repaint();
 }
 
+namespace {
+
+// Fits the comb's scale to the polygon it follows now, whether or not a
+// paint comes before the next edit.
+void FitComb(CQuorvView& view) {
+    view.m_nCombLonger = 0;
+    view.m_dCombFit = 0.0;
+    const CurvePoint* poly = view.m_points.get();
+    int n = view.m_nPoints;
+    if (IsScheme(view.m_nPreviewScheme)) {
+        // Before the preview's buffers are made, the first paint makes them
+        // and fits the scale.
+        if (!view.m_pSideViews)
+            return;
+        const PreviewResult r = ComputePreview(view);
+        poly = r.points;
+        n = r.count;
+    }
+    if (poly != nullptr)
+        view.m_dCombFit = CombFitScale(poly, n);
+}
+
+// One more step of `steps` toward `by`, within kMaxCombSteps either way.
+bool Step(int& steps, int by) {
+    const int next = steps + by;
+    if (next < -kMaxCombSteps || next > kMaxCombSteps)
+        return false;
+    steps = next;
+    return true;
+}
+
+} // namespace
+
 void CQuorvView::SetComb(bool show) {
+    const bool on = show && !m_bShowComb;
     m_bShowComb = show;
+    if (on)
+        FitComb(*this);
     Repaint();
+}
+
+void CQuorvView::OnCombFit() {
+    FitComb(*this);
+    Repaint();
+}
+
+void CQuorvView::OnCombLonger() {
+    if (Step(m_nCombLonger, 1))
+        Repaint();
+}
+
+void CQuorvView::OnCombShorter() {
+    if (Step(m_nCombLonger, -1))
+        Repaint();
+}
+
+void CQuorvView::OnCombDenser() {
+    if (Step(m_nCombDenser, 1))
+        Repaint();
+}
+
+void CQuorvView::OnCombSparser() {
+    if (Step(m_nCombDenser, -1))
+        Repaint();
 }

@@ -46,6 +46,9 @@ class SideViewBuffers {
     CombBuilder comb;                   // builds the teeth, again only where the polygon changed
     PreviewResult last;                 // the preview as last computed
     int lastScheme = kPreviewNone;
+    int lastLevels = 0;     // the levels it was asked for
+    int combStride = 1;     // the comb's stride as last worked out
+    bool combShown = false; // the last paint drew a comb
 };
 
 // The view's storage of the two views, made on first use.
@@ -56,9 +59,21 @@ SideViewBuffers& SideViews(const CQuorvView& view);
 PreviewResult ComputePreview(const CQuorvView& view);
 
 // What the status bar's message pane says about the preview as it was last
-// computed: "Preview: sp4, 4 levels, 161 points", or why there is none
+// computed: "Preview: sp4, 4 levels, 161 points" ("3 of 4 levels" when
+// fewer presses fit than were chosen), or why there is none
 // ("Preview: Butterfly needs a closed polygon"); empty when the preview is off.
 std::string PreviewStatusText(const CQuorvView& view);
+
+// What the message pane says about the comb: "Comb: scale 2x, a tooth every
+// 4 vertices"; empty when it is off.
+std::string CombStatusText(const CQuorvView& view);
+
+// The message pane's text for both views: the preview's, the comb's after
+// it, or "Ready" when both are off.
+std::string SideViewStatusText(const CQuorvView& view);
+
+// A count with a comma between each group of three digits: "799,979".
+std::string WithThousands(long long n);
 
 // What the preview and the comb draw in one paint, in the view's buffers
 // (valid until they are computed again).

@@ -133,9 +133,9 @@ void DrawComb(GlApi& gl, const SceneList& s, const LayerUnits& layer, const Scen
         }
         const float tipX = m.X(teeth[t].tipX);
         const float tipY = m.Y(teeth[t].tipY);
-        if ((parts & kPartSegment) != 0) {
-            gl.Vertex2f(m.X(teeth[t].x), m.Y(teeth[t].y));
-            gl.Vertex2f(tipX, tipY);
+        if (teeth[t].line && (parts & kPartSegment) != 0) {
+            gl.Vertex2f(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0()));
+            gl.Vertex2f(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()));
         }
         if (t >= 1 && (parts & kPartTip) != 0) {
             gl.Vertex2f(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY));

@@ -23,11 +23,19 @@ bool Same(const CurvePoint& a, const CurvePoint& b) noexcept {
 
 bool Same(const CombTooth& a, const CombTooth& b) noexcept {
     return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.tipX, b.tipX) &&
-           SameBits(a.tipY, b.tipY);
+           SameBits(a.tipY, b.tipY) && a.line == b.line && a.inflection == b.inflection &&
+           (!a.inflection ||
+            (std::bit_cast<std::uint32_t>(a.markX) == std::bit_cast<std::uint32_t>(b.markX) &&
+             std::bit_cast<std::uint32_t>(a.markY) == std::bit_cast<std::uint32_t>(b.markY)));
 }
 
-CurvePoint Base(const CombTooth& t) noexcept {
-    return {t.x, t.y, false};
+// The two ends of the vertex's own line (the tooth or the mark).
+CurvePoint LineStart(const CombTooth& t) noexcept {
+    return {t.LineX0(), t.LineY0(), false};
+}
+
+CurvePoint LineEnd(const CombTooth& t) noexcept {
+    return {t.LineX1(), t.LineY1(), false};
 }
 
 CurvePoint Tip(const CombTooth& t) noexcept {
@@ -35,8 +43,8 @@ CurvePoint Tip(const CombTooth& t) noexcept {
 }
 
 // The lines element k of an array brings into the frame: of the preview, its
-// segment from point k-1; of the comb, its tooth and the tip line from tooth
-// k-1. Indices past the end bring none.
+// segment from point k-1; of the comb, its own line (where it has one) and
+// the tip line from tooth k-1. Indices past the end bring none.
 struct Damage {
     int width;
     int height;
@@ -49,7 +57,8 @@ struct Damage {
     void Lines(const CombTooth* t, int n, int k) const {
         if (k >= n)
             return;
-        box.Add(LineBox(Base(t[k]), Tip(t[k]), width, height));
+        if (t[k].line)
+            box.Add(LineBox(LineStart(t[k]), LineEnd(t[k]), width, height));
         if (k >= 1)
             box.Add(LineBox(Tip(t[k - 1]), Tip(t[k]), width, height));
     }
@@ -172,7 +181,8 @@ void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,
     const CombTooth* t = views.teeth;
     const int count = t != nullptr ? views.teethCount : 0;
     for (int k = 0; k < count; ++k)
-        if (mayMeet(Base(t[k]), Tip(t[k])) || (k >= 1 && mayMeet(Tip(t[k - 1]), Tip(t[k]))))
+        if ((t[k].line && mayMeet(LineStart(t[k]), LineEnd(t[k]))) ||
+            (k >= 1 && mayMeet(Tip(t[k - 1]), Tip(t[k]))))
             combUnits.push_back(k);
     if (views.combClosed && count >= 2 && mayMeet(Tip(t[count - 1]), Tip(t[0])))
         combUnits.push_back(count);

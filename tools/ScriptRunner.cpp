@@ -15,7 +15,6 @@
 #include "render/GlApi.h"
 #include "render/Preview.h"
 #include "render/SceneExport.h"
-#include "render/StatusPaneText.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -54,7 +53,10 @@ non-blank character is '#' are skipped.
   preview SCHEME [L] show the refinement preview: SCHEME is none, sp3, sp4
                      or butterfly, L the number of presses, 1 to 8 (4 until
                      a preview line sets it; without L it stays)
-  comb on|off        show or hide the curvature comb
+  comb on|off        show or hide the curvature comb (on fits its scale)
+  comb fit|longer|shorter|denser|sparser
+                     fit the comb's scale again, double or halve it, or
+                     make its teeth twice or half as dense
   preview-points     print "preview N", then the previewed polygon as points
                      prints the current one (N is 0 when nothing is previewed)
   render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
@@ -67,7 +69,7 @@ non-blank character is '#' are skipped.
                      when one is shown, in a second file: "a.csv" gives
                      "a.preview.csv"); FILE is one word
   status             print "status: " and the text of the window's message
-                     pane ("Ready", or what the preview shows)
+                     pane ("Ready", or what the preview and the comb show)
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -277,9 +279,28 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         }
         m_view.SetPreview(scheme, levels);
     } else if (verb == "comb") {
-        if (args != 1 || (tok[1] != "on" && tok[1] != "off"))
-            return wrongArgs("on or off");
-        m_view.SetComb(tok[1] == "on");
+        struct CombVerb {
+            std::string_view name;
+            void (CQuorvView::*run)();
+        };
+        static constexpr CombVerb kCombVerbs[] = {{"fit", &CQuorvView::OnCombFit},
+                                                  {"longer", &CQuorvView::OnCombLonger},
+                                                  {"shorter", &CQuorvView::OnCombShorter},
+                                                  {"denser", &CQuorvView::OnCombDenser},
+                                                  {"sparser", &CQuorvView::OnCombSparser}};
+        const auto verbOf = [&tok]() -> const CombVerb* {
+            for (const CombVerb& c : kCombVerbs)
+                if (tok[1] == c.name)
+                    return &c;
+            return nullptr;
+        };
+        const CombVerb* combVerb = args == 1 ? verbOf() : nullptr;
+        if (args != 1 || (tok[1] != "on" && tok[1] != "off" && combVerb == nullptr))
+            return wrongArgs("on, off, fit, longer, shorter, denser or sparser");
+        if (combVerb != nullptr)
+            (m_view.*(combVerb->run))();
+        else
+            m_view.SetComb(tok[1] == "on");
     } else if (verb == "preview-points") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
@@ -291,7 +312,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         // The window's pane follows every paint; here the preview is
         // brought up to date with the edits first, as a paint would.
         ComputePreview(m_view);
-        m_out << "status: " << StatusPaneText(m_view) << '\n';
+        m_out << "status: " << SideViewStatusText(m_view) << '\n';
     } else if (verb == "log") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
@@ -391,8 +412,16 @@ int ScriptRunner::Run(std::istream& in) {
         } catch (const std::bad_alloc&) {
             // A buffer the line needed (a preview, a comb, a frame, the
             // batched arrays) could not be had; the view keeps what it had.
-            done = Outcome::Failure(std::string(RestOfLine(line, SplitTokens(line).front())) +
-                                    ": not enough memory");
+            // The message itself may not fit either: then it is written
+            // without the line's text.
+            try {
+                done = Outcome::Failure(std::string(RestOfLine(line, SplitTokens(line).front())) +
+                                        ": not enough memory");
+            } catch (const std::bad_alloc&) {
+                m_out.flush();
+                m_err << "quorv-script: line " << number << ": not enough memory\n";
+                return m_out ? kScriptError : kOutputError;
+            }
         }
         // What the script asked to see is lost: going on would only hide it.
         if (!m_out)

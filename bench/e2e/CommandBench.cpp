@@ -321,21 +321,24 @@ void BM_RetainedEdit(benchmark::State& state) {
 // A drag step on the retained frame with the side views on, beside the full
 // repaint of the same frame (edit:0), in one run: the "sp4" preview at the
 // default 4 levels (3 at 100,000 points, where a fourth would pass the
-// capacity), alone (views:1) or with the curvature comb of the preview
-// (views:3). The `partial` and `full` counters tell which frames the drag
-// made: a step that changes the comb's longest tooth is painted whole.
+// capacity; 62,500 points preview about 1,000,000), alone (views:1) or
+// with the curvature comb of the preview (views:3), against neither
+// (views:0). The `partial` and `full` counters tell which frames the drag
+// made.
 void BM_RetainedSideViews(benchmark::State& state) {
     OffscreenCanvas* canvas = Setup(state);
     if (!canvas)
         return;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
+    const bool preview = state.range(2) != 0;
     const bool comb = state.range(2) == 3;
     const int edit = static_cast<int>(state.range(3));
     CQuorvView& view = canvas->view;
-    view.SetPreview(SCHEME_SP4, kDefaultPreviewLevels);
+    view.SetPreview(preview ? SCHEME_SP4 : kPreviewNone, kDefaultPreviewLevels);
     view.SetComb(comb);
     const PixelPos start = LoadRetained(*canvas, scene, n);
+    view.m_dCombFit = 0.0; // fitted by the first frame, to this polygon's preview
     const int mid = n / 2;
     view.Repaint(); // the first frame, whole
     const long long partialBefore = canvas->frame.PartialFrames();
@@ -359,7 +362,7 @@ void BM_RetainedSideViews(benchmark::State& state) {
 
 void SideViewArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"circle", "points", "views", "edit"})
-        ->ArgsProduct({{0, 1}, {1'000, 100'000}, {1, 3}, {0, 1}})
+        ->ArgsProduct({{0, 1}, {1'000, 62'500, 100'000}, {0, 1, 3}, {0, 1}})
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5)
         ->UseRealTime();

@@ -656,9 +656,10 @@ class MainWindowTest : public QObject {
             if (a->isChecked())
                 checked << a->text();
         }
-        QCOMPARE(texts,
-                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "Ne&xt Scheme", "-", "Le&vels",
-                              "&More Levels", "Fe&wer Levels", "-", "&Curvature Comb"}));
+        QCOMPARE(texts, (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "Ne&xt Scheme", "-",
+                                     "Le&vels", "&More Levels", "Fe&wer Levels", "-",
+                                     "&Curvature Comb", "&Fit Comb", "&Longer Teeth",
+                                     "&Shorter Teeth", "&Denser Teeth", "Spa&rser Teeth"}));
         QCOMPARE(checked, (QStringList{"&None"}));
         const QMenu* levels = preview->findChild<QMenu*>(QStringLiteral("previewLevels"));
         QVERIFY(levels);
@@ -696,20 +697,35 @@ class MainWindowTest : public QObject {
         QVERIFY(View().m_bShowComb);
         QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 300);
         PreviewAction("previewLevels2")->trigger();
-        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 17 points"));
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 17 points; Comb: "
+                                                   "scale 1x, a tooth at every vertex"));
 
         // An edit: the preview follows at once.
         PressButton(ID_POINTS_REMOVE_LAST);
-        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 7 points"));
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 7 points; Comb: "
+                                                   "scale 1x, a tooth at every vertex"));
         PreviewAction("previewButterfly")->trigger();
-        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: Butterfly needs a closed polygon"));
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: Butterfly needs a closed polygon; "
+                                                   "Comb: scale 1x, no teeth"));
         QCOMPARE(PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue), 0);
         QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
 
         // The comb alone follows the current polygon.
         PreviewAction("previewNone")->trigger();
-        QTRY_COMPARE(MessagePane(), QStringLiteral("Ready"));
-        QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 50);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Comb: scale 1x, a tooth at every vertex"));
+        const int combPixels = PixelsOf(kCombRed, kCombGreen, kCombBlue);
+        QVERIFY(combPixels > 50);
+        // Its keys work from the window: doubled teeth draw more pixels,
+        // and the status says so; fitting brings them back.
+        QTest::keyClick(&Frame(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Comb: scale 2x, a tooth at every vertex"));
+        QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > combPixels);
+        QTest::keyClick(&Frame(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&Frame(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(MessagePane(), QStringLiteral("Comb: scale 1x, a tooth at every vertex"));
+        QCOMPARE(View().m_nCombDenser, -1);
+        PreviewAction("previewCombDenser")->trigger();
+        QCOMPARE(View().m_nCombDenser, 0);
         PreviewAction("previewComb")->trigger();
         QVERIFY(!View().m_bShowComb);
         QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);

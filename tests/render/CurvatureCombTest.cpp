@@ -123,9 +123,21 @@ TEST(CurvatureComb, ZeroLengthEdgesLoseOnlyTheirTeeth) {
 
 namespace {
 
+// Field by field, bit for bit (the records have padding).
+bool SameTooth(const CombTooth& a, const CombTooth& b) {
+    const auto same = [](auto u, auto v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+    return same(a.x, b.x) && same(a.y, b.y) && same(a.tipX, b.tipX) && same(a.tipY, b.tipY) &&
+           same(a.markX, b.markX) && same(a.markY, b.markY) && a.line == b.line &&
+           a.inflection == b.inflection;
+}
+
 bool SameTeeth(const std::vector<CombTooth>& a, const std::vector<CombTooth>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CombTooth)) == 0);
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameTooth(a[i], b[i]))
+            return false;
+    return true;
 }
 
 // The builder that keeps what it found gives BuildComb's teeth and scale,
@@ -150,7 +162,8 @@ TEST(CurvatureComb, BuilderThatKeepsWhatItFoundGivesTheSameTeeth) {
         }
     };
     fresh();
-    long long teethSeen = 0;
+    CombOptions options;
+    long long teethSeen = 0, marks = 0, hidden = 0;
     for (int k = 0; k < 3000; ++k) {
         const int r = roll(rng);
         const int n = static_cast<int>(p.size());
@@ -173,17 +186,93 @@ TEST(CurvatureComb, BuilderThatKeepsWhatItFoundGivesTheSameTeeth) {
         else if (r < 95)
             fresh();
         // else: the same polygon again
+        // The options as the view sets them, now and then changed: a
+        // fitted or a kept scale, a stride given or found from a spacing,
+        // teeth cut or not.
+        if (roll(rng) < 10) {
+            options.scale = roll(rng) < 40 ? 0.0 : std::ldexp(1.0, roll(rng) % 12);
+            options.stride = 1 + roll(rng) % 5;
+            options.spacing = roll(rng) < 30 ? 0.0 : 0.25 * (roll(rng) % 40);
+            options.longest = roll(rng) < 50 ? 0.0 : 10.0 + roll(rng);
+        }
         std::vector<CombTooth> want(p.size() + 1), got(p.size() + 1);
         double wantScale = -1.0, gotScale = -2.0;
+        int wantStride = -1, gotStride = -2;
         const int size = static_cast<int>(p.size());
-        want.resize(static_cast<std::size_t>(BuildComb(p.data(), size, want.data(), &wantScale)));
-        got.resize(static_cast<std::size_t>(builder.Build(p.data(), size, got.data(), &gotScale)));
+        want.resize(static_cast<std::size_t>(
+            BuildComb(p.data(), size, want.data(), &wantScale, options, &wantStride)));
+        got.resize(static_cast<std::size_t>(
+            builder.Build(p.data(), size, got.data(), &gotScale, options, &gotStride)));
         ASSERT_TRUE(SameTeeth(got, want)) << "edit " << k << ", " << got.size() << " and "
                                           << want.size() << " teeth, " << size << " points";
         ASSERT_EQ(std::memcmp(&gotScale, &wantScale, sizeof gotScale), 0) << "edit " << k;
+        ASSERT_EQ(gotStride, wantStride) << "edit " << k;
+        for (const CombTooth& t : want) {
+            marks += t.inflection;
+            hidden += !t.line;
+        }
         teethSeen += static_cast<long long>(want.size());
     }
     EXPECT_GT(teethSeen, 100000);
+    EXPECT_GT(marks, 1000);  // inflections were met
+    EXPECT_GT(hidden, 1000); // and teeth the stride leaves out
+}
+
+// The options one at a time on an S-shaped polygon (it turns left, then
+// right): a kept scale, a stride, the cut, the inflection mark, and the
+// stride found from a spacing.
+TEST(CurvatureComb, OptionsScaleStrideCutAndInflections) {
+    // Left turns at 1 and 2 (the second sharper), right turns at 3 and 4.
+    const std::vector<CurvePoint> p = {Pt(0, 0),     Pt(100, 0),   Pt(180, 30),
+                                       Pt(220, 100), Pt(300, 140), Pt(400, 150)};
+    std::vector<CombTooth> fit(p.size()), t(p.size());
+    double fitScale = 0.0;
+    ASSERT_EQ(BuildComb(p.data(), 6, fit.data(), &fitScale), 4);
+    const auto build = [&](const CombOptions& o, int* stride = nullptr) {
+        double scale = 0.0;
+        const int n = BuildComb(p.data(), 6, t.data(), &scale, o, stride);
+        EXPECT_EQ(n, 4);
+        return scale;
+    };
+    // Fitted: every vertex has its line, the tooth; vertex 3 is the
+    // inflection, its line the mark across the polygon.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(fit[k].line) << k;
+        EXPECT_EQ(fit[k].inflection, k == 2) << k;
+    }
+    EXPECT_NEAR(std::hypot(fit[2].LineX1() - fit[2].LineX0(), fit[2].LineY1() - fit[2].LineY0()),
+                2 * kCombMarkHalf, 1e-6);
+    EXPECT_EQ(Side(100 - 0, 0, fit[0]), Side(400 - 300, 10, fit[3]) * -1);
+    // A kept scale twice the fitted one: teeth twice as long.
+    CombOptions o;
+    o.scale = 2 * fitScale;
+    EXPECT_EQ(build(o), 2 * fitScale);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(Length(t[k]), 2 * Length(fit[k]), 1e-9) << k;
+    // Cut at 50 pixels: the longest (80) is cut, the shorter ones stay.
+    o.longest = 50.0;
+    build(o);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(Length(t[k]), std::min(50.0, 2 * Length(fit[k])), 1e-9) << k;
+    // A stride of 2: the lines of vertices 2 and 4, and the mark at 3.
+    o = {};
+    o.stride = 2;
+    build(o);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(t[k].line, k != 0) << k; // vertex k + 1
+    // From a spacing: 5 edges of about 440 pixels; 100 pixels a tooth needs
+    // a stride of at least 1.1, the next power of two 2; 300, 4.
+    int stride = 0;
+    o = {};
+    o.spacing = 100.0;
+    build(o, &stride);
+    EXPECT_EQ(stride, 2);
+    o.spacing = 300.0;
+    build(o, &stride);
+    EXPECT_EQ(stride, 4);
+    o.spacing = 50.0;
+    build(o, &stride);
+    EXPECT_EQ(stride, 1);
 }
 
 } // namespace

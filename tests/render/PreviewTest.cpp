@@ -111,9 +111,9 @@ TEST_F(PreviewTest, StopsAtTheLastLevelThatFits) {
     };
     const Case cases[] = {
         {"sp4, 300000 open", 300'000, false, SCHEME_SP4, 4, 1, 599'997, RefineRefusal::None,
-         "Preview: sp4, 1 level, 599997 points"},
+         "Preview: sp4, 1 of 4 levels, 599,997 points"},
         {"sp3, 250000 open", 250'000, false, SCHEME_SP3, 8, 2, 999'994, RefineRefusal::None,
-         "Preview: sp3, 2 levels, 999994 points"},
+         "Preview: sp3, 2 of 8 levels, 999,994 points"},
         {"sp4, 600000", 600'000, false, SCHEME_SP4, 1, 0, 0, RefineRefusal::Capacity,
          "Preview: sp4 would pass 1000000 points"},
         {"Butterfly, open", 20, false, SCHEME_BUTTERFLY, 3, 0, 0, RefineRefusal::NotClosed,
@@ -161,7 +161,7 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
         const long at = split - off.begin();
 
         SetPreview(SCHEME_SP4, 2);
-        view.m_bShowComb = true;
+        view.SetComb(true); // fits the scale to this polygon
         const Poly preview = Preview();
         std::vector<CombTooth> teeth(preview.size());
         const int nTeeth =
@@ -184,8 +184,9 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
             return GlCall::Vertex(m.X(teeth[t].tipX), m.Y(teeth[t].tipY));
         };
         for (int t = 0; t < nTeeth; ++t) {
-            want.push_back(GlCall::Vertex(m.X(teeth[t].x), m.Y(teeth[t].y)));
-            want.push_back(tip(t));
+            ASSERT_TRUE(teeth[t].line) << t; // a tooth at every vertex of so short a polygon
+            want.push_back(GlCall::Vertex(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())));
+            want.push_back(GlCall::Vertex(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1())));
             if (t >= 1) {
                 want.push_back(tip(t - 1));
                 want.push_back(tip(t));
@@ -203,7 +204,7 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
         view.OnLButtonUp(0, {220, 90});
         ASSERT_EQ(view.m_points[1].x, 220);
         SetPreview(kPreviewNone, 2);
-        view.m_bShowComb = false;
+        view.SetComb(false);
         if (pass == 0) {
             // Off again: the very calls of a view that never had them on.
             CQuorvView fresh(host);

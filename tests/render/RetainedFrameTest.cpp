@@ -234,10 +234,24 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
         std::mt19937 rng(s.circle ? 7 : 8);
         const long long before = canvas.PartialFrames();
         std::string done;
-        for (int step = 0; step < 30; ++step)
-            done += Act(rng, false, false) + "; ";
+        int drags = 0, fullDrags = 0;
+        for (int step = 0; step < 30; ++step) {
+            const long long full = canvas.FullFrames();
+            const std::string what = Act(rng, false, false);
+            done += what + "; ";
+            if (what.rfind("drag", 0) == 0) {
+                ++drags;
+                fullDrags += canvas.FullFrames() != full;
+            }
+        }
         ExpectFresh(std::string(s.name) + ": " + done);
-        EXPECT_GT(canvas.PartialFrames() - before, 20) << s.name;
+        // A drag is never a full frame. A sparse comb's teeth move along
+        // after a point added or taken away, so those edits may be.
+        EXPECT_GT(drags, 5) << s.name;
+        EXPECT_EQ(fullDrags, 0) << s.name << ": " << done;
+        if (!c.comb) {
+            EXPECT_GT(canvas.PartialFrames() - before, 20) << s.name;
+        }
     }
 }
 
@@ -411,10 +425,10 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
     EXPECT_EQ(canvas.PartialFrames(), 4);
 }
 
-// A comb whose longest tooth belongs to another vertex after an edit has a
-// new scale: every tooth changes, and the frame is painted whole (counted
-// full) even where the whole comb is a small share of the canvas.
-TEST(RetainedFrameCalls, ACombOfANewScalePaintsWhole) {
+// The comb keeps its scale through a drag, even one that changes its
+// longest tooth, so the frame stays partial; fitting the scale again, or
+// doubling it, moves every tooth and paints the frame whole.
+TEST(RetainedFrameCalls, TheCombKeepsItsScaleThroughADrag) {
     NullHost host;
     CQuorvView view(host);
     RetainedCanvas canvas(view);
@@ -429,18 +443,22 @@ TEST(RetainedFrameCalls, ACombOfANewScalePaintsWhole) {
     view.m_nPoints = 8;
     view.SetComb(true);
     EXPECT_FALSE(canvas.Draw(gl));
-    // Point 5 and its neighbours turn far less than point 1: the same scale.
-    view.OnLButtonDown(0, {170, 150});
-    view.OnMouseMove(0, {171, 152});
-    EXPECT_TRUE(canvas.Draw(gl));
-    view.OnLButtonUp(0, {171, 152});
-    EXPECT_TRUE(canvas.Draw(gl));
+    const double fitted = view.m_dCombFit;
+    EXPECT_GT(fitted, 0.0);
     // Point 1 turns less sharply: the longest tooth's curvature changes.
     view.OnLButtonDown(0, {130, 100});
     view.OnMouseMove(0, {125, 110});
+    EXPECT_TRUE(canvas.Draw(gl));
+    view.OnLButtonUp(0, {125, 110});
+    EXPECT_TRUE(canvas.Draw(gl));
+    EXPECT_EQ(view.m_dCombFit, fitted);
+    view.OnCombFit();
+    EXPECT_FALSE(canvas.Draw(gl));
+    EXPECT_NE(view.m_dCombFit, fitted);
+    view.OnCombLonger();
     EXPECT_FALSE(canvas.Draw(gl));
     EXPECT_EQ(canvas.PartialFrames(), 2);
-    EXPECT_EQ(canvas.FullFrames(), 2);
+    EXPECT_EQ(canvas.FullFrames(), 3);
 }
 
 } // namespace

@@ -223,6 +223,7 @@ struct Scene {
     int w = 0, h = 0;          // canvas pixels
     double scale = 1.0;        // device pixels to a canvas pixel
     bool grid = true, markers = true, previous = true, comb = false;
+    int combLonger = 0, combDenser = 0; // the comb's doublings of scale and density
     int previewScheme = kPreviewNone, previewLevels = kDefaultPreviewLevels;
     bool batched = true; // Retained: the back-end of both frames
     int edits = 0;       // Retained: actions in the sequence
@@ -305,6 +306,14 @@ Scene MakeScene(std::uint32_t seed, Check check) {
     s.comb = pct(rng) < 25;
     s.batched = pct(rng) < 80;
     s.edits = target > 20'000 ? 6 : 40;
+    // The comb's options from a stream of their own, so that the rest of
+    // every seed's scene stays as it was: the default half the time.
+    std::seed_seq combSeq{seed, static_cast<std::uint32_t>(check), 0xC0FBu};
+    std::mt19937 combRng(combSeq);
+    if (s.comb && pct(combRng) >= 50) {
+        s.combLonger = std::uniform_int_distribution<int>(-3, 3)(combRng);
+        s.combDenser = std::uniform_int_distribution<int>(-4, 4)(combRng);
+    }
     return s;
 }
 
@@ -366,6 +375,8 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     if (s.previewScheme != kPreviewNone)
         os << " x" << s.previewLevels;
     os << ", comb " << (s.comb ? "on" : "off");
+    if (s.combLonger != 0 || s.combDenser != 0)
+        os << " (longer " << s.combLonger << ", denser " << s.combDenser << ")";
     if (s.check == Check::Retained)
         os << "; " << (s.batched ? "batched" : "immediate") << ", " << s.edits << " edits";
     return os.str();
@@ -405,6 +416,14 @@ void Build(const Scene& s, CQuorvView& view) {
     if (s.previewScheme != kPreviewNone)
         view.SetPreview(s.previewScheme, s.previewLevels);
     view.SetComb(s.comb);
+    for (int k = 0; k < s.combLonger; ++k)
+        view.OnCombLonger();
+    for (int k = 0; k > s.combLonger; --k)
+        view.OnCombShorter();
+    for (int k = 0; k < s.combDenser; ++k)
+        view.OnCombDenser();
+    for (int k = 0; k > s.combDenser; --k)
+        view.OnCombSparser();
 }
 
 // The host of the views: repaints draw a retained frame into the retained
@@ -744,7 +763,7 @@ const Regression kRegressions[] = {
     {"FarHugeComb", Check::FarBackends, 8,
      "far backends seed 8: walk of 750 points, a fifth near +-1e15, 0.0% static, ID_SCHEME_SP3 -> "
      "1572 points, previous 750; canvas 92x17 at scale 2; grid off, markers on, previous shown, "
-     "preview none, comb on"},
+     "preview none, comb on (longer -1, denser -2)"},
     {"FarIntLimitsSmallClosed", Check::FarBackends, 9,
      "far backends seed 9: walk of 56 points, a fifth near +-2147483647, 1.9% static, closed, "
      "ID_SCHEME_SP3 -> 119 points, previous 57; canvas 55x14 at scale 2; grid off, markers on, "
@@ -779,7 +798,7 @@ const Regression kRegressions[] = {
     {"RetainedSeed1253", Check::Retained, 1253,
      "retained seed 1253: walk of 5057 points, steps up to 14.85 px, 6.3% static, ID_SCHEME_SP4 -> "
      "10111 points, previous 5057; canvas 110x25 at scale 1; grid off, markers on, previous shown, "
-     "preview none, comb on; batched, 40 edits"},
+     "preview none, comb on (longer 0, denser -2); batched, 40 edits"},
     {"RetainedSeed1256", Check::Retained, 1256,
      "retained seed 1256: walk of 19741 points, steps up to 5.44 px, 0.0% static -> 19741 points, "
      "previous 0; canvas 44x13 at scale 1; grid off, markers on, previous shown, preview none, "
@@ -787,7 +806,8 @@ const Regression kRegressions[] = {
     {"RetainedSeed1312", Check::Retained, 1312,
      "retained seed 1312: walk of 1980 points, steps up to 6.19 px, 12.5% static, closed, "
      "ID_SCHEME_BUTTERFLY, ID_SCHEME_SP3 -> 7921 points, previous 3961; canvas 110x54 at scale "
-     "1.5; grid off, markers on, previous shown, preview sp3 x2, comb on; batched, 40 edits"},
+     "1.5; grid off, markers on, previous shown, preview sp3 x2, comb on (longer 1, denser 0); "
+     "batched, 40 edits"},
     {"RetainedSeed1344", Check::Retained, 1344,
      "retained seed 1344: circle of 2182 points, radius 30.89 at (50.65, 27.45), 0.0% static, "
      "ID_SCHEME_SP3 -> 4362 points, previous 2182; canvas 114x63 at scale 1; grid on, markers on, "

@@ -72,8 +72,9 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
         {"preview sp4 0", "preview: levels must be a whole number from 1 to 8: '0'"},
         {"preview sp4 9", "preview: levels must be a whole number from 1 to 8: '9'"},
         {"preview none x", "preview: levels must be a whole number from 1 to 8: 'x'"},
-        {"comb", "comb: expected on or off"},
-        {"comb yes", "comb: expected on or off"},
+        {"comb", "comb: expected on, off, fit, longer, shorter, denser or sparser"},
+        {"comb yes", "comb: expected on, off, fit, longer, shorter, denser or sparser"},
+        {"comb longer 2", "comb: expected on, off, fit, longer, shorter, denser or sparser"},
         {"preview-points 1", "preview-points: expected no arguments"},
         {"export", "export: expected FILE [SCALE]"},
         {"export a.png 2 3", "export: expected FILE [SCALE]"},
@@ -218,4 +219,21 @@ TEST(ScriptRunner, RenderDrawsAtTheCurrentSizeOrFailsClearly) {
     r = RunScript("render c.png\n", nullptr);
     EXPECT_EQ(r.status, kScriptError);
     EXPECT_EQ(r.err, "quorv-script: line 1: render: no renderer\n");
+}
+
+// The comb's verbs steer the view's scale and density; switching it on and
+// fitting undo the doublings of the scale, not the density.
+TEST(ScriptRunner, CombVerbsSteerScaleAndDensity) {
+    std::ostringstream out, err;
+    auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+    std::istringstream in("comb on\ncomb longer\ncomb longer\ncomb shorter\ncomb sparser\n"
+                          "comb sparser\ncomb denser\n");
+    ASSERT_EQ(runner->Run(in), 0) << err.str();
+    EXPECT_EQ(runner->View().m_nCombLonger, 1);
+    EXPECT_EQ(runner->View().m_nCombDenser, -1);
+    std::istringstream again("comb fit\ncomb off\ncomb shorter\ncomb on\n");
+    ASSERT_EQ(runner->Run(again), 0) << err.str();
+    EXPECT_EQ(runner->View().m_nCombLonger, 0);
+    EXPECT_EQ(runner->View().m_nCombDenser, -1);
+    EXPECT_TRUE(runner->View().m_bShowComb);
 }

@@ -30,6 +30,20 @@ lpress 160 40
 lmove 165 30
 lrelease 165 30
 render comb-only.png
+# The comb steered: longer and sparser teeth, kept through a drag.
+comb longer
+comb sparser
+lpress 165 30
+lmove 170 36
+lrelease 170 36
+render comb-steered.png
+comb fit
+comb denser
+comb shorter
+lpress 170 36
+lmove 166 31
+lrelease 166 31
+render comb-refitted.png
 comb off
 preview sp3 4
 command ID_TOGGLE_RIGHT_MODE
