@@ -4,10 +4,10 @@
 #include "app/CAboutDialog.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
-#include <QFont>
 #include <algorithm>
 
 #include "app/AppIds.h"
