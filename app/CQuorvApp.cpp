@@ -9,6 +9,9 @@
 #include <QIcon>
 #include <QSettings>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 
 #include "app/AppIds.h"
@@ -131,7 +134,25 @@ void CQuorvApp::LoadStdProfileSettings(int maxRecent) {
     m_recent.ReadList(*m_settings);
 }
 
+namespace {
+
+// Blocks of a megabyte and more (polygons held by the undo history, the
+// loader's and the steps' transient copies) are mapped on their own and given
+// back whole when freed. Without this the allocator raises its threshold to
+// the size of each large block freed, after which such blocks come from the
+// heap and, coming and going in a changing order, leave it fragmented: the
+// resident size then grew by a quarter over hundreds of load and refinement
+// cycles.
+void MapLargeBlocks() {
+#if defined(__GLIBC__)
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
+} // namespace
+
 bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
+    MapLargeBlocks();
     SetRegistryKey(QString::fromLatin1(kSettingsOrganization));
     LoadStdProfileSettings(kRecentFileCount);
     if (!ProcessShellCommand(info))
