@@ -8,11 +8,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QSettings>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <new>
+#include <signal.h>
+#include <unistd.h>
 
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
@@ -149,10 +153,62 @@ void MapLargeBlocks() {
 #endif
 }
 
+// Qt ends the process with a fatal message (an abort) when the GL driver
+// cannot give it a context or a visual, as Mesa does when it runs out of
+// memory ("Could not initialize GLX"). Nothing can be drawn or kept after
+// that; this says so in one line and exits with status 1 instead.
+QtMessageHandler g_previousHandler = nullptr;
+
+void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, text);
+        return;
+    }
+    std::fprintf(stderr, "quorv: the window cannot go on: %s (out of memory in the GL driver?)\n",
+                 qPrintable(text.section(QLatin1Char('\n'), 0, 0)));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// While the window first creates its GL surfaces and contexts, a driver
+// that runs out of memory may dereference what it failed to get (Mesa's
+// software rasteriser does so under an address-space limit). Then nothing of
+// the editor exists yet to keep: this says so and exits with status 1
+// instead of a crash. Only async-signal-safe calls.
+class GlStartGuard {
+  public:
+    GlStartGuard() {
+        struct sigaction action {};
+        action.sa_handler = &Crashed;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGSEGV, &action, &m_segv);
+        ::sigaction(SIGBUS, &action, &m_bus);
+    }
+    ~GlStartGuard() {
+        ::sigaction(SIGSEGV, &m_segv, nullptr);
+        ::sigaction(SIGBUS, &m_bus, nullptr);
+    }
+    GlStartGuard(const GlStartGuard&) = delete;
+    GlStartGuard& operator=(const GlStartGuard&) = delete;
+
+  private:
+    static void Crashed(int) {
+        static const char text[] =
+            "quorv: cannot open the window: the GL driver failed (not enough memory?)\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+        std::_Exit(1);
+    }
+    struct sigaction m_segv {};
+    struct sigaction m_bus {};
+};
+
 } // namespace
 
 bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     MapLargeBlocks();
+    if (!g_previousHandler)
+        g_previousHandler = qInstallMessageHandler(&EndOnFatal);
     SetRegistryKey(QString::fromLatin1(kSettingsOrganization));
     LoadStdProfileSettings(kRecentFileCount);
     if (!ProcessShellCommand(info))
@@ -169,7 +225,10 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     // manager's decoration included; without a window manager there is none
     // and the outer size is the window's own.
     CMainFrame& frame = *m_pMainWnd;
-    frame.ShowPlaced(QRect(50, 50, 500, 550));
+    {
+        const GlStartGuard guard;
+        frame.ShowPlaced(QRect(50, 50, 500, 550));
+    }
 
     // A file on the command line goes through the toolbar's loader, with its
     // dialogs and messages, once the window stands on screen: its boxes then

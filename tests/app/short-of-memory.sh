@@ -5,7 +5,7 @@
 # build the window to roomy. At every size the process ends by itself, with
 # status 0 (the window stood to the end; any box it showed says "Not enough
 # memory to ...") or 1 (the window could not be built, and said so), never by
-# a signal or an abort.
+# a signal or an abort, and within two minutes.
 # Usage: short-of-memory.sh DRIVER OUT_DIR
 set -euo pipefail
 driver=$1
@@ -22,7 +22,7 @@ awk 'BEGIN { printf "[velkmarin.eilute.BUTINAI.turi.buti.faile]"
 export LP_NUM_THREADS=4 XDG_CONFIG_HOME=$out/config QT_QPA_PLATFORM=xcb
 for mb in 100 140 200 300 400 600 800 1000 1500 2000; do
   status=0
-  prlimit --as=$((mb << 20)) "$driver" "$out/walk.txt" >"$out/$mb.out" 2>"$out/$mb.err" || status=$?
+  timeout -s KILL 120 prlimit --as=$((mb << 20)) "$driver" "$out/walk.txt" >"$out/$mb.out" 2>"$out/$mb.err" || status=$?
   echo "$mb MB: status $status, $(grep -c '^box: ' "$out/$mb.out" || true) boxes, $(grep '^points ' "$out/$mb.out" || echo 'no points line')"
   grep '^box: ' "$out/$mb.out" | sort | uniq -c | sed 's/^/    /' || true
   case $status in
@@ -35,6 +35,9 @@ for mb in 100 140 200 300 400 600 800 1000 1500 2000; do
       ;;
     1)
       grep -q 'not enough memory' "$out/$mb.err" || fail "$mb MB: status 1 without the reason: $(tail -3 "$out/$mb.err")"
+      ;;
+    137)
+      fail "$mb MB: still running after 120 s: $(tail -5 "$out/$mb.err")"
       ;;
     *)
       fail "$mb MB: status $status: $(tail -5 "$out/$mb.err")"
