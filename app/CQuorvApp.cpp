@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QOpenGLContext>
 #include <QSettings>
 #include <csignal>
 #include <cstdio>
@@ -147,9 +148,15 @@ namespace {
 // heap and, coming and going in a changing order, leave it fragmented: the
 // resident size then grew by a quarter over hundreds of load and refinement
 // cycles.
+//
+// One arena for every thread: each further arena reserves 64 MB of address
+// space, and the GL driver's and Qt's threads would take a dozen of them,
+// so that under an address-space limit of a gigabyte or more a thread could
+// not even be started. The editor allocates on its one thread.
 void MapLargeBlocks() {
 #if defined(__GLIBC__)
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
@@ -165,7 +172,8 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
             g_previousHandler(type, context, text);
         return;
     }
-    std::fprintf(stderr, "quorv: the window cannot go on: %s (out of memory in the GL driver?)\n",
+    std::fprintf(stderr,
+                 "quorv: the window cannot go on: %s (not enough memory for the GL driver?)\n",
                  qPrintable(text.section(QLatin1Char('\n'), 0, 0)));
     std::fflush(stderr);
     std::_Exit(1);
@@ -228,6 +236,16 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     {
         const GlStartGuard guard;
         frame.ShowPlaced(QRect(50, 50, 500, 550));
+        // A driver that could not be loaded or give a context (short of
+        // memory) leaves Qt's window composition to crash at the first
+        // paint: the window goes before that, with the reason.
+        QOpenGLContext probe;
+        if (!probe.create()) {
+            std::fputs("quorv: cannot open the window: the GL driver failed (not enough memory?)\n",
+                       stderr);
+            m_pMainWnd.reset();
+            return false;
+        }
     }
 
     // A file on the command line goes through the toolbar's loader, with its

@@ -5,14 +5,16 @@
 # build the window to roomy. At every size the process ends by itself, with
 # status 0 (the window stood to the end; any box it showed says "Not enough
 # memory to ...") or 1 (the window could not be built, and said so), never by
-# a signal or an abort, and within two minutes.
+# a signal or an abort, and within two minutes. Every size is run; the
+# failures are counted at the end.
 # Usage: short-of-memory.sh DRIVER OUT_DIR
 set -euo pipefail
 driver=$1
 out=$2
 rm -rf "$out"
 mkdir -p "$out/config"
-fail() { echo "FAIL: $*"; exit 1; }
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 awk 'BEGIN { printf "[velkmarin.eilute.BUTINAI.turi.buti.faile]"
              for (i = 0; i < 500000; i++) printf "\r\n%d:%d", 100 + (i * 7) % 300, 100 + (i * 13) % 200 }' \
@@ -44,4 +46,5 @@ for mb in 100 140 200 300 400 600 800 1000 1500 2000; do
       ;;
   esac
 done
+[ "$failures" -eq 0 ] || { echo "$failures of the sizes failed"; exit 1; }
 echo "short of memory test passed"
