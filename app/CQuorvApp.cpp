@@ -14,6 +14,7 @@
 #include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <pthread.h>
 #endif
 #include <new>
 #include <signal.h>
@@ -141,6 +142,8 @@ void CQuorvApp::LoadStdProfileSettings(int maxRecent) {
 
 namespace {
 
+constexpr std::size_t kThreadStack = std::size_t{2} << 20;
+
 // Blocks of a megabyte and more (polygons held by the undo history, the
 // loader's and the steps' transient copies) are mapped on their own and given
 // back whole when freed. Without this the allocator raises its threshold to
@@ -153,10 +156,24 @@ namespace {
 // space, and the GL driver's and Qt's threads would take a dozen of them,
 // so that under an address-space limit of a gigabyte or more a thread could
 // not even be started. The editor allocates on its one thread.
+//
+// Threads started later (Qt's and the GL driver's) reserve 2 MB for their
+// stacks instead of the stack limit's 8 MB: Qt waits for ever for a pooled
+// thread that could not be started, which under an address-space limit a
+// smaller reservation makes rarer.
 void MapLargeBlocks() {
 #if defined(__GLIBC__)
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t stack = 0;
+        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
+            ::pthread_attr_setstacksize(&attributes, kThreadStack);
+            ::pthread_setattr_default_np(&attributes);
+        }
+        ::pthread_attr_destroy(&attributes);
+    }
 #endif
 }
 
