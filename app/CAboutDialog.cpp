@@ -4,6 +4,7 @@
 #include "app/CAboutDialog.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -14,18 +15,13 @@
 
 namespace {
 
-// The template's dialog units in pixels of the dialog's font, as Windows
-// reckons them: across, a quarter of the average width of the 52 letters
-// (rounded to a whole pixel); down, an eighth of the font's height.
+// The template's dialog units in pixels of the dialog's font: across, a
+// quarter of the font's average character width; down, an eighth of its
+// height; each product rounded to the nearest pixel, as MulDiv does.
 class DialogUnits {
   public:
     explicit DialogUnits(const QFontMetrics& metrics)
-        : m_baseX((metrics.horizontalAdvance(
-                       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                       26 +
-                   1) /
-                  2),
-          m_baseY(metrics.height()) {}
+        : m_baseX(metrics.averageCharWidth()), m_baseY(metrics.height()) {}
     QRect Rect(int x, int y, int width, int height) const {
         return {X(x), Y(y), X(width), Y(height)};
     }
@@ -37,6 +33,9 @@ class DialogUnits {
     int m_baseX;
     int m_baseY;
 };
+
+// The template's font size, in points, in the system's sans-serif family.
+constexpr double kFontPoints = 8.0;
 
 // The template: 235 x 70 units; the controls' positions and sizes.
 constexpr int kWidth = 235, kHeight = 70;
@@ -50,6 +49,9 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     MakeOwnedDialog(*this, owner);
     setWindowTitle(QStringLiteral("About quorv"));
+    QFont font = QApplication::font();
+    font.setPointSizeF(kFontPoints);
+    setFont(font);
     const DialogUnits du(fontMetrics());
 
     auto* icon = new QLabel(this);
@@ -61,7 +63,10 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
     auto* version = new QLabel(QString::fromLatin1(kVersionText), this);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setTextFormat(Qt::PlainText);
-    version->setGeometry(du.Rect(40, 10, 131, 8));
+    // The template's box, widened up to the button when the font needs it.
+    QRect versionBox = du.Rect(40, 10, 131, 8);
+    versionBox.setRight(std::max(versionBox.right(), du.X(178) - 1));
+    version->setGeometry(versionBox);
 
     auto* text = new QLabel(QStringLiteral("An editor for refinement curves in the plane: place\n"
                                            "control points, refine with sp3, sp4 or Butterfly\n"
@@ -71,10 +76,11 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The text block starts where the template's does and may use the width
-    // below the button, up to the template's right margin (7 units, as on
-    // the left of the button): its lines are longer than the template's
-    // block is wide.
-    QRect textBox = du.Rect(40, 21, kWidth - 7 - 40, 42);
+    // below the button and the height down to the template's margins (7
+    // units): its lines are longer than the template's block is wide. A
+    // wider font wraps them there rather than growing the box.
+    text->setWordWrap(true);
+    text->setGeometry(du.Rect(40, 21, kWidth - 7 - 40, kHeight - 7 - 21));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("aboutOk"));
@@ -82,13 +88,6 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     ok->setGeometry(du.Rect(178, 7, 50, 14));
 
-    // The template's size; only a font too wide for the text makes it larger.
-    QSize size(du.X(kWidth), du.Y(kHeight));
-    const QSize needed = text->sizeHint();
-    const int extraWidth = std::max(0, needed.width() - textBox.width());
-    const int extraHeight = std::max(0, needed.height() - textBox.height());
-    textBox.adjust(0, 0, extraWidth, extraHeight);
-    text->setGeometry(textBox);
-    size += QSize(extraWidth, extraHeight);
-    setFixedSize(size);
+    // The client area is the template's size.
+    setFixedSize(du.X(kWidth), du.Y(kHeight));
 }

@@ -27,6 +27,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -377,6 +379,8 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
 
     // The message pane says what the preview shows after every paint.
     m_canvas->SetPaintedListener([this] { UpdateMessagePane(); });
+    // What the canvas could not do for want of memory, in a box.
+    m_canvas->SetShortOfMemoryListener([this](const std::string& what) { OnShortOfMemory(what); });
 }
 
 void CMainFrame::SetPreviewLevels(int levels) {
@@ -510,9 +514,46 @@ bool CMainFrame::OnCommand(int id) {
         break;
     }
     // The active view first, as a frame routes commands; then the application.
-    if (m_pActiveView && m_pActiveView->OnCommand(id))
+    try {
+        if (m_pActiveView && m_pActiveView->OnCommand(id))
+            return true;
+        return m_appCommand && m_appCommand(id);
+    } catch (const std::bad_alloc&) {
+        // A command that ran short of memory may have changed the polygon
+        // without its step: the history goes (and with it what it held);
+        // the polygon and the log stay as they are.
+        CQuorvView& view = m_canvas->View();
+        view.Edits().Forget();
+        m_canvas->Retained().Invalidate();
+        m_canvas->update();
+        QString name;
+        for (const QAction* action : findChildren<QAction*>())
+            if (action->data().toInt() == id && !action->text().isEmpty()) {
+                name = action->text().remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+                break;
+            }
+        OnShortOfMemory((name.isEmpty() ? std::string("carry out the command")
+                                        : "carry out \"" + name.toStdString() + "\"") +
+                        "; the undo history is cleared");
         return true;
-    return m_appCommand && m_appCommand(id);
+    }
+}
+
+void CMainFrame::OnShortOfMemory(const std::string& what) {
+    // The canvas turns the side views off when it cannot draw them; the menu
+    // follows.
+    CQuorvView& view = m_canvas->View();
+    if (view.m_nPreviewScheme == kPreviewNone)
+        if (auto* none = findChild<QAction*>(QStringLiteral("previewNone")))
+            none->setChecked(true);
+    if (!view.m_bShowComb)
+        if (auto* comb = findChild<QAction*>(QStringLiteral("previewComb")))
+            comb->setChecked(false);
+    try {
+        m_host.MessageBox("Not enough memory to " + what + ".", MessageIcon::Error);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "quorv: not enough memory to %s\n", what.c_str());
+    }
 }
 
 void CMainFrame::SetActiveView(CQuorvView* view) {

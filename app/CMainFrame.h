@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "editor/LogView.h"
 #include "platform/QtViewHost.h"
@@ -118,6 +119,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     // enabled only when there is one.
     void UpdateEditMenu();
     void UpdateMessagePane();
+    // A box saying what could not be done for want of memory.
+    void OnShortOfMemory(const std::string& what);
     void CreateAccelerators();
     // The toolbar's commands by keyboard and for assistive technology: their
     // menu entries and keys, the shortcut list, the buttons' accessible

@@ -7,9 +7,18 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QOpenGLContext>
 #include <QSettings>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <pthread.h>
+#endif
 #include <new>
+#include <signal.h>
+#include <unistd.h>
 
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
@@ -131,7 +140,100 @@ void CQuorvApp::LoadStdProfileSettings(int maxRecent) {
     m_recent.ReadList(*m_settings);
 }
 
+namespace {
+
+constexpr std::size_t kThreadStack = std::size_t{2} << 20;
+
+// Blocks of a megabyte and more (polygons held by the undo history, the
+// loader's and the steps' transient copies) are mapped on their own and given
+// back whole when freed. Without this the allocator raises its threshold to
+// the size of each large block freed, after which such blocks come from the
+// heap and, coming and going in a changing order, leave it fragmented: the
+// resident size then grew by a quarter over hundreds of load and refinement
+// cycles.
+//
+// One arena for every thread: each further arena reserves 64 MB of address
+// space, and the GL driver's and Qt's threads would take a dozen of them,
+// so that under an address-space limit of a gigabyte or more a thread could
+// not even be started. The editor allocates on its one thread.
+//
+// Threads started later (Qt's and the GL driver's) reserve 2 MB for their
+// stacks instead of the stack limit's 8 MB: Qt waits for ever for a pooled
+// thread that could not be started, which under an address-space limit a
+// smaller reservation makes rarer.
+void MapLargeBlocks() {
+#if defined(__GLIBC__)
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t stack = 0;
+        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
+            ::pthread_attr_setstacksize(&attributes, kThreadStack);
+            ::pthread_setattr_default_np(&attributes);
+        }
+        ::pthread_attr_destroy(&attributes);
+    }
+#endif
+}
+
+// Qt ends the process with a fatal message (an abort) when the GL driver
+// cannot give it a context or a visual, as Mesa does when it runs out of
+// memory ("Could not initialize GLX"). Nothing can be drawn or kept after
+// that; this says so in one line and exits with status 1 instead.
+QtMessageHandler g_previousHandler = nullptr;
+
+void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, text);
+        return;
+    }
+    std::fprintf(stderr,
+                 "quorv: the window cannot go on: %s (not enough memory for the GL driver?)\n",
+                 qPrintable(text.section(QLatin1Char('\n'), 0, 0)));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// While the window first creates its GL surfaces and contexts, a driver
+// that runs out of memory may dereference what it failed to get (Mesa's
+// software rasteriser does so under an address-space limit). Then nothing of
+// the editor exists yet to keep: this says so and exits with status 1
+// instead of a crash. Only async-signal-safe calls.
+class GlStartGuard {
+  public:
+    GlStartGuard() {
+        struct sigaction action {};
+        action.sa_handler = &Crashed;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGSEGV, &action, &m_segv);
+        ::sigaction(SIGBUS, &action, &m_bus);
+    }
+    ~GlStartGuard() {
+        ::sigaction(SIGSEGV, &m_segv, nullptr);
+        ::sigaction(SIGBUS, &m_bus, nullptr);
+    }
+    GlStartGuard(const GlStartGuard&) = delete;
+    GlStartGuard& operator=(const GlStartGuard&) = delete;
+
+  private:
+    static void Crashed(int) {
+        static const char text[] =
+            "quorv: cannot open the window: the GL driver failed (not enough memory?)\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+        std::_Exit(1);
+    }
+    struct sigaction m_segv {};
+    struct sigaction m_bus {};
+};
+
+} // namespace
+
 bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
+    MapLargeBlocks();
+    if (!g_previousHandler)
+        g_previousHandler = qInstallMessageHandler(&EndOnFatal);
     SetRegistryKey(QString::fromLatin1(kSettingsOrganization));
     LoadStdProfileSettings(kRecentFileCount);
     if (!ProcessShellCommand(info))
@@ -148,7 +250,20 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     // manager's decoration included; without a window manager there is none
     // and the outer size is the window's own.
     CMainFrame& frame = *m_pMainWnd;
-    frame.ShowPlaced(QRect(50, 50, 500, 550));
+    {
+        const GlStartGuard guard;
+        frame.ShowPlaced(QRect(50, 50, 500, 550));
+        // A driver that could not be loaded or give a context (short of
+        // memory) leaves Qt's window composition to crash at the first
+        // paint: the window goes before that, with the reason.
+        QOpenGLContext probe;
+        if (!probe.create()) {
+            std::fputs("quorv: cannot open the window: the GL driver failed (not enough memory?)\n",
+                       stderr);
+            m_pMainWnd.reset();
+            return false;
+        }
+    }
 
     // A file on the command line goes through the toolbar's loader, with its
     // dialogs and messages, once the window stands on screen: its boxes then

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QSurfaceFormat>
 #include <cmath>
+#include <new>
 
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
@@ -94,15 +95,72 @@ void CanvasWidget::paintGL() {
     }
     // The damaged boxes are in logical pixels, the scissor box in the
     // viewport's device pixels.
-    m_retained.Draw(*m_gl, m_deviceWidth, m_deviceHeight);
+    // An exception must not cross Qt's paint machinery: running short of
+    // memory for the side views, the kept frame's indexes or the back-end's
+    // arrays is handled here.
+    try {
+        m_retained.Draw(*m_gl, m_deviceWidth, m_deviceHeight);
+    } catch (const std::bad_alloc&) {
+        PaintShortOfMemory();
+    }
     ++m_paints;
     if (m_painted)
         m_painted();
 }
 
+void CanvasWidget::PaintShortOfMemory() {
+    m_gl->Disable(kGlScissorTest);
+    m_retained.Invalidate();
+    std::string what = "draw the canvas";
+    if (m_view.m_nPreviewScheme != kPreviewNone || m_view.m_bShowComb) {
+        // The side views are what needs the most; they go off and give their
+        // buffers back, and the scene is drawn without them.
+        m_view.m_nPreviewScheme = kPreviewNone;
+        m_view.m_bShowComb = false;
+        m_view.m_pSideViews.reset();
+        what = "draw the preview and the comb; they are turned off";
+        try {
+            m_view.DrawScene(*m_gl);
+            ReportShortOfMemory(std::move(what));
+            return;
+        } catch (const std::bad_alloc&) {
+            what = "draw the canvas";
+        }
+    }
+    // Nothing can be drawn: the background, until a paint succeeds.
+    m_gl->Disable(kGlScissorTest);
+    m_gl->Clear(kGlColorBufferBit | kGlDepthBufferBit);
+    m_retained.FrameLost();
+    ReportShortOfMemory(std::move(what));
+}
+
+void CanvasWidget::ReportShortOfMemory(std::string what) {
+    // The box comes after the paint or the event, from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this, what = std::move(what)] {
+            if (m_shortOfMemory)
+                m_shortOfMemory(what);
+        },
+        Qt::QueuedConnection);
+}
+
+template <typename Handler> void CanvasWidget::RunEdit(const char* what, Handler handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        // The edit may have changed the polygon without its step: the steps
+        // no longer fit, and what they hold is given back.
+        m_view.Edits().Forget();
+        m_retained.Invalidate();
+        ReportShortOfMemory(std::string(what) + "; the undo history is cleared");
+        update();
+    }
+}
+
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonDown(kNoKeyState, ClientPoint(event));
+        RunEdit("edit the polygon", [&] { m_view.OnLButtonDown(kNoKeyState, ClientPoint(event)); });
     event->accept();
 }
 
@@ -110,10 +168,12 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (!InsideClient(event, this))
         return;
-    if (event->button() == Qt::LeftButton)
-        m_view.OnLButtonUp(kNoKeyState, ClientPoint(event));
-    else if (event->button() == Qt::RightButton)
-        m_view.OnRButtonUp(kNoKeyState, ClientPoint(event));
+    RunEdit("edit the polygon", [&] {
+        if (event->button() == Qt::LeftButton)
+            m_view.OnLButtonUp(kNoKeyState, ClientPoint(event));
+        else if (event->button() == Qt::RightButton)
+            m_view.OnRButtonUp(kNoKeyState, ClientPoint(event));
+    });
     event->accept();
 }
 
@@ -125,7 +185,7 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
             m_cursor(std::nullopt);
         return;
     }
-    m_view.OnMouseMove(kNoKeyState, ClientPoint(event));
+    RunEdit("edit the polygon", [&] { m_view.OnMouseMove(kNoKeyState, ClientPoint(event)); });
     if (m_cursor)
         m_cursor(ClientPoint(event));
     event->accept();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "editor/CQuorvView.h"
 #include "render/RetainedCanvas.h"
@@ -35,6 +36,15 @@ class CanvasWidget : public QOpenGLWidget {
         m_cursor = std::move(listener);
     }
 
+    // Called, from the event loop after the paint or event, with what could
+    // not be done for want of memory ("draw the preview and the comb"). The
+    // paint falls back to less (the scene without the side views, which are
+    // then off, or the cleared background); an edit keeps the polygon as it
+    // stands and the history is dropped.
+    void SetShortOfMemoryListener(std::function<void(const std::string&)> listener) {
+        m_shortOfMemory = std::move(listener);
+    }
+
     // The scenes painted so far (tests check one per edit).
     long long Paints() const { return m_paints; }
 
@@ -49,11 +59,18 @@ class CanvasWidget : public QOpenGLWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    void PaintShortOfMemory();
+    // Runs a mouse handler of the view; short of memory, the history goes
+    // and the listener hears what was under way.
+    template <typename Handler> void RunEdit(const char* what, Handler handler);
+    void ReportShortOfMemory(std::string what);
+
     CQuorvView m_view;
     RetainedCanvas m_retained{m_view}; // listens to m_view, and goes before it
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
     std::function<void(std::optional<CPoint>)> m_cursor;
+    std::function<void(const std::string&)> m_shortOfMemory;
     int m_deviceWidth = 0; // the viewport, in device pixels
     int m_deviceHeight = 0;
     long long m_paints = 0;

@@ -61,6 +61,13 @@ void History::Settled() {
     Changed();
 }
 
+void History::Clear() {
+    m_undo.clear();
+    m_redo.clear();
+    m_bytes = 0;
+    Changed();
+}
+
 void History::Recount() {
     std::size_t bytes = 0;
     for (const auto& s : m_undo)

@@ -86,6 +86,9 @@ class History {
     EditStep* TakeRedo();
     // A taken step has run and may hold another amount of memory now.
     void Settled();
+    // Every step forgotten: after a change that could not be recorded (short
+    // of memory) the steps no longer fit the workspace.
+    void Clear();
 
     std::size_t UndoCount() const noexcept { return m_undo.size(); }
     std::size_t RedoCount() const noexcept { return m_redo.size(); }

@@ -4,8 +4,10 @@
 // replaced, Clear and Load the polygons they took away.
 #include "editor/WorkspaceEdits.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "editor/CQuorvView.h"
@@ -269,6 +271,11 @@ class RefineStep final : public EditStep {
                 const CurvePoint* p = v.m_points.get();
                 CurvePoint* prev = v.m_prevPoints.get();
                 const bool first = !m_flagsKept;
+                // The list's room first, so that running short of memory
+                // leaves the backup as it was.
+                if (first)
+                    m_statics.reserve(static_cast<std::size_t>(
+                        std::count_if(p, p + n, [](const CurvePoint& q) { return q.bStatic; })));
                 for (int i = 0; i < n; ++i) {
                     prev[i] = {p[i].x, p[i].y, false};
                     if (first && p[i].bStatic)
@@ -418,11 +425,14 @@ void WorkspaceEdits::ClearStaticFlags() {
 
 void WorkspaceEdits::ReplaceWithLoaded(int count) {
     FinishPending();
-    const int oldCount = m_view.m_nPoints;
+    // The step is made before the workspace changes: short of memory, the
+    // polygon stays as it was.
+    const CurvePoint* old = m_view.m_points.get();
+    auto step = std::make_unique<ExchangeStep>(
+        "Load", std::vector<CurvePoint>(old, old + m_view.m_nPoints));
     m_view.m_points.swap(m_view.m_work);
     m_view.m_nPoints = count;
-    const CurvePoint* old = m_view.m_work.get();
-    Record(std::make_unique<ExchangeStep>("Load", std::vector<CurvePoint>(old, old + oldCount)));
+    Record(std::move(step));
 }
 
 void WorkspaceEdits::Refinement(std::string_view name, PolygonRule rule, int scheme,
@@ -445,8 +455,26 @@ void WorkspaceEdits::EndStep() {
     if (m_compoundDepth == 0 || --m_compoundDepth > 0)
         return;
     std::unique_ptr<CompoundStep> step = std::move(m_compound);
-    if (!step->Empty())
+    if (step->Empty())
+        return;
+    // Called while unwinding too (a command's guard): it must not throw.
+    try {
         m_history.Push(std::move(step));
+    } catch (const std::bad_alloc&) {
+        // The history is emptied before its listener runs, which may be
+        // short of memory too.
+        try {
+            m_history.Clear();
+        } catch (const std::bad_alloc&) {
+        }
+    }
+}
+
+void WorkspaceEdits::Forget() {
+    m_dragOpen = false;
+    m_compound.reset();
+    m_compoundDepth = 0;
+    m_history.Clear();
 }
 
 std::string StepLogEntry(std::string_view firstLine, int count, bool closed) {

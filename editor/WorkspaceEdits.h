@@ -64,6 +64,11 @@ class WorkspaceEdits {
     // the workspace as it is; undo and redo call it first.
     void FinishPending();
 
+    // Drops the history, a drag or compound step under way included: after
+    // an edit that ran short of memory, which may have changed the workspace
+    // without recording it.
+    void Forget();
+
     History& GetHistory() noexcept { return m_history; }
     const History& GetHistory() const noexcept { return m_history; }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The about box laid out by its template: 235 x 70 dialog units and the
-// controls' rectangles, converted with the dialog font's metrics; its text
-// fits; a dialog's frame, with nothing to minimise or maximise.
+// controls' rectangles, converted with the metrics of the template's 8-point
+// font; its texts fit in that size; a dialog's frame, with nothing to
+// minimise or maximise.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -17,10 +18,9 @@ class AboutBoxTest : public QObject {
     void laidOutByItsTemplate() {
         QWidget owner;
         CAboutDialog about(owner);
+        QCOMPARE(about.font().pointSizeF(), 8.0);
         const QFontMetrics metrics(about.font());
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        const int baseX = (letters / 26 + 1) / 2, baseY = metrics.height();
+        const int baseX = metrics.averageCharWidth(), baseY = metrics.height();
         const auto x = [&](int u) { return (u * baseX + 2) / 4; };
         const auto y = [&](int u) { return (u * baseY + 4) / 8; };
         const auto rect = [&](int l, int t, int w, int h) { return QRect(x(l), y(t), x(w), y(h)); };
@@ -31,8 +31,12 @@ class AboutBoxTest : public QObject {
         auto* ok = about.findChild<QPushButton*>(QStringLiteral("aboutOk"));
         QVERIFY(icon && version && text && ok);
         QCOMPARE(icon->geometry(), rect(11, 17, 20, 20));
-        QCOMPARE(version->geometry(), rect(40, 10, 131, 8));
-        QCOMPARE(ok->geometry(), rect(178, 7, 50, 14));
+        // The version line starts and is as high as the template's box; it
+        // may be wider, up to the button.
+        QCOMPARE(version->geometry().topLeft(), QPoint(x(40), y(10)));
+        QCOMPARE(version->geometry().height(), y(8));
+        QVERIFY(version->geometry().width() >= x(131));
+        QVERIFY(version->geometry().right() < ok->geometry().left());
         QCOMPARE(text->geometry().topLeft(), QPoint(x(40), y(21)));
         // The texts as they were, and room for every line of them.
         QCOMPARE(version->text(), QString::fromLatin1(kVersionText));
@@ -41,17 +45,16 @@ class AboutBoxTest : public QObject {
                                 "control points, refine with sp3, sp4 or Butterfly\n"
                                 "and step back with the reverse schemes."));
         QCOMPARE(ok->text(), QStringLiteral("OK"));
+        // Room for every line as it is written, and for the version.
         QVERIFY(text->geometry().width() >= text->sizeHint().width());
         QVERIFY(text->geometry().height() >= text->sizeHint().height());
         QVERIFY(version->geometry().width() >= version->sizeHint().width());
-        QVERIFY(about.rect().contains(text->geometry()));
-        // The template's size, unless the font is too wide for the text.
-        const QSize templ(x(235), y(70));
+        QVERIFY(version->geometry().height() >= version->sizeHint().height());
+        // Inside the template's margins, in a box of exactly its size.
+        QVERIFY(text->geometry().right() < x(235 - 7));
+        QVERIFY(text->geometry().bottom() < y(70 - 7));
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        if (text->geometry().right() <= x(235 - 7) && text->geometry().bottom() <= y(70 - 7))
-            QCOMPARE(about.size(), templ);
-        else
-            QVERIFY(about.width() >= templ.width() && about.height() >= templ.height());
+        QCOMPARE(about.size(), QSize(x(235), y(70)));
 
         const Qt::WindowFlags flags = about.windowFlags();
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));

@@ -314,6 +314,54 @@ class MainWindowTest : public QObject {
         m_app.reset();
     }
 
+    // Short of memory for the side views' buffers once the window stands:
+    // the paint draws the scene without them, they are turned off in the
+    // menu too, and a box says so; the polygon and its history stay.
+    void shortOfMemoryForThePreviewTurnsItOff() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's allocator does not fail under an address space limit");
+#endif
+        for (const QPoint p : {QPoint(100, 100), QPoint(200, 120), QPoint(150, 200)})
+            RightClick(&Canvas(), p);
+        QCOMPARE(View().m_nPoints, 3);
+        const std::size_t steps = View().GetHistory().UndoCount();
+        std::size_t used = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used = std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
+        QVERIFY(used > 0);
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_AS, &saved) == 0);
+        SeenBox seen;
+        bool answered = false;
+        AnswerNextModal(seen, answered);
+        auto* sp4 = Frame().findChild<QAction*>(QStringLiteral("previewSp4"));
+        QVERIFY(sp4);
+        {
+            // Room for a paint, not for the preview's arrays of a million
+            // points each.
+            rlimit tight = saved;
+            tight.rlim_cur = used + (std::size_t{24} << 20);
+            QVERIFY(::setrlimit(RLIMIT_AS, &tight) == 0);
+            sp4->trigger();
+            ::setrlimit(RLIMIT_AS, &saved);
+        }
+        QTRY_VERIFY(answered);
+        QCOMPARE(seen.text,
+                 QStringLiteral("Not enough memory to draw the preview and the comb; they are "
+                                "turned off."));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!sp4->isChecked());
+        QVERIFY(Frame().findChild<QAction*>(QStringLiteral("previewNone"))->isChecked());
+        QCOMPARE(View().m_nPoints, 3);
+        QCOMPARE(View().GetHistory().UndoCount(), steps);
+        // With the memory back, the preview can be had again.
+        sp4->trigger();
+        QCOMPARE(View().m_nPreviewScheme, SCHEME_SP4);
+    }
+
     // The command line names at most the one file that is opened; options
     // are the parser's, and "--" ends them.
     void commandLineOpensTheFirstFileNamed() {

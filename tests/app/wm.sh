@@ -89,13 +89,17 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still up after Return"
-# The about box has a dialog's frame: fixed in size, nothing to maximise,
+# The about box is a dialog (its client area, the template's size in the
+# font's pixels, is printed) with a dialog's frame: fixed in size, nothing to maximise,
 # and the hints ask for no minimising either (openbox keeps its iconify
 # button on every dialog, whatever the hints say, so that is not checked).
 xdotool windowactivate --sync "$main" key alt+h
 sleep 0.3
 xdotool key a
 about=$(find_window '^About quorv$') || fail "no about box"
+xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+  fail "about box type: $(xprop -id "$about" _NET_WM_WINDOW_TYPE)"
+echo "about box client area $(xwininfo -id "$about" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
 actions=$(xprop -id "$about" _NET_WM_ALLOWED_ACTIONS)
 grep -q _NET_WM_ACTION_CLOSE <<<"$actions" || fail "the about box cannot be closed: $actions"
 grep -qE '_NET_WM_ACTION_(MAXIMIZE|RESIZE)' <<<"$actions" && fail "about box actions: $actions"

@@ -25,6 +25,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
+#include "app/CanvasWidget.h"
 #include "editor/Commands.h"
 
 namespace {
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
 
     double tenth = 0, highest = 0;
     int highestAt = 0;
-    std::printf("cycle  resident MB  heap in use MB  heap free MB  mapped MB\n");
+    std::printf("cycle  resident MB  heap in use MB  heap free MB  mapped MB  undo MB  log KB\n");
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         frame.Host().PresetOpenFileName(file);
         frame.OnCommand(ID_POINTS_LOAD);
@@ -111,8 +112,10 @@ int main(int argc, char** argv) {
         if (every || cycle == 1 || cycle == 10 || cycle % 50 == 0 || cycle == cycles) {
             const struct mallinfo2 m = mallinfo2();
             const auto mb = [](std::size_t bytes) { return static_cast<double>(bytes) / 1e6; };
-            std::printf("%5d  %11.1f  %14.1f  %12.1f  %9.1f\n", cycle, rss, mb(m.uordblks),
-                        mb(m.fordblks), mb(m.hblkhd));
+            const double undo = mb(frame.Canvas()->View().GetHistory().Bytes());
+            const double log = static_cast<double>(frame.LogView().m_strLog.size()) / 1e3;
+            std::printf("%5d  %11.1f  %14.1f  %12.1f  %9.1f  %7.1f  %6.1f\n", cycle, rss,
+                        mb(m.uordblks), mb(m.fordblks), mb(m.hblkhd), undo, log);
             std::fflush(stdout);
         }
     }
