@@ -34,6 +34,7 @@
 #include "app/AppIds.h"
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
+#include "app/ZoomControls.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
@@ -200,6 +201,7 @@ void CMainFrame::CreateMenus() {
         status->setChecked(m_wndStatusBar && m_wndStatusBar->isVisible());
     });
     CreatePreviewMenu(view);
+    AddZoomActions(view, m_canvas);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* about = help->addAction(QStringLiteral("&About quorv..."));
@@ -372,6 +374,10 @@ bool CMainFrame::CreateStatusBar() {
             m_indicators[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 8);
         m_wndStatusBar->addPermanentWidget(m_indicators[i]);
     }
+    // The zoom pane, before the key indicators.
+    auto* zoom = new ZoomPane(m_canvas, m_wndStatusBar);
+    m_wndStatusBar->insertPermanentWidget(0, zoom);
+    m_canvas->SetViewMapListener([zoom] { zoom->Follow(); });
     setStatusBar(m_wndStatusBar);
     UpdateIndicators();
     qApp->installEventFilter(this);

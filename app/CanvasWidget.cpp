@@ -7,8 +7,10 @@
 // the view redraws only the pixels the edit changed.
 #include "app/CanvasWidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "render/GlApi.h"
@@ -98,9 +100,25 @@ void CanvasWidget::paintGL() {
     ++m_paints;
     if (m_painted)
         m_painted();
+    if (!(m_view.Map() == m_paintedMap)) {
+        m_paintedMap = m_view.Map();
+        if (m_mapChanged)
+            m_mapChanged();
+    }
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+    if (m_panButton == Qt::NoButton && (event->button() == Qt::MiddleButton ||
+                                        (event->button() == Qt::LeftButton && m_spaceHeld))) {
+        m_panButton = event->button();
+        m_panFrom = ClientPoint(event);
+        event->accept();
+        return;
+    }
+    if (m_panButton != Qt::NoButton) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         m_view.OnLButtonDown(kNoKeyState, ClientPoint(event));
     event->accept();
@@ -108,6 +126,11 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (m_panButton != Qt::NoButton) {
+        if (event->button() == m_panButton)
+            m_panButton = Qt::NoButton;
+        return;
+    }
     if (!InsideClient(event, this))
         return;
     if (event->button() == Qt::LeftButton)
@@ -119,6 +142,15 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    if (m_panButton != Qt::NoButton) {
+        // The view follows the cursor by whole pixels, wherever it goes.
+        const CPoint at = ClientPoint(event);
+        const int dx = at.x - m_panFrom.x, dy = at.y - m_panFrom.y;
+        m_panFrom = at;
+        if (dx != 0 || dy != 0)
+            m_view.SetViewMap(Panned(m_view.Map(), dx, dy));
+        return;
+    }
     if (!InsideClient(event, this))
         return;
     m_view.OnMouseMove(kNoKeyState, ClientPoint(event));
@@ -130,4 +162,40 @@ void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     // the canvas does not handle (Qt would otherwise send it as a press). Its
     // release still arrives as a release.
     event->accept();
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // One step for each notch (120 eighths of a degree); a touchpad's small
+    // turns add up to one.
+    m_wheelDelta += event->angleDelta().y();
+    const QPointF p = event->position();
+    while (m_wheelDelta >= 120) {
+        m_wheelDelta -= 120;
+        m_view.ZoomBy(kZoomStep, std::floor(p.x()), std::floor(p.y()));
+    }
+    while (m_wheelDelta <= -120) {
+        m_wheelDelta += 120;
+        m_view.ZoomBy(1.0 / kZoomStep, std::floor(p.x()), std::floor(p.y()));
+    }
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat())
+            m_spaceHeld = true;
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
+}
+
+void CanvasWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat())
+            m_spaceHeld = false;
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyReleaseEvent(event);
 }

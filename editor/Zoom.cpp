@@ -22,8 +22,7 @@ void CQuorvView::ZoomBy(double factor, double sx, double sy) {
     const ViewMap& m = m_viewMap;
     const double z = m.zoom * factor;
     // At the end of the range a step changes nothing.
-    if ((factor > 1.0 && m.zoom >= kMaxZoom) || (factor < 1.0 && m.zoom <= kMinZoom) ||
-        !(z > 0.0))
+    if ((factor > 1.0 && m.zoom >= kMaxZoom) || (factor < 1.0 && m.zoom <= kMinZoom) || !(z > 0.0))
         return;
     SetViewMap(ZoomedAbout(m, m.zoom * factor, m.CanvasX(sx), m.CanvasY(sy)));
 }

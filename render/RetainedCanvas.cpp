@@ -68,8 +68,7 @@ bool SideViewsOn(const CQuorvView& v) {
 
 // The boxes, the index and the damage are in screen pixels: under zoom a
 // unit's points are mapped before their box is taken.
-PixelBox CurrentBox(const ViewMap& map, const CurvePoint* pts, int i, bool markers, int w,
-                    int h) {
+PixelBox CurrentBox(const ViewMap& map, const CurvePoint* pts, int i, bool markers, int w, int h) {
     if (map.IsIdentity())
         return CurrentUnitBox(pts, i, markers, w, h);
     const CurvePoint two[2] = {i >= 1 ? map.ToScreen(pts[i - 1]) : CurvePoint{},
@@ -308,7 +307,8 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
             continue;
         case Layer::Previous:
             r.previous.Query(
-                d, [&at, prev, &d](int i) { return SegmentMayMeet(at(prev, i - 1), at(prev, i), d); },
+                d,
+                [&at, prev, &d](int i) { return SegmentMayMeet(at(prev, i - 1), at(prev, i), d); },
                 r.previousUnits);
             units = &r.previousUnits;
             break;
