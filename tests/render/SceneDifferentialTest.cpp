@@ -207,7 +207,7 @@ SeedRange Seeds(Check check) {
     case Check::FarBackends:
         return soak ? SeedRange{1001, 100 / divisor} : SeedRange{1, kLight ? 3 : 12};
     case Check::ZoomedBackends:
-        return soak ? SeedRange{1001, 2000 / divisor} : SeedRange{1, 150 / divisor};
+        return soak ? SeedRange{1001, 2000 / divisor} : SeedRange{1, 400 / divisor};
     case Check::ZoomedRetained:
         return soak ? SeedRange{1001, 200 / divisor} : SeedRange{1, 20 / divisor};
     case Check::Retained:
@@ -559,6 +559,37 @@ struct SeedResult {
     long long frames = 0;        // Retained: frames compared
 };
 
+// Under an exact map (a power-of-two zoom and a whole pan, so that every
+// mapped value is what the map's own arithmetic gives) with the grid, the
+// preview and the comb off, the zoomed picture must be the picture at 100 %
+// of the polygons mapped beforehand: the mapping and the off-canvas cut
+// against the unzoomed path. Empty when they agree or the scene is not such.
+std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const CQuorvView& view,
+                                            const Scene& s, const RgbaImage& zoomed) {
+    const ViewMap& m = view.Map();
+    int exponent = 0;
+    if (!s.zoomed || m.IsIdentity() || std::frexp(m.zoom, &exponent) != 0.5 ||
+        m.panX != std::round(m.panX) || m.panY != std::round(m.panY) || view.m_bShowGrid ||
+        view.m_nPreviewScheme != kPreviewNone || view.m_bShowComb)
+        return std::nullopt;
+    DiffHost host;
+    CQuorvView mapped(host);
+    for (int i = 0; i < view.m_nPoints; ++i)
+        mapped.m_points[static_cast<std::size_t>(i)] = m.ToScreen(view.m_points[i]);
+    for (int i = 0; i < view.m_nPrevPoints; ++i)
+        mapped.m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(view.m_prevPoints[i]);
+    mapped.m_nPoints = view.m_nPoints;
+    mapped.m_nPrevPoints = view.m_nPrevPoints;
+    mapped.m_bShowGrid = false;
+    mapped.m_bShowMarkers = view.m_bShowMarkers;
+    mapped.m_bShowPrevious = view.m_bShowPrevious;
+    const auto immediate = MakeImmediate();
+    const Difference d = Compare(Paint(context, *immediate, mapped, s), zoomed);
+    if (d.pixels == 0)
+        return std::nullopt;
+    return Show(d, s, "mapped at 100 %", "zoomed");
+}
+
 // Check A: the batched back-end with its culling against the immediate one.
 SeedResult RunBackends(std::uint32_t seed, Check check) {
     SeedResult out;
@@ -575,6 +606,12 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     HangWatch::Now(scene + ", the batched paint");
     const RgbaImage b = Paint(context, *batched, view, s);
     out.lit = Lit(a);
+    if (const std::optional<std::string> exact = ExactZoomDiffers(context, view, s, a)) {
+        out.failure = scene + "\n  " + *exact +
+                      "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
+                      " render_diff_tests --gtest_filter='*ZoomedScenes*'";
+        return out;
+    }
     const Difference d = Compare(a, b);
     if (d.pixels == 0)
         return out;
