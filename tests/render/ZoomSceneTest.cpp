@@ -106,8 +106,9 @@ TEST_F(ZoomSceneTest, UnitsOffTheCanvasAreNotDrawn) {
     long long squares = 0;
     for (const GlCall& c : Draw()) {
         squares += c.op == Op::Rectf;
-        if (c.op == Op::Vertex2f)
+        if (c.op == Op::Vertex2f) {
             EXPECT_LT(c.f[0], X(1000)) << "a vertex of the unit into point 3";
+        }
     }
     EXPECT_EQ(squares, 3);
 }
