@@ -374,9 +374,9 @@ bool CMainFrame::CreateStatusBar() {
             m_indicators[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 8);
         m_wndStatusBar->addPermanentWidget(m_indicators[i]);
     }
-    // The zoom pane, before the key indicators.
+    // The zoom pane, before the key indicators (index 0 is the message pane).
     auto* zoom = new ZoomPane(m_canvas, m_wndStatusBar);
-    m_wndStatusBar->insertPermanentWidget(0, zoom);
+    m_wndStatusBar->insertPermanentWidget(1, zoom);
     m_canvas->SetViewMapListener([zoom] { zoom->Follow(); });
     setStatusBar(m_wndStatusBar);
     UpdateIndicators();

@@ -608,7 +608,8 @@ class MainWindowTest : public QObject {
         const QStringList titles{"&File", "&Edit", "&View", "&Help"};
         const QList<QStringList> items{{"E&xit"},
                                        {"&Undo", "&Redo"},
-                                       {"&Toolbar", "&Status Bar", "&Preview"},
+                                       {"&Toolbar", "&Status Bar", "&Preview", "", "Zoom &In",
+                                        "Zoom &Out", "&Actual Size", "Zoom to &Fit"},
                                        {"&About quorv..."}};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(menus[i]->text(), titles[i]);
