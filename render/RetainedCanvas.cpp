@@ -66,13 +66,29 @@ bool SideViewsOn(const CQuorvView& v) {
     return v.m_nPreviewScheme != kPreviewNone || v.m_bShowComb;
 }
 
+// Under zoom most of a polygon may lie far off the canvas, where a unit's
+// box would be the whole canvas (render/PartialRedraw.h). A unit whose
+// finite extent lies more than this beyond the canvas on one side lights no
+// pixel and is out of reach of every click the index answers for (within
+// kIndexMargin of the canvas, reach kIndexMargin): it gets no box.
+constexpr double kBeyondIndex = 4.0 * kIndexMargin;
+
+bool WhollyBeyond(CurvePoint a, CurvePoint b, int w, int h) noexcept {
+    if (!std::isfinite(a.x + a.y + b.x + b.y))
+        return false;
+    return std::max(a.x, b.x) < -kBeyondIndex || std::min(a.x, b.x) > w + kBeyondIndex ||
+           std::max(a.y, b.y) < -kBeyondIndex || std::min(a.y, b.y) > h + kBeyondIndex;
+}
+
 // The boxes, the index and the damage are in screen pixels: under zoom a
 // unit's points are mapped before their box is taken.
 PixelBox CurrentBox(const ViewMap& map, const CurvePoint* pts, int i, bool markers, int w, int h) {
     if (map.IsIdentity())
         return CurrentUnitBox(pts, i, markers, w, h);
-    const CurvePoint two[2] = {i >= 1 ? map.ToScreen(pts[i - 1]) : CurvePoint{},
-                               map.ToScreen(pts[i])};
+    const CurvePoint p = map.ToScreen(pts[i]);
+    const CurvePoint two[2] = {i >= 1 ? map.ToScreen(pts[i - 1]) : p, p};
+    if (WhollyBeyond(two[0], two[1], w, h))
+        return {};
     return i >= 1 ? CurrentUnitBox(two, 1, markers, w, h)
                   : CurrentUnitBox(two + 1, 0, markers, w, h);
 }
@@ -80,7 +96,10 @@ PixelBox CurrentBox(const ViewMap& map, const CurvePoint* pts, int i, bool marke
 PixelBox PreviousBox(const ViewMap& map, const CurvePoint* prev, int i, int w, int h) {
     if (map.IsIdentity())
         return PreviousUnitBox(prev, i, w, h);
-    return SegmentBox(map.ToScreen(prev[i - 1]), map.ToScreen(prev[i]), w, h);
+    const CurvePoint a = map.ToScreen(prev[i - 1]), b = map.ToScreen(prev[i]);
+    if (WhollyBeyond(a, b, w, h))
+        return {};
+    return SegmentBox(a, b, w, h);
 }
 
 } // namespace
