@@ -45,10 +45,13 @@ CurvePoint ClientToCanvas(const ViewMap& map, int x, int y) noexcept;
 PixelPos ClientToCanvasPixel(const ViewMap& map, int x, int y) noexcept;
 
 // The map at `zoom` (clamped to kMinZoom .. kMaxZoom) that keeps the canvas
-// point (cx, cy) where `map` shows it. A zoom of exactly 1 whose pan comes out
-// within rounding of whole pixels keeps those whole pixels.
+// point (cx, cy) where `map` shows it. A pan that comes out within rounding
+// of a whole pixel is settled on it, so that zooming in and out again about
+// the same point gives back the same map. A map whose pan would not be a
+// number gives `map` itself.
 ViewMap ZoomedAbout(const ViewMap& map, double zoom, double cx, double cy) noexcept;
-// The map moved by (dx, dy) screen pixels.
+// The map moved by (dx, dy) screen pixels (`map` itself where the pan would
+// overflow).
 ViewMap Panned(const ViewMap& map, double dx, double dy) noexcept;
 
 // The canvas extent x0 .. x1, y0 .. y1 of what a zoom to fit shows; empty
