@@ -56,8 +56,16 @@ class ZoomWindowTest : public QObject {
         const auto* pane = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("zoomPane"));
         return pane ? pane->text() : QStringLiteral("(no zoom pane)");
     }
+    // Runs the window's action that `keys` are bound to. Triggered here
+    // rather than typed: the gui tests share one X server, where another
+    // test's window may hold the activation a shortcut needs.
     void Keys(const QKeySequence& keys) {
-        QTest::keySequence(&Frame(), keys);
+        QAction* bound = nullptr;
+        for (QAction* a : Frame().findChildren<QAction*>())
+            if (a->shortcuts().contains(keys))
+                bound = a;
+        QVERIFY2(bound, qPrintable(keys.toString()));
+        bound->trigger();
         QCoreApplication::processEvents();
     }
 
