@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <memory>
 
 #include "app/CMainFrame.h"
@@ -39,6 +42,19 @@ void Wheel(QWidget* w, QPoint pos, int delta) {
     QWheelEvent event(QPointF(pos), w->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
+}
+
+// Keeps every loaded library mapped until exit, so that a leak report names
+// the GL driver a leak came from (and the suppressions match it) instead of
+// an unloaded module.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 } // namespace
@@ -84,7 +100,10 @@ class ZoomWindowTest : public QObject {
         QCoreApplication::processEvents();
     }
 
-    void cleanup() { m_app.reset(); }
+    void cleanup() {
+        PinLoadedLibraries();
+        m_app.reset();
+    }
 
     void keysStepTheZoomAndThePaneFollows() {
         QCOMPARE(Pane(), QStringLiteral("100 %"));
