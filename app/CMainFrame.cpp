@@ -38,6 +38,7 @@
 #include "app/CanvasWidget.h"
 #include "app/ExportDialog.h"
 #include "app/ShortcutList.h"
+#include "app/ZoomControls.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
@@ -215,6 +216,7 @@ void CMainFrame::CreateMenus() {
         status->setChecked(m_wndStatusBar && m_wndStatusBar->isVisible());
     });
     CreatePreviewMenu(view);
+    AddZoomActions(view, m_canvas);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("help"));
@@ -449,6 +451,10 @@ bool CMainFrame::CreateStatusBar() {
             m_indicators[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 8);
         m_wndStatusBar->addPermanentWidget(m_indicators[i]);
     }
+    // The zoom pane, before the key indicators (index 0 is the message pane).
+    auto* zoom = new ZoomPane(m_canvas, m_wndStatusBar);
+    m_wndStatusBar->insertPermanentWidget(1, zoom);
+    m_canvas->SetViewMapListener([zoom] { zoom->Follow(); });
     setStatusBar(m_wndStatusBar);
     UpdateIndicators();
     qApp->installEventFilter(this);

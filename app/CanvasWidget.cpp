@@ -7,8 +7,10 @@
 // the view redraws only the pixels the edit changed.
 #include "app/CanvasWidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 #include <cmath>
 #include <new>
 
@@ -106,6 +108,11 @@ void CanvasWidget::paintGL() {
     ++m_paints;
     if (m_painted)
         m_painted();
+    if (!(m_view.Map() == m_paintedMap)) {
+        m_paintedMap = m_view.Map();
+        if (m_mapChanged)
+            m_mapChanged();
+    }
 }
 
 void CanvasWidget::PaintShortOfMemory() {
@@ -159,6 +166,17 @@ template <typename Handler> void CanvasWidget::RunEdit(const char* what, Handler
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+    if (m_panButton == Qt::NoButton && (event->button() == Qt::MiddleButton ||
+                                        (event->button() == Qt::LeftButton && m_spaceHeld))) {
+        m_panButton = event->button();
+        m_panFrom = ClientPoint(event);
+        event->accept();
+        return;
+    }
+    if (m_panButton != Qt::NoButton) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         RunEdit("edit the polygon", [&] { m_view.OnLButtonDown(kNoKeyState, ClientPoint(event)); });
     event->accept();
@@ -166,6 +184,11 @@ void CanvasWidget::mousePressEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (m_panButton != Qt::NoButton) {
+        if (event->button() == m_panButton)
+            m_panButton = Qt::NoButton;
+        return;
+    }
     if (!InsideClient(event, this))
         return;
     RunEdit("edit the polygon", [&] {
@@ -179,6 +202,15 @@ void CanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    if (m_panButton != Qt::NoButton) {
+        // The view follows the cursor by whole pixels, wherever it goes.
+        const CPoint at = ClientPoint(event);
+        const int dx = at.x - m_panFrom.x, dy = at.y - m_panFrom.y;
+        m_panFrom = at;
+        if (dx != 0 || dy != 0)
+            m_view.SetViewMap(Panned(m_view.Map(), dx, dy));
+        return;
+    }
     if (!InsideClient(event, this)) {
         // A drag held outside the canvas: the cursor is not over it.
         if (m_cursor)
@@ -202,4 +234,40 @@ void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     // the canvas does not handle (Qt would otherwise send it as a press). Its
     // release still arrives as a release.
     event->accept();
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // One step for each notch (120 eighths of a degree); a touchpad's small
+    // turns add up to one.
+    m_wheelDelta += event->angleDelta().y();
+    const QPointF p = event->position();
+    while (m_wheelDelta >= 120) {
+        m_wheelDelta -= 120;
+        m_view.ZoomBy(kZoomStep, std::floor(p.x()), std::floor(p.y()));
+    }
+    while (m_wheelDelta <= -120) {
+        m_wheelDelta += 120;
+        m_view.ZoomBy(1.0 / kZoomStep, std::floor(p.x()), std::floor(p.y()));
+    }
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat())
+            m_spaceHeld = true;
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
+}
+
+void CanvasWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat())
+            m_spaceHeld = false;
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyReleaseEvent(event);
 }

@@ -47,6 +47,9 @@ class CanvasWidget : public QOpenGLWidget {
 
     // The scenes painted so far (tests check one per edit).
     long long Paints() const { return m_paints; }
+    // Called after a paint that shows a new zoom or pan (the zoom pane
+    // follows the view with it).
+    void SetViewMapListener(std::function<void()> listener) { m_mapChanged = std::move(listener); }
 
   protected:
     void initializeGL() override;
@@ -57,6 +60,11 @@ class CanvasWidget : public QOpenGLWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // Zoom and pan: the wheel zooms about the cursor, a middle drag or a
+    // left drag with Space held pans.
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     void PaintShortOfMemory();
@@ -74,4 +82,11 @@ class CanvasWidget : public QOpenGLWidget {
     int m_deviceWidth = 0; // the viewport, in device pixels
     int m_deviceHeight = 0;
     long long m_paints = 0;
+    // Zoom and pan.
+    std::function<void()> m_mapChanged;
+    ViewMap m_paintedMap;                       // the map of the last paint
+    bool m_spaceHeld = false;                   // Space is down: a left drag pans
+    Qt::MouseButton m_panButton = Qt::NoButton; // the button of the pan under way
+    CPoint m_panFrom{0, 0};
+    int m_wheelDelta = 0; // wheel turns not yet a whole notch
 };

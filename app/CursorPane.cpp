@@ -2,8 +2,10 @@
 // The cursor pane's text.
 #include "app/CursorPane.h"
 
-CPoint ClientToCanvas(const CQuorvView& /*view*/, CPoint client) {
-    return client;
+CPoint ClientToCanvas(const CQuorvView& view, CPoint client) {
+    // The whole canvas coordinates a click there would give a point.
+    const CurvePoint c = view.ClientToCanvasPoint(client);
+    return CPoint{TruncToInt(c.x), TruncToInt(c.y)};
 }
 
 QString CursorPaneText(std::optional<CPoint> canvas) {

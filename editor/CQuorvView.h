@@ -13,6 +13,7 @@
 #include "editor/CurvePoint.h"
 #include "editor/EditObserver.h"
 #include "editor/ViewHost.h"
+#include "editor/ViewMap.h"
 #include "editor/WinTypes.h"
 #include "editor/WorkspaceEdits.h"
 
@@ -196,6 +197,26 @@ class CQuorvView {
     void OnCombDenser();
     void OnCombSparser();
 
+    // --- zoom and pan (editor/ViewMap.h) ---------------------------------
+    // How the canvas shows canvas coordinates: 100 % with no pan at start,
+    // never stored. Drawing, picking and the retained canvas all read it.
+    const ViewMap& Map() const noexcept { return m_viewMap; }
+    // Sets the map and repaints whole; nothing happens when it is the map
+    // already or not a usable one (a zoom out of range, a pan not a number).
+    void SetViewMap(const ViewMap& map);
+    // One step in or out about the screen point (sx, sy), as a wheel notch
+    // zooms about the cursor; nothing happens at the end of the range.
+    void ZoomBy(double factor, double sx, double sy);
+    // One step about the canvas's centre, as the keys zoom.
+    void ZoomIn();
+    void ZoomOut();
+    // 100 % with no pan.
+    void ZoomActualSize();
+    // The canvas coordinates under a client position (the cursor's pane).
+    CurvePoint ClientToCanvasPoint(CPoint point) const noexcept {
+        return ClientToCanvas(m_viewMap, point.x, point.y);
+    }
+
   private:
     // A mouse edit names the current polygon's units it changes before it
     // changes them (old indices lo .. hi, clamped to the polygon) and, once
@@ -215,6 +236,7 @@ class CQuorvView {
     // the log entry.
     void RunHistoryStep(bool undo);
 
+    ViewMap m_viewMap;
     ViewHost& m_host;
     EditObserver* m_pObserver = nullptr;
     WorkspaceEdits m_edits{*this};

@@ -80,8 +80,12 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
     const CurvePoint* p = m_points.get();
     int best = -1;
     double bestDist = -1.0;
+    // Distances are screen pixels: under zoom each point is compared where
+    // the canvas shows it.
+    const bool mapped = !m_viewMap.IsIdentity();
+    const ViewMap& map = m_viewMap;
     const auto consider = [&](int i) {
-        if (i != exclude && Closer(p[i], x, y, best, bestDist))
+        if (i != exclude && Closer(mapped ? map.ToScreen(p[i]) : p[i], x, y, best, bestDist))
             best = i;
     };
     if (const std::vector<int>* near =
@@ -95,18 +99,32 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
     return best;
 }
 
+// Under zoom the segment rules run on screen pixels, and the point they give
+// is turned back into whole canvas coordinates.
 int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
     const CurvePoint* pts = m_points.get();
+    const bool mapped = !m_viewMap.IsIdentity();
+    const ViewMap& map = m_viewMap;
+    const auto accepts = [&](int i) {
+        if (!mapped)
+            return SegmentAccepts(pts[i], pts[i + 1], x, y, inserted);
+        CurvePoint onScreen{};
+        if (!SegmentAccepts(map.ToScreen(pts[i]), map.ToScreen(pts[i + 1]), x, y, onScreen))
+            return false;
+        const PixelPos c = ToPixel({map.CanvasX(onScreen.x), map.CanvasY(onScreen.y), false});
+        inserted = {static_cast<double>(c.x), static_cast<double>(c.y), false};
+        return true;
+    };
     // Unit u holds the segment into point u.
     if (const std::vector<int>* near =
             m_pObserver ? m_pObserver->UnitsNear(*this, x, y, kPickReach) : nullptr) {
         for (const int u : *near)
-            if (u >= 1 && SegmentAccepts(pts[u - 1], pts[u], x, y, inserted))
+            if (u >= 1 && accepts(u - 1))
                 return u - 1;
         return -1;
     }
     for (int i = 0; i + 1 < m_nPoints; ++i)
-        if (SegmentAccepts(pts[i], pts[i + 1], x, y, inserted))
+        if (accepts(i))
             return i;
     return -1;
 }
@@ -132,7 +150,9 @@ void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
             EndLocalEdit(-1);
         }
     } else if (m_bRightAdds) {
-        const CurvePoint clicked{static_cast<double>(point.x), static_cast<double>(point.y), false};
+        // The whole canvas coordinates under the cursor.
+        const PixelPos at = ClientToCanvasPixel(m_viewMap, point.x, point.y);
+        const CurvePoint clicked{static_cast<double>(at.x), static_cast<double>(at.y), false};
         CurvePoint inserted{};
         const int seg = m_nPoints >= 2 ? FindSegment(point.x, point.y, inserted) : -1;
         if (seg >= 0) {
@@ -168,8 +188,9 @@ void CQuorvView::OnMouseMove(unsigned /*nFlags*/, CPoint point) {
     // The drag index stays below the capacity, so even after the polygon
     // shrank under a drag this writes inside the array (and changes no
     // pixel: the edit's units are clamped to the polygon).
+    const PixelPos at = ClientToCanvasPixel(m_viewMap, point.x, point.y);
     BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
-    m_edits.MoveDragged(m_nDragIndex, point.x, point.y);
+    m_edits.MoveDragged(m_nDragIndex, at.x, at.y);
     EndLocalEdit(0);
     Repaint();
 }
@@ -178,8 +199,9 @@ void CQuorvView::OnLButtonUp(unsigned /*nFlags*/, CPoint point) {
     if (!m_bDragging)
         return;
     const int k = FindNearestPoint(point.x, point.y, m_nDragIndex);
-    double fx = point.x;
-    double fy = point.y;
+    const PixelPos at = ClientToCanvasPixel(m_viewMap, point.x, point.y);
+    double fx = at.x;
+    double fy = at.y;
     if (k >= 0) {
         const PixelPos px = ToPixel(m_points[k]);
         fx = px.x;

@@ -91,5 +91,6 @@ struct SideViewFrame {
 SideViewFrame ComputeSideViews(const CQuorvView& view);
 
 // The whole scene as CQuorvView::DrawScene paints it, with the side views
-// already computed for this paint (render/Scene.cpp).
+// already computed for this paint (render/Scene.cpp) and, under zoom, mapped
+// to screen pixels (render/ViewMapping.h).
 void DrawSceneWithSideViews(GlApi& gl, const CQuorvView& view, const SideViewFrame& views);

@@ -18,6 +18,7 @@
 #include "render/Preview.h"
 #include "render/SceneList.h"
 #include "render/SideViewDamage.h"
+#include "render/ViewMapping.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ class RetainedFrame {
     SceneParts parts;
     // What the frame shows of the preview and the comb; only while one is on.
     std::unique_ptr<SideViewHistory> sideViews;
+    ScreenSideViews screenSideViews; // the side views in screen pixels, under zoom
 };
 
 namespace {
@@ -62,6 +64,42 @@ int CanvasHeight(const CQuorvView& v) {
 
 bool SideViewsOn(const CQuorvView& v) {
     return v.m_nPreviewScheme != kPreviewNone || v.m_bShowComb;
+}
+
+// Under zoom most of a polygon may lie far off the canvas, where a unit's
+// box would be the whole canvas (render/PartialRedraw.h). A unit whose
+// finite extent lies more than this beyond the canvas on one side lights no
+// pixel and is out of reach of every click the index answers for (within
+// kIndexMargin of the canvas, reach kIndexMargin): it gets no box.
+constexpr double kBeyondIndex = 4.0 * kIndexMargin;
+
+bool WhollyBeyond(CurvePoint a, CurvePoint b, int w, int h) noexcept {
+    if (!std::isfinite(a.x + a.y + b.x + b.y))
+        return false;
+    return std::max(a.x, b.x) < -kBeyondIndex || std::min(a.x, b.x) > w + kBeyondIndex ||
+           std::max(a.y, b.y) < -kBeyondIndex || std::min(a.y, b.y) > h + kBeyondIndex;
+}
+
+// The boxes, the index and the damage are in screen pixels: under zoom a
+// unit's points are mapped before their box is taken.
+PixelBox CurrentBox(const ViewMap& map, const CurvePoint* pts, int i, bool markers, int w, int h) {
+    if (map.IsIdentity())
+        return CurrentUnitBox(pts, i, markers, w, h);
+    const CurvePoint p = map.ToScreen(pts[i]);
+    const CurvePoint two[2] = {i >= 1 ? map.ToScreen(pts[i - 1]) : p, p};
+    if (WhollyBeyond(two[0], two[1], w, h))
+        return {};
+    return i >= 1 ? CurrentUnitBox(two, 1, markers, w, h)
+                  : CurrentUnitBox(two + 1, 0, markers, w, h);
+}
+
+PixelBox PreviousBox(const ViewMap& map, const CurvePoint* prev, int i, int w, int h) {
+    if (map.IsIdentity())
+        return PreviousUnitBox(prev, i, w, h);
+    const CurvePoint a = map.ToScreen(prev[i - 1]), b = map.ToScreen(prev[i]);
+    if (WhollyBeyond(a, b, w, h))
+        return {};
+    return SegmentBox(a, b, w, h);
 }
 
 } // namespace
@@ -163,7 +201,8 @@ void RetainedCanvas::UnitsChanging(const CQuorvView& view, int lo, int hi) {
     }
     const int w = CanvasWidth(view), h = CanvasHeight(view);
     for (int i = r.editLo; i <= r.editHi; ++i) {
-        const PixelBox b = CurrentUnitBox(view.m_points.get(), i, view.m_bShowMarkers, w, h);
+        const PixelBox b =
+            CurrentBox(view.Map(), view.m_points.get(), i, view.m_bShowMarkers, w, h);
         r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Remove(i, b);
@@ -179,7 +218,8 @@ void RetainedCanvas::UnitsChanged(const CQuorvView& view, int delta) {
         r.current.Shift(r.editHi, delta);
     const int hi = std::min(r.editHi + delta, view.m_nPoints - 1);
     for (int i = r.editLo; i <= hi; ++i) {
-        const PixelBox b = CurrentUnitBox(view.m_points.get(), i, view.m_bShowMarkers, w, h);
+        const PixelBox b =
+            CurrentBox(view.Map(), view.m_points.get(), i, view.m_bShowMarkers, w, h);
         r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Insert(i, b);
@@ -202,7 +242,7 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
     const bool sideViews = hasArea && SideViewsOn(v);
     SideViewFrame views;
     if (sideViews) {
-        views = ComputeSideViews(v);
+        views = MapSideViews(v.Map(), ComputeSideViews(v), r.screenSideViews);
         if (!r.sideViews)
             r.sideViews = std::make_unique<SideViewHistory>();
         if (partial && !r.sideViews->AddDamage(views, w, h, r.damage))
@@ -215,10 +255,11 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
     const CurvePoint* pts = v.m_points.get();
     const CurvePoint* prev = v.m_prevPoints.get();
     const bool markers = v.m_bShowMarkers;
-    const auto currentBox = [pts, markers, w, h](int i) {
-        return CurrentUnitBox(pts, i, markers, w, h);
+    const ViewMap& map = v.Map();
+    const auto currentBox = [&map, pts, markers, w, h](int i) {
+        return CurrentBox(map, pts, i, markers, w, h);
     };
-    const auto previousBox = [prev, w, h](int i) { return PreviousUnitBox(prev, i, w, h); };
+    const auto previousBox = [&map, prev, w, h](int i) { return PreviousBox(map, prev, i, w, h); };
     const bool drawPrevious = v.m_bShowPrevious && v.m_nPrevPoints > 1;
 
     if (partial && !r.damage.Empty()) {
@@ -268,10 +309,16 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
     // box (the grid is drawn whole, under the scissor). Units that cannot
     // reach it are passed over with comparisons alone.
     SceneList& list = r.list;
-    ListWholeScene(v, sideViews ? &views : nullptr, list);
+    ListSceneLayers(v, sideViews ? &views : nullptr, list);
     if (sideViews)
         ListSideViewsWithin(views, d, r.previewUnits, r.combUnits);
     const int reach = markers ? kMarkerReach : kLineReach;
+    // Under zoom the polygons' points are compared where the canvas shows them.
+    const ViewMap& map = v.Map();
+    const bool zoomed = !map.IsIdentity();
+    const auto at = [&map, zoomed](const CurvePoint* p, int i) {
+        return zoomed ? map.ToScreen(p[i]) : p[i];
+    };
     for (LayerUnits& layer : list.layers) {
         const std::vector<int>* units = nullptr;
         switch (layer.layer) {
@@ -279,7 +326,8 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
             continue;
         case Layer::Previous:
             r.previous.Query(
-                d, [prev, &d](int i) { return SegmentMayMeet(prev[i - 1], prev[i], d); },
+                d,
+                [&at, prev, &d](int i) { return SegmentMayMeet(at(prev, i - 1), at(prev, i), d); },
                 r.previousUnits);
             units = &r.previousUnits;
             break;
@@ -292,9 +340,10 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
         case Layer::Current:
             r.current.Query(
                 d,
-                [pts, reach, &d](int i) {
-                    return PointMayMeet(pts[i], reach, d) ||
-                           (i >= 1 && SegmentMayMeet(pts[i - 1], pts[i], d));
+                [&at, pts, reach, &d](int i) {
+                    const CurvePoint p = at(pts, i);
+                    return PointMayMeet(p, reach, d) ||
+                           (i >= 1 && SegmentMayMeet(at(pts, i - 1), p, d));
                 },
                 r.currentUnits);
             units = &r.currentUnits;
@@ -303,6 +352,8 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
         layer.units = units->data();
         layer.count = static_cast<int>(units->size());
     }
+    if (zoomed)
+        MapListedUnits(v, list);
     const std::optional<CullViewport> cull = gl.CullingViewport();
     if (cull)
         r.culler.Run(list, *cull, r.parts);

@@ -7,6 +7,7 @@
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
 #include "render/SceneList.h"
+#include "render/ViewMapping.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct PaintScratch {
     SceneList list;
     CoverCuller culler;
     SceneParts parts;
+    ScreenSideViews sideViews; // the side views in screen pixels, under zoom
 };
 
 PaintScratch& Scratch() {
@@ -24,17 +26,18 @@ PaintScratch& Scratch() {
     return scratch;
 }
 
-// The scene in its order; the side views as given, or computed here.
+// The scene in its order; the side views as given (in screen pixels), or
+// computed and mapped here.
 void PaintScene(GlApi& gl, const CQuorvView& view, const SideViewFrame* views) {
     // A canvas without area has no pixels and no divisor for the conversion.
     if (!(view.m_halfWidth > 0.0f) || !(view.m_halfHeight > 0.0f))
         return;
+    PaintScratch& s = Scratch();
     SideViewFrame computed;
     if (views == nullptr) {
-        computed = ComputeSideViews(view);
+        computed = MapSideViews(view.Map(), ComputeSideViews(view), s.sideViews);
         views = &computed;
     }
-    PaintScratch& s = Scratch();
     ListWholeScene(view, views, s.list);
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
     std::optional<CullViewport> cull = gl.CullingViewport();

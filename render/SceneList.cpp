@@ -10,6 +10,7 @@
 #include "render/CurvatureComb.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
+#include "render/ViewMapping.h"
 
 namespace {
 
@@ -35,6 +36,44 @@ void DrawGrid(GlApi& gl, const PixelToGl& m, float halfWidth, float halfHeight) 
         gl.Vertex2f(-1.0f, y);
         gl.Vertex2f(1.0f, y);
     }
+    gl.End();
+}
+
+// Under zoom the grid stays kGridStep canvas units apart: the lines of the
+// canvas's multiples of the step that fall on the canvas's columns and rows
+// (as many as at 100 %, those of [0, 2 * trunc(half size))). Listed only
+// while its lines are at least kMinGridSpacing screen pixels apart.
+void DrawZoomedGrid(GlApi& gl, const PixelToGl& m, float halfWidth, float halfHeight,
+                    const ViewMap& view) {
+    const double xBound = 2.0 * std::trunc(static_cast<double>(halfWidth));
+    const double yBound = 2.0 * std::trunc(static_cast<double>(halfHeight));
+    const double step = kGridStep * view.zoom;
+    const auto lines = [&](double pan, double bound, auto&& emit) {
+        // The first multiple at or left of the canvas's first column; a pan
+        // beyond this many steps has no grid line that can be placed exactly.
+        const double first = std::floor(-pan / step);
+        if (!(std::abs(first) < 1e15))
+            return;
+        for (auto k = static_cast<long long>(first);; ++k) {
+            const double s = static_cast<double>(k * kGridStep) * view.zoom + pan;
+            if (s >= bound)
+                break;
+            if (s >= 0.0)
+                emit(s);
+        }
+    };
+    gl.Color3f(kTenth, kTenth, kTenth);
+    gl.Begin(kGlLines);
+    lines(view.panX, xBound, [&](double s) {
+        const float x = m.X(s);
+        gl.Vertex2f(x, -1.0f);
+        gl.Vertex2f(x, 1.0f);
+    });
+    lines(view.panY, yBound, [&](double s) {
+        const float y = m.Y(s);
+        gl.Vertex2f(-1.0f, y);
+        gl.Vertex2f(1.0f, y);
+    });
     gl.End();
 }
 
@@ -149,6 +188,7 @@ void DrawCurrent(GlApi& gl, const SceneList& s, const LayerUnits& layer, const S
                  std::size_t entry) {
     const PixelToGl& m = s.map;
     const CurvePoint* pts = s.current;
+    const CurvePoint* canvas = s.colourPoints != nullptr ? s.colourPoints : pts;
     const int n = s.currentCount;
     const int size = layer.Size();
     const bool someCircles = hidden != nullptr && !hidden->circleSegments.empty();
@@ -171,9 +211,10 @@ void DrawCurrent(GlApi& gl, const SceneList& s, const LayerUnits& layer, const S
             }
         }
         if (s.markers) {
-            if (PointsEqual(p, pts[0]))
+            const CurvePoint q = canvas[i];
+            if (PointsEqual(q, canvas[0]))
                 gl.Color3f(1.0f, 1.0f, kTenth);
-            else if (PointsEqual(p, pts[n - 1]))
+            else if (PointsEqual(q, canvas[n - 1]))
                 gl.Color3f(kTenth, kTenth, 1.0f);
             else
                 gl.Color3f(1.0f, kTenth, kTenth);
@@ -229,7 +270,7 @@ void DrawCircleSegments(GlApi& gl, const PixelToGl& m, int cx, int cy, double r,
     gl.End();
 }
 
-void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneList& list) {
+void ListSceneLayers(const CQuorvView& view, const SideViewFrame* views, SceneList& list) {
     list.map = PixelToGl{view.m_halfWidth, view.m_halfHeight};
     list.halfWidth = view.m_halfWidth;
     list.halfHeight = view.m_halfHeight;
@@ -237,11 +278,14 @@ void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneLis
     list.current = view.m_points.get();
     list.currentCount = view.m_nPoints;
     list.previous = view.m_prevPoints.get();
+    list.colourPoints = list.current;
+    list.view = view.Map();
     list.preview = nullptr;
     list.teeth = nullptr;
     list.teethCount = 0;
     list.layers.clear();
-    if (view.m_bShowGrid)
+    const bool zoomed = !list.view.IsIdentity();
+    if (view.m_bShowGrid && (!zoomed || kGridStep * list.view.zoom >= kMinGridSpacing))
         list.layers.push_back({Layer::Grid, 0, 0});
     if (view.m_bShowPrevious && view.m_nPrevPoints > 1)
         list.layers.push_back({Layer::Previous, 1, view.m_nPrevPoints - 1});
@@ -260,6 +304,14 @@ void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneLis
     }
     if (view.m_nPoints > 0)
         list.layers.push_back({Layer::Current, 0, view.m_nPoints - 1});
+    if (zoomed)
+        UseScreenCopies(view, list);
+}
+
+void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneList& list) {
+    ListSceneLayers(view, views, list);
+    if (!list.view.IsIdentity())
+        MapWholeScene(view, list);
 }
 
 void DrawSceneList(GlApi& gl, const SceneList& list, const SceneParts* hidden) {
@@ -267,7 +319,10 @@ void DrawSceneList(GlApi& gl, const SceneList& list, const SceneParts* hidden) {
         const LayerUnits& layer = list.layers[e];
         switch (layer.layer) {
         case Layer::Grid:
-            DrawGrid(gl, list.map, list.halfWidth, list.halfHeight);
+            if (list.view.IsIdentity())
+                DrawGrid(gl, list.map, list.halfWidth, list.halfHeight);
+            else
+                DrawZoomedGrid(gl, list.map, list.halfWidth, list.halfHeight, list.view);
             break;
         case Layer::Previous:
             DrawPrevious(gl, list, layer, hidden, e);

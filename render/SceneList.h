@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/CurvePoint.h"
+#include "editor/ViewMap.h"
 #include "render/PixelToGl.h"
 
 class GlApi;
@@ -80,11 +81,27 @@ struct SceneList {
     int teethCount = 0;
 
     std::vector<LayerUnits> layers; // in drawing order
+
+    // Under zoom the layers above hold screen pixels, so that the culling
+    // pass and the back-ends see window pixels as at 100 %; the map is kept
+    // for the grid, and the marker colours are decided on the canvas
+    // coordinates (`current` itself at 100 %). The copies and unit lists
+    // below belong to the list and are kept from frame to frame.
+    ViewMap view;
+    const CurvePoint* colourPoints = nullptr;
+    std::vector<CurvePoint> screenCurrent, screenPrevious;
+    std::vector<int> shownCurrent, shownPrevious, shownPreview, shownComb;
 };
 
 // The whole scene of the view, with the side views as computed for this
 // frame (null when both are off): every layer that is shown, every unit.
+// Under zoom the side views must be in screen pixels (MapSideViews,
+// render/ViewMapping.h); the polygons are mapped here, and units that
+// certainly light no pixel of the canvas are left out of the lists.
 void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneList& list);
+// The same layers, every unit, with nothing mapped yet: a partial frame
+// narrows the layers, then maps only what it lists (MapListedUnits).
+void ListSceneLayers(const CQuorvView& view, const SideViewFrame* views, SceneList& list);
 
 // Draws the list in its order through the scene's GL calls, leaving out
 // what `hidden` clears (null: everything is drawn).

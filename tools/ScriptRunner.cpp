@@ -3,6 +3,7 @@
 #include "tools/ScriptRunner.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "render/GlApi.h"
 #include "render/Preview.h"
 #include "render/SceneExport.h"
+#include "render/ViewMapping.h"
 #include "tools/SceneRenderer.h"
 
 namespace {
@@ -60,7 +62,8 @@ non-blank character is '#' are skipped.
   preview-points     print "preview N", then the previewed polygon as points
                      prints the current one (N is 0 when nothing is previewed)
   render FILE.png    draw the scene with OpenGL offscreen, write a PNG,
-                     with the preview and the comb when they are on
+                     with the preview and the comb when they are on, as the
+                     view stands (zoomed and panned)
   export FILE [SCALE]
                      write what the canvas shows, by FILE's extension: .pdf
                      or .svg (a drawing, one canvas unit one point), .png
@@ -70,6 +73,11 @@ non-blank character is '#' are skipped.
                      "a.preview.csv"); FILE is one word
   status             print "status: " and the text of the window's message
                      pane ("Ready", or what the preview and the comb show)
+  zoom Z X Y         zoom to Z times (1/16 to 4096, 0.0625 written out)
+                     about the canvas point (X, Y), which stays where it is
+  zoom fit           zoom so that the polygon, the preview and the comb fit
+  zoom 1             back to 100 % with no pan
+  pan DX DY          move the view by DX, DY screen pixels
 
 Message boxes print as "message error: TEXT" or "message info: TEXT", file
 dialogs as "dialog save" or "dialog open". A malformed or unknown line stops
@@ -105,6 +113,19 @@ std::string_view RestOfLine(std::string_view line, std::string_view from) {
     std::string_view rest = line.substr(static_cast<std::size_t>(from.data() - line.data()));
     const std::size_t end = rest.find_last_not_of(" \t\r\n\v\f");
     return rest.substr(0, end + 1);
+}
+
+// A finite decimal number, as the zoom line takes its values.
+std::optional<double> ParseNumber(std::string_view text) {
+    double value = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (ec != std::errc{} || end != last || first == last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<int> ParseInt(std::string_view text) {
@@ -376,6 +397,27 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
                 reason.replace(at, 1, ": ");
             return Outcome::Failure("export: " + reason);
         }
+    } else if (verb == "zoom") {
+        if (args == 1 && tok[1] == "fit") {
+            ZoomToFit(m_view);
+        } else if (args == 1 && ParseNumber(tok[1]) == 1.0) {
+            m_view.ZoomActualSize();
+        } else if (args == 3) {
+            std::optional<double> v[3];
+            for (std::size_t k = 0; k < 3; ++k)
+                if (!(v[k] = ParseNumber(tok[k + 1])))
+                    return Outcome::Failure("zoom: not a number: " + Quoted(tok[k + 1]));
+            if (!(*v[0] >= kMinZoom && *v[0] <= kMaxZoom))
+                return Outcome::Failure("zoom: Z must be from 0.0625 to 4096: " + Quoted(tok[1]));
+            m_view.SetViewMap(ZoomedAbout(m_view.Map(), *v[0], *v[1], *v[2]));
+        } else {
+            return wrongArgs("Z X Y, fit or 1");
+        }
+    } else if (verb == "pan") {
+        int dx = 0, dy = 0;
+        if (Outcome failed = twoInts("DX DY", dx, dy); !failed.ok)
+            return failed;
+        m_view.SetViewMap(Panned(m_view.Map(), dx, dy));
     } else {
         return Outcome::Failure("unknown line: " + Quoted(verb));
     }

@@ -659,7 +659,7 @@ class MainWindowTest : public QObject {
             {"&Export...", "-", "E&xit"},
             {"&Undo", "&Redo"},
             {"&Toolbar", "&Status Bar", "-", "Pre&vious Polygon", "Point &Markers", "&Grid", "-",
-             "&Preview"},
+             "&Preview", "-", "Zoom &In", "Zoom &Out", "&Actual Size", "Zoom to &Fit"},
             {"sp&3", "sp3 &Reverse", "sp&4", "sp4 R&everse", "&Butterfly", "Butterfly Re&verse",
              "-", "&Save Points...", "&Load Points...", "-", "&Clear", "-", "Right Click &Deletes",
              "Re&move Last Point", "Left Click Marks S&tatic"},

@@ -19,8 +19,14 @@
 // its ends alone (a failed insert may still open it).
 inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng, bool sideViews,
                               bool toggles = true, bool keepClosed = false) {
-    const auto pixelOf = [&view](int i) {
-        const PixelPos p = ToPixel(view.m_points[static_cast<std::size_t>(i)]);
+    // Where the canvas shows a point: its screen pixel under zoom.
+    const ViewMap map = view.Map();
+    const auto onScreen = [&view, map](int i) {
+        const CurvePoint p = view.m_points[static_cast<std::size_t>(i)];
+        return map.IsIdentity() ? p : map.ToScreen(p);
+    };
+    const auto pixelOf = [&onScreen](int i) {
+        const PixelPos p = ToPixel(onScreen(i));
         return CPoint{p.x, p.y};
     };
     std::uniform_int_distribution<int> any(0, 99);
@@ -84,9 +90,9 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         if (n >= 2 && roll < (guard ? 54 : 48) && !reclose) {
             // Onto a segment's middle.
             const int k = std::uniform_int_distribution<int>(1, n - 1)(rng);
-            const CurvePoint a = view.m_points[static_cast<std::size_t>(k - 1)];
-            const CurvePoint b = view.m_points[static_cast<std::size_t>(k)];
-            at = near({static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)}, 2);
+            const CurvePoint a = onScreen(k - 1);
+            const CurvePoint b = onScreen(k);
+            at = near({TruncToInt((a.x + b.x) / 2), TruncToInt((a.y + b.y) / 2)}, 2);
         } else if (n >= 1 && (roll < 52 || guard || reclose)) {
             at = pixelOf(0);
         }

@@ -5,7 +5,9 @@
 //   out primitives that later ones cover, against the immediate one;
 // - Retained: the retained frame after each of a random sequence of mouse
 //   edits against a fresh full paint of the same view by the same kind of
-//   back-end.
+//   back-end;
+// - both again with the view zoomed and panned (and, in the edit sequences,
+//   zoomed and panned between the edits).
 // Each scene comes from its seed alone. A difference names the seed, the
 // scene, the first differing pixel and both colours; QUORV_DIFF_SEED=<seed>
 // runs that one seed (pick the check with --gtest_filter), QUORV_DIFF_SOAK=1
@@ -188,8 +190,13 @@ Contexts& Gl() {
 }
 
 // Backends and FarBackends are check A, on scenes within the canvas and
-// on walks with points far off it; Retained is check B.
-enum class Check { Backends, FarBackends, Retained };
+// on walks with points far off it; Retained is check B; the zoomed checks
+// are A and B under a random zoom and pan.
+enum class Check { Backends, FarBackends, Retained, ZoomedBackends, ZoomedRetained };
+
+bool IsRetained(Check c) {
+    return c == Check::Retained || c == Check::ZoomedRetained;
+}
 
 SeedRange Seeds(Check check) {
     const std::uint32_t divisor = kLight ? 10 : 1;
@@ -199,6 +206,10 @@ SeedRange Seeds(Check check) {
         return soak ? SeedRange{1001, 4000 / divisor} : SeedRange{1, 300 / divisor};
     case Check::FarBackends:
         return soak ? SeedRange{1001, 100 / divisor} : SeedRange{1, kLight ? 3 : 12};
+    case Check::ZoomedBackends:
+        return soak ? SeedRange{1001, 2000 / divisor} : SeedRange{1, 400 / divisor};
+    case Check::ZoomedRetained:
+        return soak ? SeedRange{1001, 200 / divisor} : SeedRange{1, 20 / divisor};
     case Check::Retained:
         break;
     }
@@ -227,6 +238,12 @@ struct Scene {
     int previewScheme = kPreviewNone, previewLevels = kDefaultPreviewLevels;
     bool batched = true; // Retained: the back-end of both frames
     int edits = 0;       // Retained: actions in the sequence
+    // Zoomed checks: the zoom, and the point of the polygon (by its share of
+    // the count) put at the share (ax, ay) of the canvas; the pan follows.
+    bool zoomed = false;
+    double zoom = 1.0;
+    double anchor = 0, ax = 0, ay = 0;
+    bool wholePan = true; // the pan rounded to whole pixels
 
     int DeviceWidth() const { return static_cast<int>(std::lround(w * scale)); }
     int DeviceHeight() const { return static_cast<int>(std::lround(h * scale)); }
@@ -246,7 +263,7 @@ Scene MakeScene(std::uint32_t seed, Check check) {
     Scene s;
     s.seed = seed;
     s.check = check;
-    const bool retained = check == Check::Retained;
+    const bool retained = IsRetained(check);
     // Points after the refinement steps: mostly small and medium, a few
     // large, up to the capacity.
     const int size = pct(rng);
@@ -314,6 +331,23 @@ Scene MakeScene(std::uint32_t seed, Check check) {
         s.combLonger = std::uniform_int_distribution<int>(-3, 3)(combRng);
         s.combDenser = std::uniform_int_distribution<int>(-4, 4)(combRng);
     }
+    if (check == Check::ZoomedBackends || check == Check::ZoomedRetained) {
+        // Drawn after everything else, so that the scene is the one the
+        // same draws give unzoomed.
+        s.zoomed = true;
+        const int z = pct(rng);
+        if (z < 50) // a power of two, mostly magnifying
+            s.zoom = std::ldexp(1.0, std::uniform_int_distribution<int>(-4, 12)(rng));
+        else if (z < 85) // any zoom in the range
+            s.zoom = std::exp(std::uniform_real_distribution<double>(std::log(kMinZoom),
+                                                                     std::log(kMaxZoom))(rng));
+        else // 100 % with a pan
+            s.zoom = 1.0;
+        s.anchor = u(rng);
+        s.ax = u(rng);
+        s.ay = u(rng);
+        s.wholePan = pct(rng) < 50;
+    }
     return s;
 }
 
@@ -347,7 +381,8 @@ const char* SchemeName(int scheme) {
 // refinement steps left.
 std::string Describe(const Scene& s, const CQuorvView& view) {
     std::ostringstream os;
-    const char* checks[] = {"backends", "far backends", "retained"};
+    const char* checks[] = {"backends", "far backends", "retained", "zoomed backends",
+                            "zoomed retained"};
     os << checks[static_cast<int>(s.check)] << " seed " << s.seed << ": ";
     switch (s.kind) {
     case Kind::Walk:
@@ -377,7 +412,12 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     os << ", comb " << (s.comb ? "on" : "off");
     if (s.combLonger != 0 || s.combDenser != 0)
         os << " (longer " << s.combLonger << ", denser " << s.combDenser << ")";
-    if (s.check == Check::Retained)
+    if (s.zoomed) {
+        const ViewMap& m = view.Map();
+        os << "; zoom " << Fixed(m.zoom, 6) << ", pan " << Fixed(m.panX, 3) << ", "
+           << Fixed(m.panY, 3);
+    }
+    if (IsRetained(s.check))
         os << "; " << (s.batched ? "batched" : "immediate") << ", " << s.edits << " edits";
     return os.str();
 }
@@ -424,6 +464,17 @@ void Build(const Scene& s, CQuorvView& view) {
         view.OnCombDenser();
     for (int k = 0; k > s.combDenser; --k)
         view.OnCombSparser();
+    if (s.zoomed && view.m_nPoints > 0) {
+        // The anchor point at its place on the canvas.
+        const int i = std::min(view.m_nPoints - 1, static_cast<int>(s.anchor * view.m_nPoints));
+        const CurvePoint c = view.m_points[static_cast<std::size_t>(i)];
+        double px = s.ax * s.w - c.x * s.zoom, py = s.ay * s.h - c.y * s.zoom;
+        if (s.wholePan) {
+            px = std::round(px);
+            py = std::round(py);
+        }
+        view.SetViewMap({s.zoom, px, py});
+    }
 }
 
 // The host of the views: repaints draw a retained frame into the retained
@@ -527,6 +578,37 @@ struct SeedResult {
     long long frames = 0;        // Retained: frames compared
 };
 
+// Under an exact map (a power-of-two zoom and a whole pan, so that every
+// mapped value is what the map's own arithmetic gives) with the grid, the
+// preview and the comb off, the zoomed picture must be the picture at 100 %
+// of the polygons mapped beforehand: the mapping and the off-canvas cut
+// against the unzoomed path. Empty when they agree or the scene is not such.
+std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const CQuorvView& view,
+                                            const Scene& s, const RgbaImage& zoomed) {
+    const ViewMap& m = view.Map();
+    int exponent = 0;
+    if (!s.zoomed || m.IsIdentity() || std::frexp(m.zoom, &exponent) != 0.5 ||
+        m.panX != std::round(m.panX) || m.panY != std::round(m.panY) || view.m_bShowGrid ||
+        view.m_nPreviewScheme != kPreviewNone || view.m_bShowComb)
+        return std::nullopt;
+    DiffHost host;
+    CQuorvView mapped(host);
+    for (int i = 0; i < view.m_nPoints; ++i)
+        mapped.m_points[static_cast<std::size_t>(i)] = m.ToScreen(view.m_points[i]);
+    for (int i = 0; i < view.m_nPrevPoints; ++i)
+        mapped.m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(view.m_prevPoints[i]);
+    mapped.m_nPoints = view.m_nPoints;
+    mapped.m_nPrevPoints = view.m_nPrevPoints;
+    mapped.m_bShowGrid = false;
+    mapped.m_bShowMarkers = view.m_bShowMarkers;
+    mapped.m_bShowPrevious = view.m_bShowPrevious;
+    const auto immediate = MakeImmediate();
+    const Difference d = Compare(Paint(context, *immediate, mapped, s), zoomed);
+    if (d.pixels == 0)
+        return std::nullopt;
+    return Show(d, s, "mapped at 100 %", "zoomed");
+}
+
 // Check A: the batched back-end with its culling against the immediate one.
 SeedResult RunBackends(std::uint32_t seed, Check check) {
     SeedResult out;
@@ -543,6 +625,12 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     HangWatch::Now(scene + ", the batched paint");
     const RgbaImage b = Paint(context, *batched, view, s);
     out.lit = Lit(a);
+    if (const std::optional<std::string> exact = ExactZoomDiffers(context, view, s, a)) {
+        out.failure = scene + "\n  " + *exact +
+                      "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
+                      " render_diff_tests --gtest_filter='*ZoomedScenes*'";
+        return out;
+    }
     const Difference d = Compare(a, b);
     if (d.pixels == 0)
         return out;
@@ -556,15 +644,18 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
         (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
         "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
         " render_diff_tests --gtest_filter='*" +
-        (check == Check::Backends ? "RandomScenes" : "FarScenes") + "*'";
+        (check == Check::Backends      ? "RandomScenes"
+         : check == Check::FarBackends ? "FarScenes"
+                                       : "ZoomedScenes") +
+        "*'";
     return out;
 }
 
 // Check B: the retained frame after each of a random sequence of actions
 // against a fresh full paint of the view by the same kind of back-end.
-SeedResult RunRetained(std::uint32_t seed) {
+SeedResult RunRetained(std::uint32_t seed, Check check) {
     SeedResult out;
-    const Scene s = MakeScene(seed, Check::Retained);
+    const Scene s = MakeScene(seed, check);
     DiffHost host;
     CQuorvView view(host);
     Build(s, view);
@@ -599,6 +690,17 @@ SeedResult RunRetained(std::uint32_t seed) {
             surface.FrameLost();
             host.RedrawWindow();
             what = "frame lost";
+        } else if (s.zoomed && pct(rng) < 5) {
+            // A zoom step about a pixel of the canvas, or a pan.
+            const double x = std::uniform_int_distribution<int>(0, s.w - 1)(rng);
+            const double y = std::uniform_int_distribution<int>(0, s.h - 1)(rng);
+            if (pct(rng) < 50) {
+                view.ZoomBy(pct(rng) < 50 ? kZoomStep : 1.0 / kZoomStep, x, y);
+                what = "zoom about " + Fixed(x, 0) + ", " + Fixed(y, 0);
+            } else {
+                view.SetViewMap(Panned(view.Map(), x - s.w / 2, y - s.h / 2));
+                what = "pan " + Fixed(x - s.w / 2, 0) + ", " + Fixed(y - s.h / 2, 0);
+            }
         } else {
             what = RandomEdit(view, s.w, s.h, rng, true, true, s.closed);
         }
@@ -649,7 +751,8 @@ SeedResult RunRetained(std::uint32_t seed) {
                           " points): " + Show(d, s, "fresh", "retained") + "\n  " + judge +
                           "\n  actions: " + trail +
                           "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
-                          " render_diff_tests --gtest_filter='*RandomEditSequences*'";
+                          " render_diff_tests --gtest_filter='*" +
+                          (s.zoomed ? "UnderZoom" : "RandomEditSequences") + "*'";
             break;
         }
     }
@@ -658,7 +761,7 @@ SeedResult RunRetained(std::uint32_t seed) {
 }
 
 SeedResult RunCheck(Check check, std::uint32_t seed) {
-    return check == Check::Retained ? RunRetained(seed) : RunBackends(seed, check);
+    return IsRetained(check) ? RunRetained(seed, check) : RunBackends(seed, check);
 }
 
 // Runs the seeds of one check (or QUORV_DIFF_SEED's alone) and reports
@@ -697,10 +800,10 @@ void RunSeeds(Check check) {
     // drawn as partial frames, or the checks tested little.
     if (!one) {
         EXPECT_GT(lit, count * 9 / 10) << "scenes that drew more than the background";
-        if (check == Check::Retained) {
+        if (IsRetained(check)) {
             EXPECT_GT(partial, frames / 3) << partial << " partial of " << frames << " frames";
         }
-    } else if (check == Check::Retained) {
+    } else if (IsRetained(check)) {
         std::printf("seed %u: %lld partial of %lld frames\n", first, partial, frames);
     }
 }
@@ -716,6 +819,14 @@ TEST(SceneDifferential, RetainedMatchesFreshPaintOnRandomEditSequences) {
 // Walks with points near the int limits and near +-1e15.
 TEST(SceneDifferential, BatchedMatchesImmediateOnFarScenes) {
     RunSeeds(Check::FarBackends);
+}
+
+TEST(SceneDifferential, BatchedMatchesImmediateOnZoomedScenes) {
+    RunSeeds(Check::ZoomedBackends);
+}
+
+TEST(SceneDifferential, RetainedMatchesFreshPaintUnderZoom) {
+    RunSeeds(Check::ZoomedRetained);
 }
 
 // Seeds that differed once, with the scene each built then: the scene is

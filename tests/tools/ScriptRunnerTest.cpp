@@ -86,6 +86,16 @@ TEST(ScriptRunner, BadLineStopsAfterTheLinesBeforeIt) {
          ".png or .csv"},
         {"export /nonexistent-folder/a.csv",
          "export: cannot write file: /nonexistent-folder/a.csv: No such file or directory"},
+        {"zoom", "zoom: expected Z X Y, fit or 1"},
+        {"zoom 2", "zoom: expected Z X Y, fit or 1"},
+        {"zoom fit 1", "zoom: expected Z X Y, fit or 1"},
+        {"zoom 2 1 x", "zoom: not a number: 'x'"},
+        {"zoom 2 nan 0", "zoom: not a number: 'nan'"},
+        {"zoom 1e3 0 0", "zoom: not a number: '1e3'"},
+        {"zoom 8192 0 0", "zoom: Z must be from 0.0625 to 4096: '8192'"},
+        {"zoom 0.05 0 0", "zoom: Z must be from 0.0625 to 4096: '0.05'"},
+        {"pan 1", "pan: expected DX DY"},
+        {"pan 1.5 2", "pan: not a whole number: '1.5'"},
     };
     for (const auto& c : cases) {
         const RunResult r =

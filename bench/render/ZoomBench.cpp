@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: MIT
+// Paints under zoom, offscreen on the real GL: a 1,000,000-point walk shown
+// at 400 % about a point of the curve against the same walk at 100 %, the
+// two paints timed side by side in each iteration (`ratio` is the zoomed
+// time over the unzoomed one: what lies off the canvas is cut before it
+// costs); and the drag steps of a retained frame at 400 %, which stay
+// partial (`partial` is their share, `ratio` a step's time over a full
+// zoomed paint).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "editor/CQuorvView.h"
+#include "render/BatchedGl.h"
+#include "render/ImmediateGl.h"
+#include "render/RetainedCanvas.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "tests/render/Scenes.h"
+#include "tests/support/NullHost.h"
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 475;
+constexpr double kZoom = 4.0;
+
+OffscreenGl* Context() {
+    static std::unique_ptr<OffscreenGl> gl = [] {
+        std::unique_ptr<OffscreenGl> g;
+        if (const Outcome made = OffscreenGl::Create(g); !made.ok)
+            std::fprintf(stderr, "no offscreen GL: %s\n", made.reason.c_str());
+        return g;
+    }();
+    return gl.get();
+}
+
+// The walk of a million points over the canvas, made once.
+CQuorvView& Walk() {
+    static NullHost host;
+    static std::unique_ptr<CQuorvView> view = [] {
+        auto v = std::make_unique<CQuorvView>(host);
+        FillRandomWalk(v->m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+        v->m_nPoints = kMaxPoints;
+        v->m_nPrevPoints = 0;
+        return v;
+    }();
+    return *view;
+}
+
+// 400 % about the walk's middle point, which stays where it is on the canvas.
+ViewMap Zoomed(const CQuorvView& view) {
+    const CurvePoint c = view.m_points[kMaxPoints / 2];
+    return ZoomedAbout(ViewMap{}, kZoom, c.x, c.y);
+}
+
+std::unique_ptr<GlApi> Backend(bool batched) {
+    if (!batched)
+        return std::make_unique<ImmediateGl>();
+    auto gl = std::make_unique<BatchedGl>();
+    gl->SetCulling(CullMode::On);
+    return gl;
+}
+
+// Arguments: back-end (0 immediate, 1 batched and culled), markers (0, 1).
+void BM_ZoomedPaintAgainstActualSize(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx || !ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no offscreen GL framebuffer");
+        return;
+    }
+    CQuorvView& view = Walk();
+    view.m_bShowMarkers = state.range(1) != 0;
+    const auto gl = Backend(state.range(0) != 0);
+    view.OnSize(*gl, kWidth, kHeight);
+    const ViewMap zoomed = Zoomed(view);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration actual{}, zoom{};
+    for (auto _ : state) {
+        view.SetViewMap({});
+        const Clock::time_point t0 = Clock::now();
+        view.OnDraw(*gl);
+        ctx->Finish();
+        const Clock::time_point t1 = Clock::now();
+        view.SetViewMap(zoomed);
+        const Clock::time_point t2 = Clock::now();
+        view.OnDraw(*gl);
+        ctx->Finish();
+        const Clock::time_point t3 = Clock::now();
+        actual += t1 - t0;
+        zoom += t3 - t2;
+    }
+    view.SetViewMap({});
+    ctx->Release();
+    const double n = static_cast<double>(state.iterations());
+    const double actualMs = std::chrono::duration<double, std::milli>(actual).count();
+    const double zoomMs = std::chrono::duration<double, std::milli>(zoom).count();
+    state.counters["ms_100"] = actualMs / n;
+    state.counters["ms_400"] = zoomMs / n;
+    state.counters["ratio"] = zoomMs / actualMs;
+}
+
+BENCHMARK(BM_ZoomedPaintAgainstActualSize)
+    ->ArgNames({"batched", "markers"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A drag of the middle point at 400 % in a retained frame: each iteration
+// one mouse move and its frame. Arguments: back-end (0 immediate, 1 batched).
+void BM_ZoomedDragStep(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx || !ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no offscreen GL framebuffer");
+        return;
+    }
+    CQuorvView& view = Walk();
+    view.m_bShowMarkers = true;
+    const auto gl = Backend(state.range(0) != 0);
+    view.OnSize(*gl, kWidth, kHeight);
+    const ViewMap zoomed = Zoomed(view);
+    {
+        RetainedCanvas canvas(view);
+        view.SetViewMap(zoomed);
+        // A full frame to start from, timed for the ratio.
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point f0 = Clock::now();
+        canvas.Draw(*gl);
+        ctx->Finish();
+        const double fullMs = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
+        const int k = kMaxPoints / 2;
+        const CurvePoint start = view.m_points[k];
+        const PixelPos at = ToPixel(zoomed.ToScreen(start));
+        view.OnLButtonDown(0, {at.x, at.y});
+        int step = 0;
+        Clock::duration steps{};
+        for (auto _ : state) {
+            // Back and forth by a few screen pixels around the point.
+            const int dx = (step++ % 8) - 4;
+            const Clock::time_point t0 = Clock::now();
+            view.OnMouseMove(0, {at.x + dx, at.y + dx / 2});
+            canvas.Draw(*gl);
+            ctx->Finish();
+            steps += Clock::now() - t0;
+        }
+        view.OnLButtonUp(0, {at.x, at.y});
+        canvas.Draw(*gl);
+        const double stepMs = std::chrono::duration<double, std::milli>(steps).count() /
+                              static_cast<double>(state.iterations());
+        state.counters["partial"] =
+            static_cast<double>(canvas.PartialFrames()) /
+            static_cast<double>(canvas.PartialFrames() + canvas.FullFrames());
+        state.counters["step_ms"] = stepMs;
+        state.counters["full_ms"] = fullMs;
+        state.counters["ratio"] = stepMs / fullMs;
+        // Put the point back for the next run.
+        view.m_points[k] = start;
+    }
+    view.SetViewMap({});
+    ctx->Release();
+}
+
+BENCHMARK(BM_ZoomedDragStep)
+    ->ArgNames({"batched"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

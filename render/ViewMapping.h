@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// The view map applied to the scene: the polygons, the preview and the comb
+// in screen pixels for the frame, the units left on the canvas, and the map
+// that fits the picture to the canvas. At 100 % with no pan none of this
+// runs: the scene lists the workspace's own arrays.
+#pragma once
+
+#include <vector>
+
+#include "editor/ViewMap.h"
+#include "render/CurvatureComb.h"
+#include "render/Preview.h"
+
+class CQuorvView;
+struct SceneList;
+
+// A unit whose pixels all lie farther than this beyond the canvas is left
+// out of a zoomed frame (a marker reaches 4 pixels from its point, a line
+// one pixel past its ends).
+inline constexpr double kOffCanvasMargin = 8.0;
+
+// Storage of the side views in screen pixels, kept from frame to frame.
+struct ScreenSideViews {
+    std::vector<CurvePoint> points;
+    std::vector<CombTooth> teeth;
+};
+
+// The side views as `map` shows them, written to `buffers`; `views` itself
+// under the identity map.
+SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
+                           ScreenSideViews& buffers);
+
+// Points the list's polygons at its screen copies, sized for the view's
+// polygons (ListSceneLayers calls it under zoom).
+void UseScreenCopies(const CQuorvView& view, SceneList& list);
+// Maps every point of both polygons and narrows each layer to the units that
+// may light a pixel of the canvas.
+void MapWholeScene(const CQuorvView& view, SceneList& list);
+// Maps the points the list's units of the polygons read: each listed unit's
+// point and the one before it.
+void MapListedUnits(const CQuorvView& view, SceneList& list);
+
+// The map that shows the polygon, the preview and the comb whole on the
+// view's canvas (the identity map when there is nothing to show).
+ViewMap FitViewMap(const CQuorvView& view);
+// Sets it and repaints.
+void ZoomToFit(CQuorvView& view);
