@@ -2,6 +2,8 @@
 // The cursor pane's text.
 #include "app/CursorPane.h"
 
+#include "editor/CQuorvView.h"
+
 CPoint ClientToCanvas(const CQuorvView& view, CPoint client) {
     // The whole canvas coordinates a click there would give a point.
     const CurvePoint c = view.ClientToCanvasPoint(client);

@@ -70,7 +70,16 @@ SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
         CombTooth* t = buffers.teeth.data();
         for (int i = 0; i < views.teethCount; ++i) {
             const CombTooth& s = views.teeth[i];
-            t[i] = {map.ScreenX(s.x), map.ScreenY(s.y), map.ScreenX(s.tipX), map.ScreenY(s.tipY)};
+            // An inflection's mark keeps its length in screen pixels, as the
+            // markers do.
+            t[i] = {map.ScreenX(s.x),
+                    map.ScreenY(s.y),
+                    map.ScreenX(s.tipX),
+                    map.ScreenY(s.tipY),
+                    s.markX,
+                    s.markY,
+                    s.line,
+                    s.inflection};
         }
         out.teeth = t;
     }
