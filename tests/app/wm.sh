@@ -30,11 +30,14 @@ openbox --sm-disable --config-file "$out/rc.xml" >"$out/openbox.log" 2>&1 &
 wm=$!
 pid=
 trap 'kill $wm 2>/dev/null || true; [ -z "$pid" ] || kill $pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
+# Up to 30 s: on a loaded machine (a sanitizer build's tests side by side)
+# 10 s were once not enough.
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+  fail "openbox did not start: $(tail -3 "$out/openbox.log")"
 
 printf '[velkmarin.eilute.BUTINAI.turi.buti.faile]\r\n10:20\r\n300:40\r\n120:250' >"$out/start.txt"
 # The outer frame asked for, in device pixels.
