@@ -239,6 +239,21 @@ BENCHMARK(BM_PreviewShareOfRepaint)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Runs the culling pass alone, without GL, over the view's whole scene on a
+// kWidth x kHeight viewport in every iteration.
+void TimeCullPasses(benchmark::State& state, CQuorvView& view) {
+    view.m_halfWidth = kWidth * 0.5f;
+    view.m_halfHeight = kHeight * 0.5f;
+    SceneList list;
+    ListWholeScene(view, nullptr, list);
+    CoverCuller culler;
+    SceneParts parts;
+    for (auto _ : state) {
+        culler.Run(list, CullViewport{0, 0, kWidth, kHeight}, parts);
+        benchmark::DoNotOptimize(parts.parts.data());
+    }
+}
+
 // The culling pass alone, without GL, over the scenes of BM_Paint at
 // 1,000,000 points. Arguments: scene, markers.
 void BM_CullPass(benchmark::State& state) {
@@ -255,16 +270,7 @@ void BM_CullPass(benchmark::State& state) {
     view->m_nPoints = n;
     view->m_nPrevPoints = 0;
     view->m_bShowMarkers = state.range(1) != 0;
-    view->m_halfWidth = kWidth * 0.5f;
-    view->m_halfHeight = kHeight * 0.5f;
-    SceneList list;
-    ListWholeScene(*view, nullptr, list);
-    CoverCuller culler;
-    SceneParts parts;
-    for (auto _ : state) {
-        culler.Run(list, CullViewport{0, 0, kWidth, kHeight}, parts);
-        benchmark::DoNotOptimize(parts.parts.data());
-    }
+    TimeCullPasses(state, *view);
 }
 
 BENCHMARK(BM_CullPass)
@@ -285,16 +291,7 @@ void BM_CullPassAfterReverse(benchmark::State& state) {
     view->Unrefine(SCHEME_SP3);
     view->m_bShowPrevious = state.range(1) != 0;
     view->m_bShowMarkers = true;
-    view->m_halfWidth = kWidth * 0.5f;
-    view->m_halfHeight = kHeight * 0.5f;
-    SceneList list;
-    ListWholeScene(*view, nullptr, list);
-    CoverCuller culler;
-    SceneParts parts;
-    for (auto _ : state) {
-        culler.Run(list, CullViewport{0, 0, kWidth, kHeight}, parts);
-        benchmark::DoNotOptimize(parts.parts.data());
-    }
+    TimeCullPasses(state, *view);
 }
 
 BENCHMARK(BM_CullPassAfterReverse)
