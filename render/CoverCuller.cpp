@@ -37,7 +37,10 @@ class PixelSet {
         m_bits = store.data();
     }
     bool Tracked(long long x, long long y) const {
-        return x >= m_x0 && y >= m_y0 && x < m_x0 + m_w && y < m_y0 + m_h;
+        // One unsigned comparison an axis (the pixels are far from the
+        // limits of long long).
+        return static_cast<unsigned long long>(x - m_x0) < static_cast<unsigned long long>(m_w) &&
+               static_cast<unsigned long long>(y - m_y0) < static_cast<unsigned long long>(m_h);
     }
     // False for pixels not tracked.
     bool Test(long long x, long long y) const {
