@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <functional>
 #include <memory>
@@ -28,6 +26,7 @@
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "io/ExactCsv.h"
+#include "tests/support/PinLoadedLibraries.h"
 
 namespace {
 
@@ -79,19 +78,6 @@ QTimer* AnswerExport(const QString& file, SeenDialog& seen, QStringList& boxes,
     });
     timer->start();
     return timer;
-}
-
-// Keeps every loaded library mapped until exit, so that a leak report names
-// the GL driver a leak came from (and the suppressions match it) instead of
-// an unloaded module.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 QByteArray ReadFile(const QString& path) {

@@ -22,8 +22,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <dlfcn.h>
-#include <link.h>
 #include <memory>
 
 #include "app/AppIds.h"
@@ -36,6 +34,7 @@
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "platform/QtLogDisplay.h"
+#include "tests/support/PinLoadedLibraries.h"
 
 namespace {
 
@@ -81,19 +80,6 @@ QString Mnemonic(const QString& text) {
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("(?<!&)&([^&])")).match(text);
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
-}
-
-// Keeps every loaded library mapped until exit, so that a leak report names
-// the GL driver a leak came from instead of an unloaded module, which no
-// suppression can match.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 } // namespace

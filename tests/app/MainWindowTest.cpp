@@ -36,14 +36,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
-#include <dlfcn.h>
 #include <sys/resource.h>
 
 #include "render/GlApi.h"
 #include "render/ImmediateGl.h"
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
-#include <link.h>
 
 #include <fstream>
 #include <functional>
@@ -59,6 +57,7 @@
 #include "editor/LogView.h"
 #include "platform/QtLogDisplay.h"
 #include "render/Preview.h"
+#include "tests/support/PinLoadedLibraries.h"
 
 namespace {
 
@@ -172,18 +171,6 @@ void LeftDrag(QWidget* w, QPoint from, QPoint to) {
 
 QString Plain(const std::string& log) {
     return QString::fromStdString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-// Keeps every loaded library mapped until exit, so that a leak report names
-// the GL driver a leak came from instead of an unloaded module.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 } // namespace

@@ -10,15 +10,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <memory>
 
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CanvasWidget.h"
 #include "editor/ViewMap.h"
+#include "tests/support/PinLoadedLibraries.h"
 
 namespace {
 
@@ -42,19 +40,6 @@ void Wheel(QWidget* w, QPoint pos, int delta) {
     QWheelEvent event(QPointF(pos), w->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
-}
-
-// Keeps every loaded library mapped until exit, so that a leak report names
-// the GL driver a leak came from (and the suppressions match it) instead of
-// an unloaded module.
-void PinLoadedLibraries() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && info->dlpi_name[0] != '\0')
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
 }
 
 } // namespace
