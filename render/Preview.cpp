@@ -2,6 +2,7 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "refine/SchemeTable.h"
@@ -123,7 +124,9 @@ std::string SideViewStatusText(const CQuorvView& view) {
 }
 
 SideViewFrame ComputeSideViews(const CQuorvView& view) {
+    static std::atomic<long long> computations{0};
     SideViewFrame f;
+    f.changes.serial = ++computations;
     const bool preview = IsScheme(view.m_nPreviewScheme);
     if (!preview && !view.m_bShowComb)
         return f;

@@ -10,6 +10,7 @@
 #include "editor/CQuorvView.h"
 #include "refine/Schemes.h"
 #include "render/CurvatureComb.h"
+#include "render/SideViewChanges.h"
 
 class GlApi;
 struct PixelToGl;
@@ -84,6 +85,7 @@ struct SideViewFrame {
     int teethCount = 0;
     bool combClosed = false; // the line through the tips closes back to the first
     double combScale = 0.0;  // the comb's factor from curvature to pixels
+    SideViewChanges changes; // against the computation before this one
 };
 
 // The preview and the comb of the view's current polygon as they are now;
