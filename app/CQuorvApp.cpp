@@ -8,18 +8,19 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QOpenGLContext>
+#include <QSemaphore>
 #include <QSettings>
+#include <QThreadPool>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <pthread.h>
-#endif
+#include <memory>
 #include <new>
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/AddressSpaceReserve.h"
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
 #include "app/CMainFrame.h"
@@ -142,40 +143,39 @@ void CQuorvApp::LoadStdProfileSettings(int maxRecent) {
 
 namespace {
 
-constexpr std::size_t kThreadStack = std::size_t{2} << 20;
+// Qt's raster paint engine (the toolbar, the log, the boxes), its image
+// conversions and its smooth scaling split their work over Qt's global
+// thread pool and wait for every part. A part handed to a thread that could
+// not be started is never run, and the window waits for ever: under an
+// address-space limit this hung the window in the middle of a paint. The
+// pool's threads are therefore all started here and never expire, so that
+// no paint needs a new one; a few are enough for the window's small raster
+// surfaces. False when they could not all be started.
+constexpr int kPooledThreads = 4;
 
-// Blocks of a megabyte and more (polygons held by the undo history, the
-// loader's and the steps' transient copies) are mapped on their own and given
-// back whole when freed. Without this the allocator raises its threshold to
-// the size of each large block freed, after which such blocks come from the
-// heap and, coming and going in a changing order, leave it fragmented: the
-// resident size then grew by a quarter over hundreds of load and refinement
-// cycles.
-//
-// One arena for every thread: each further arena reserves 64 MB of address
-// space, and the GL driver's and Qt's threads would take a dozen of them,
-// so that under an address-space limit of a gigabyte or more a thread could
-// not even be started. The editor allocates on its one thread.
-//
-// Threads started later (Qt's and the GL driver's) reserve 2 MB for their
-// stacks instead of the stack limit's 8 MB: Qt waits for ever for a pooled
-// thread that could not be started, which under an address-space limit a
-// smaller reservation makes rarer.
-void MapLargeBlocks() {
-#if defined(__GLIBC__)
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    ::mallopt(M_ARENA_MAX, 1);
-    pthread_attr_t attributes;
-    if (::pthread_getattr_default_np(&attributes) == 0) {
-        std::size_t stack = 0;
-        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
-            ::pthread_attr_setstacksize(&attributes, kThreadStack);
-            ::pthread_setattr_default_np(&attributes);
-        }
-        ::pthread_attr_destroy(&attributes);
-    }
-#endif
+bool StartPooledThreads() {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int count = std::clamp(pool.maxThreadCount(), 1, kPooledThreads);
+    pool.setMaxThreadCount(count);
+    pool.setExpiryTimeout(-1);
+    // Each task keeps its thread until all have one. A task whose thread
+    // could not be started never runs, so the wait is bounded.
+    auto started = std::make_shared<QSemaphore>();
+    auto go = std::make_shared<QSemaphore>();
+    for (int i = 0; i < count; ++i)
+        pool.start([started, go] {
+            started->release();
+            go->acquire();
+        });
+    const bool all = started->tryAcquire(count, 10000);
+    go->release(count);
+    return all;
 }
+
+// What the editor's large allocations leave free under an address-space
+// limit (see AddressSpaceReserve.h) for what Qt and the GL driver allocate
+// on their own during a paint, a message box or an event.
+constexpr std::size_t kToolkitReserve = std::size_t{160} << 20;
 
 // Qt ends the process with a fatal message (an abort) when the GL driver
 // cannot give it a context or a visual, as Mesa does when it runs out of
@@ -231,9 +231,15 @@ class GlStartGuard {
 } // namespace
 
 bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
-    MapLargeBlocks();
+    SetUpAddressSpace();
     if (!g_previousHandler)
         g_previousHandler = qInstallMessageHandler(&EndOnFatal);
+    if (!StartPooledThreads()) {
+        // Without them the first paint would hang, so no box either.
+        std::fputs("not enough memory\n", stderr);
+        return false;
+    }
+    ReserveAddressSpace(kToolkitReserve);
     SetRegistryKey(QString::fromLatin1(kSettingsOrganization));
     LoadStdProfileSettings(kRecentFileCount);
     if (!ProcessShellCommand(info))

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AddressSpaceReserve.h"
 #include "app/AppIds.h"
 #include "app/CQuorvApp.h"
 
@@ -109,6 +110,7 @@ class DisplayStartGuard {
 } // namespace
 
 int main(int argc, char** argv) {
+    SetUpAddressSpace();
     // A save past the file size limit then fails with EFBIG and is reported
     // like any failed write, instead of ending the editor with the polygon.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 
+#include "app/AddressSpaceReserve.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CanvasWidget.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s POINT_FILE\n", argv[0]);
         return 2;
     }
+    // As the program's main does, before the application starts threads.
+    SetUpAddressSpace();
     QApplication qapp(argc, argv);
     const std::string file = argv[1];
     // Every message box is answered as soon as it is up, and its text shown.

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The reserve is kept by replacing the global `operator new`: every large
+// buffer of the editor is made through it, while Qt's and the GL driver's
+// buffers are made with malloc and are left alone. Neither of those can fail
+// gracefully: Mesa's software rasteriser crashes inside a draw call when it
+// runs out, and Qt waits for ever for a thread it could not start. Under an
+// address-space limit the editor's request is therefore refused first, and
+// its handlers turn that into a message box.
+#include "app/AddressSpaceReserve.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORV_OWN_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORV_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef QUORV_OWN_OPERATOR_NEW
+#define QUORV_OWN_OPERATOR_NEW 1
+#endif
+
+namespace {
+
+constexpr std::size_t kThreadStack = std::size_t{2} << 20;
+
+std::atomic<std::size_t> g_reserve{0};
+std::atomic<pthread_t> g_thread{};
+
+// The process's address space in bytes: the first field of
+// /proc/self/statm, in pages. Read with plain system calls, as this runs
+// inside operator new.
+bool AddressSpaceInUse(std::size_t& bytes) {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[96];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    std::size_t pages = 0;
+    ssize_t i = 0;
+    for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+        pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
+    if (i == 0)
+        return false;
+    bytes = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return true;
+}
+
+bool Refused(std::size_t bytes) {
+    return bytes >= kLargeRequest && g_reserve.load(std::memory_order_relaxed) != 0 &&
+           ::pthread_equal(::pthread_self(), g_thread.load(std::memory_order_relaxed)) &&
+           !LeavesReserve(bytes);
+}
+
+} // namespace
+
+// Blocks of a megabyte and more (polygons held by the undo history, the
+// loader's and the steps' transient copies) are mapped on their own and given
+// back whole when freed. Without this the allocator raises its threshold to
+// the size of each large block freed, after which such blocks come from the
+// heap and, coming and going in a changing order, leave it fragmented: the
+// resident size then grew by a quarter over hundreds of load and refinement
+// cycles.
+//
+// One arena for every thread: each further arena reserves 64 MB of address
+// space, and the GL driver's and Qt's threads would take a dozen of them,
+// so that under an address-space limit of a gigabyte or more a thread could
+// not even be started. The editor allocates on its one thread.
+//
+// Threads (Qt's and the GL driver's, a dozen of them) reserve 2 MB for
+// their stacks instead of the stack limit's 8 MB.
+//
+// Both must be set before the first thread is started: Qt's platform plugin
+// starts its event reader with the application object, and that thread's
+// first allocation made an arena of its own.
+void SetUpAddressSpace() {
+#if defined(__GLIBC__)
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t stack = 0;
+        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
+            ::pthread_attr_setstacksize(&attributes, kThreadStack);
+            ::pthread_setattr_default_np(&attributes);
+        }
+        ::pthread_attr_destroy(&attributes);
+    }
+#endif
+}
+
+void ReserveAddressSpace(std::size_t reserve) {
+    g_thread.store(::pthread_self(), std::memory_order_relaxed);
+    g_reserve.store(reserve, std::memory_order_relaxed);
+}
+
+bool LeavesReserve(std::size_t bytes) {
+    const std::size_t reserve = g_reserve.load(std::memory_order_relaxed);
+    rlimit limit{};
+    std::size_t inUse = 0;
+    if (reserve == 0 || ::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        !AddressSpaceInUse(inUse))
+        return true;
+    const auto cap = static_cast<std::size_t>(limit.rlim_cur);
+    return inUse <= cap && reserve <= cap - inUse && bytes <= cap - inUse - reserve;
+}
+
+#if QUORV_OWN_OPERATOR_NEW
+// The standard library's other forms (new[], nothrow) call this one; its
+// blocks are malloc's, as the library's own delete expects.
+void* operator new(std::size_t bytes) {
+    if (Refused(bytes))
+        throw std::bad_alloc();
+    for (;;) {
+        if (void* block = std::malloc(bytes != 0 ? bytes : 1))
+            return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+#endif
