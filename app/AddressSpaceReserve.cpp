@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The reserve is kept by replacing the global `operator new`: every large
-// buffer of the editor is made through it, while Qt's and the GL driver's
-// buffers are made with malloc and are left alone. Neither of those can fail
-// gracefully: Mesa's software rasteriser crashes inside a draw call when it
-// runs out, and Qt waits for ever for a thread it could not start. Under an
-// address-space limit the editor's request is therefore refused first, and
-// its handlers turn that into a message box.
+// buffer of the editor is made through it, and only the requests of the
+// program's own code on the editor's thread are checked. Qt and the GL
+// driver are left alone, and neither can fail gracefully: Mesa's software
+// rasteriser crashes inside a draw call when it runs out, Qt ends the
+// program on a refused allocation and waits for ever for a thread it could
+// not start. Under an address-space limit the editor's request is therefore
+// refused first, and its handlers turn that into a message box.
 #include "app/AddressSpaceReserve.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -30,6 +32,10 @@
 #ifndef QUORV_OWN_OPERATOR_NEW
 #define QUORV_OWN_OPERATOR_NEW 1
 #endif
+
+// The bounds of the executable's code, from the linker.
+extern "C" const char __executable_start[];
+extern "C" const char etext[];
 
 namespace {
 
@@ -58,10 +64,34 @@ bool AddressSpaceInUse(std::size_t& bytes) {
     return true;
 }
 
-bool Refused(std::size_t bytes) {
+// Whether the code at `caller` is the program's own: the editor is linked
+// into the executable, while Qt, the GL driver and the standard library are
+// shared libraries. Qt also makes large blocks with operator new (its
+// window composition's update batches) and cannot take a refusal: it ends
+// the program.
+bool ProgramCode(const void* caller) {
+    const auto at = reinterpret_cast<std::uintptr_t>(caller);
+    return at >= reinterpret_cast<std::uintptr_t>(__executable_start) &&
+           at < reinterpret_cast<std::uintptr_t>(etext);
+}
+
+bool Refused(std::size_t bytes, const void* caller) {
     return bytes >= kLargeRequest && g_reserve.load(std::memory_order_relaxed) != 0 &&
            ::pthread_equal(::pthread_self(), g_thread.load(std::memory_order_relaxed)) &&
-           !LeavesReserve(bytes);
+           ProgramCode(caller) && !LeavesReserve(bytes);
+}
+
+void* Allocate(std::size_t bytes, const void* caller) {
+    if (Refused(bytes, caller))
+        throw std::bad_alloc();
+    for (;;) {
+        if (void* block = std::malloc(bytes != 0 ? bytes : 1))
+            return block;
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
 }
 
 } // namespace
@@ -118,25 +148,27 @@ bool LeavesReserve(std::size_t bytes) {
 }
 
 #if QUORV_OWN_OPERATOR_NEW
-// The standard library's other forms (new[], nothrow) call this one; its
-// blocks are malloc's, as the library's own delete expects.
-void* operator new(std::size_t bytes) {
-    if (Refused(bytes))
-        throw std::bad_alloc();
-    for (;;) {
-        if (void* block = std::malloc(bytes != 0 ? bytes : 1))
-            return block;
-        const std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
+// Both forms are replaced so that the caller seen is the code that asked:
+// the library's new[] would call operator new from the library. Their blocks
+// are malloc's, as the library's other deletes expect.
+__attribute__((noinline)) void* operator new(std::size_t bytes) {
+    return Allocate(bytes, __builtin_return_address(0));
+}
+
+__attribute__((noinline)) void* operator new[](std::size_t bytes) {
+    return Allocate(bytes, __builtin_return_address(0));
 }
 
 void operator delete(void* block) noexcept {
     std::free(block);
 }
 void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
     std::free(block);
 }
 #endif

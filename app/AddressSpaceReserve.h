@@ -17,11 +17,12 @@ inline constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
 // application object starts Qt's first threads; calling again is harmless.
 void SetUpAddressSpace();
 
-// From now on a large request of the calling thread (`operator new`) throws
-// std::bad_alloc when it would leave less than `reserve` bytes of address
-// space under the soft RLIMIT_AS. Without a limit nothing is refused. Other
-// threads (Qt's, the GL driver's) are never refused by this. A reserve of 0
-// turns the check off.
+// From now on a large request (`operator new`, `new[]`) that the program's
+// own code makes on the calling thread throws std::bad_alloc when it would
+// leave less than `reserve` bytes of address space under the soft
+// RLIMIT_AS. Without a limit nothing is refused; neither are the requests of
+// other threads or of the libraries' code (Qt's, the GL driver's, the
+// standard library's). A reserve of 0 turns the check off.
 void ReserveAddressSpace(std::size_t reserve);
 
 // Whether `bytes` more of address space leave the reserve free: true without

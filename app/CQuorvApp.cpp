@@ -175,7 +175,7 @@ bool StartPooledThreads() {
 // What the editor's large allocations leave free under an address-space
 // limit (see AddressSpaceReserve.h) for what Qt and the GL driver allocate
 // on their own during a paint, a message box or an event.
-constexpr std::size_t kToolkitReserve = std::size_t{160} << 20;
+constexpr std::size_t kToolkitReserve = std::size_t{256} << 20;
 
 // Qt ends the process with a fatal message (an abort) when the GL driver
 // cannot give it a context or a visual, as Mesa does when it runs out of
@@ -198,7 +198,8 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 
 // While the window first creates its GL surfaces and contexts, a driver
 // that runs out of memory may dereference what it failed to get (Mesa's
-// software rasteriser does so under an address-space limit). Then nothing of
+// software rasteriser does so under an address-space limit) or abort (its
+// shader compiler, LLVM, and the allocator's own checks do). Then nothing of
 // the editor exists yet to keep: this says so and exits with status 1
 // instead of a crash. Only async-signal-safe calls.
 class GlStartGuard {
@@ -209,10 +210,12 @@ class GlStartGuard {
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGSEGV, &action, &m_segv);
         ::sigaction(SIGBUS, &action, &m_bus);
+        ::sigaction(SIGABRT, &action, &m_abrt);
     }
     ~GlStartGuard() {
         ::sigaction(SIGSEGV, &m_segv, nullptr);
         ::sigaction(SIGBUS, &m_bus, nullptr);
+        ::sigaction(SIGABRT, &m_abrt, nullptr);
     }
     GlStartGuard(const GlStartGuard&) = delete;
     GlStartGuard& operator=(const GlStartGuard&) = delete;
@@ -226,6 +229,7 @@ class GlStartGuard {
     }
     struct sigaction m_segv {};
     struct sigaction m_bus {};
+    struct sigaction m_abrt {};
 };
 
 } // namespace
@@ -269,6 +273,14 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
             m_pMainWnd.reset();
             return false;
         }
+    }
+    // Qt's window composition and the canvas draw the first frames with what
+    // is left, and the driver crashes where it runs out: without the reserve
+    // for them the window goes now, with the reason.
+    if (!LeavesReserve(0)) {
+        std::fputs("not enough memory\n", stderr);
+        m_pMainWnd.reset();
+        return false;
     }
 
     // A file on the command line goes through the toolbar's loader, with its

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The reserve under an address-space limit: a large request of the editor's
-// thread that would eat into the reserve is refused although the system
-// would grant it, one that leaves the reserve is granted, small requests and
-// other threads' requests are never refused, and no reserve or no limit
-// refuses nothing. Each case lowers the soft limit and puts it back.
+// The reserve under an address-space limit: a large request of the
+// program's code on the editor's thread that would eat into the reserve is
+// refused although the system would grant it, one that leaves the reserve is
+// granted; small requests, other threads' and the libraries' are never
+// refused, and no reserve or no limit refuses nothing. Each case lowers the soft limit and puts it
+// back.
 #include <QTest>
 
 #include <cstddef>
@@ -31,23 +32,46 @@ std::size_t InUse() {
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// Whether `bytes` can be had through operator new; the block is touched so
-// that the request cannot be left out.
-bool Granted(std::size_t bytes) {
+// How many of the forms the program's code uses, operator new and new[],
+// grant `bytes`; each block is touched so that the request cannot be left
+// out.
+bool Touched(void* block, std::size_t bytes) {
+    static_cast<volatile char*>(block)[bytes - 1] = 1;
+    return true;
+}
+
+int Granted(std::size_t bytes) {
+    int granted = 0;
     try {
         void* block = ::operator new(bytes);
-        static_cast<volatile char*>(block)[bytes - 1] = 1;
+        granted += Touched(block, bytes);
         ::operator delete(block);
-        return true;
     } catch (const std::bad_alloc&) {
-        return false;
     }
+    try {
+        void* block = ::operator new[](bytes);
+        granted += Touched(block, bytes);
+        ::operator delete[](block);
+    } catch (const std::bad_alloc&) {
+    }
+    return granted;
+}
+
+// Whether code of a library (here the standard library's nothrow form,
+// which calls operator new itself) gets `bytes`.
+bool GrantedToALibrary(std::size_t bytes) {
+    void* block = ::operator new(bytes, std::nothrow);
+    if (!block)
+        return false;
+    Touched(block, bytes);
+    ::operator delete(block);
+    return true;
 }
 
 bool GrantedOnAnotherThread(std::size_t bytes) {
-    bool granted = false;
+    int granted = 0;
     std::thread([&] { granted = Granted(bytes); }).join();
-    return granted;
+    return granted == 2;
 }
 
 // The soft address-space limit set to what is in use plus `headroom`, and
@@ -107,10 +131,11 @@ class AddressSpaceReserveTest : public QObject {
         const SoftLimit limit(static_cast<std::size_t>(headroomMiB) * kMiB);
         QVERIFY(limit.Set());
         QCOMPARE(LeavesReserve(request), leaves);
-        QCOMPARE(Granted(request), granted);
-        // The system grants all of them; only the editor's thread keeps the
-        // reserve.
+        QCOMPARE(Granted(request), granted ? 2 : 0);
+        // The system grants all of them; only the program's own code on the
+        // editor's thread keeps the reserve.
         QVERIFY(GrantedOnAnotherThread(request));
+        QVERIFY(GrantedToALibrary(request));
     }
 
     void noLimitRefusesNothing() {
@@ -120,7 +145,7 @@ class AddressSpaceReserveTest : public QObject {
             QSKIP("the tests run under an address-space limit");
         ReserveAddressSpace(std::size_t{1} << 40);
         QVERIFY(LeavesReserve(std::size_t{1} << 30));
-        QVERIFY(Granted(64 * kMiB));
+        QCOMPARE(Granted(64 * kMiB), 2);
     }
 };
 
