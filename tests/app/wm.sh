@@ -94,8 +94,11 @@ done
 xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still up after Return"
 # The about box is a dialog (its client area, the template's size in the
 # font's pixels, is printed) with a dialog's frame: fixed in size, nothing to maximise,
-# and the hints ask for no minimising either (openbox keeps its iconify
-# button on every dialog, whatever the hints say, so that is not checked).
+# and the hints ask for no minimising either. openbox (3.6) allows
+# minimising every normal, dialog and utility window whatever its hints and
+# transient owner say (a fixed-size transient Tk dialog gets the same
+# allowed actions as this box); only toolbars and menus lose it. So the
+# allowed actions are checked for no maximising and no resizing only.
 xdotool windowactivate --sync "$main" key alt+h
 sleep 0.3
 xdotool key a
