@@ -33,9 +33,11 @@
 #define QUORV_OWN_OPERATOR_NEW 1
 #endif
 
+#if QUORV_OWN_OPERATOR_NEW
 // The bounds of the executable's code, from the linker.
 extern "C" const char __executable_start[];
 extern "C" const char etext[];
+#endif
 
 namespace {
 
@@ -64,6 +66,7 @@ bool AddressSpaceInUse(std::size_t& bytes) {
     return true;
 }
 
+#if QUORV_OWN_OPERATOR_NEW
 // Whether the code at `caller` is the program's own: the editor is linked
 // into the executable, while Qt, the GL driver and the standard library are
 // shared libraries. Qt also makes large blocks with operator new (its
@@ -93,6 +96,7 @@ void* Allocate(std::size_t bytes, const void* caller) {
         handler();
     }
 }
+#endif
 
 } // namespace
 
@@ -112,7 +116,7 @@ void* Allocate(std::size_t bytes, const void* caller) {
 // Threads (Qt's and the GL driver's, a dozen of them) reserve 2 MB for
 // their stacks instead of the stack limit's 8 MB.
 //
-// Both must be set before the first thread is started: Qt's platform plugin
+// All three are set before the first thread is started: Qt's platform plugin
 // starts its event reader with the application object, and that thread's
 // first allocation made an arena of its own.
 void SetUpAddressSpace() {
