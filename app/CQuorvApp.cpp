@@ -150,9 +150,10 @@ namespace {
 // address-space limit this hung the window in the middle of a paint. The
 // pool's threads are therefore all started here and never expire, so that
 // no paint needs a new one; a few are enough for the window's small raster
-// surfaces. False when they could not all be started.
+// surfaces.
 constexpr int kPooledThreads = 4;
 
+// False when they could not all be started.
 bool StartPooledThreads() {
     QThreadPool& pool = *QThreadPool::globalInstance();
     const int count = std::clamp(pool.maxThreadCount(), 1, kPooledThreads);
@@ -174,7 +175,9 @@ bool StartPooledThreads() {
 
 // What the editor's large allocations leave free under an address-space
 // limit (see AddressSpaceReserve.h) for what Qt and the GL driver allocate
-// on their own during a paint, a message box or an event.
+// on their own during a paint, a message box or an event. Mesa's software
+// rasteriser took up to 243 MB in the heaviest session measured (see
+// docs/internals.md, "Short of memory in the window").
 constexpr std::size_t kToolkitReserve = std::size_t{256} << 20;
 
 // Qt ends the process with a fatal message (an abort) when the GL driver
