@@ -3,8 +3,8 @@
 // program's code on the editor's thread that would eat into the reserve is
 // refused although the system would grant it, one that leaves the reserve is
 // granted; small requests, other threads' and the libraries' are never
-// refused, and no reserve or no limit refuses nothing. Each case lowers the soft limit and puts it
-// back.
+// refused, and no reserve or no limit refuses nothing. Each case lowers the
+// soft limit and puts it back.
 #include <QTest>
 
 #include <cstddef>
@@ -32,14 +32,14 @@ std::size_t InUse() {
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-// How many of the forms the program's code uses, operator new and new[],
-// grant `bytes`; each block is touched so that the request cannot be left
-// out.
+// Each block is written, so that its request cannot be left out.
 bool Touched(void* block, std::size_t bytes) {
     static_cast<volatile char*>(block)[bytes - 1] = 1;
     return true;
 }
 
+// How many of the forms the program's code uses, operator new and new[],
+// grant `bytes`.
 int Granted(std::size_t bytes) {
     int granted = 0;
     try {
