@@ -50,6 +50,7 @@ class RetainedFrame {
     SceneParts parts;
     // What the frame shows of the preview and the comb; only while one is on.
     std::unique_ptr<SideViewHistory> sideViews;
+    ViewMap sideViewMap;             // the map the kept side views were drawn under
     ScreenSideViews screenSideViews; // the side views in screen pixels, under zoom
 };
 
@@ -153,6 +154,10 @@ void RetainedCanvas::Invalidate() noexcept {
     r.indexFailed = false;
     r.current.valid = false;
     r.previous.valid = false;
+    // The kept side views are compared with the next ones rather than
+    // followed by their spans.
+    if (r.sideViews)
+        r.sideViews->Forget();
 }
 
 void RetainedCanvas::EverythingChanged() {
@@ -245,6 +250,11 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
         views = MapSideViews(v.Map(), ComputeSideViews(v), r.screenSideViews);
         if (!r.sideViews)
             r.sideViews = std::make_unique<SideViewHistory>();
+        // The kept copy is in the screen pixels of the map it was drawn under.
+        if (!(v.Map() == r.sideViewMap)) {
+            r.sideViews->Forget();
+            r.sideViewMap = v.Map();
+        }
         if (partial && !r.sideViews->AddDamage(views, w, h, r.damage))
             partial = false;
     } else {
@@ -311,7 +321,7 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
     SceneList& list = r.list;
     ListSceneLayers(v, sideViews ? &views : nullptr, list);
     if (sideViews)
-        ListSideViewsWithin(views, d, r.previewUnits, r.combUnits);
+        r.sideViews->ListWithin(views, d, w, h, r.previewUnits, r.combUnits);
     const int reach = markers ? kMarkerReach : kLineReach;
     // Under zoom the polygons' points are compared where the canvas shows them.
     const ViewMap& map = v.Map();
