@@ -149,19 +149,6 @@ int ToothCount(const SideViewFrame& f) noexcept {
     return f.teeth != nullptr ? f.teethCount : 0;
 }
 
-// Spans disjoint, increasing and within 0 .. n.
-bool SpansValid(const IndexSpan* spans, int count, int n) noexcept {
-    if (count < 0 || count > SideViewChanges::kMaxSpans)
-        return false;
-    int end = 0;
-    for (int s = 0; s < count; ++s) {
-        if (spans[s].lo < end || spans[s].hi < spans[s].lo || spans[s].hi > n)
-            return false;
-        end = spans[s].hi;
-    }
-    return true;
-}
-
 // The lines that differ within the spans, as AddChanged finds them for
 // arrays of equal counts: outside the spans the elements are the same.
 template <class T>
@@ -218,7 +205,7 @@ bool SideViewHistory::Follows(const SideViewFrame& now) const noexcept {
     if (points != static_cast<int>(m_points.size()) || teeth != static_cast<int>(m_teeth.size()) ||
         now.combClosed != m_combClosed || (teeth > 0 && !SameBits(now.combScale, m_combScale)))
         return false;
-    return SpansValid(c.points, c.pointSpans, points) && SpansValid(c.teeth, c.toothSpans, teeth);
+    return SpansWithin(c.points, c.pointSpans, points) && SpansWithin(c.teeth, c.toothSpans, teeth);
 }
 
 bool SideViewHistory::AddSpanDamage(const SideViewFrame& now, int width, int height,
@@ -385,6 +372,18 @@ void SideViewHistory::Keep(const SideViewFrame& now) {
         DropIndexes();
     m_compared = false;
     m_follows = false;
+}
+
+bool SpansWithin(const IndexSpan* spans, int count, int n) noexcept {
+    if (count < 0 || count > SideViewChanges::kMaxSpans)
+        return false;
+    int end = 0;
+    for (int s = 0; s < count; ++s) {
+        if (spans[s].lo < end || spans[s].hi < spans[s].lo || spans[s].hi > n)
+            return false;
+        end = spans[s].hi;
+    }
+    return true;
 }
 
 void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,

@@ -94,6 +94,10 @@ class SideViewHistory {
     std::vector<int> m_units;   // scratch: the units a span touches
 };
 
+// Whether `count` spans (at most SideViewChanges::kMaxSpans) are disjoint,
+// increasing and within records 0 .. n-1.
+bool SpansWithin(const IndexSpan* spans, int count, int n) noexcept;
+
 // The units of the preview and of the comb (render/SceneList.h) whose lines
 // may reach `box`, increasing; the others are passed over with comparisons.
 void ListSideViewsWithin(const SideViewFrame& views, const PixelBox& box,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/SideViewDamage.h"
+#include "render/ViewMapping.h"
 
 namespace {
 
@@ -295,6 +296,37 @@ TEST(SideViewHistory, SpansThatDoNotFollowAreNotUsed) {
     Views rescaled = Next(rng, second);
     rescaled.scale = 2.0;
     EXPECT_FALSE(history.AddDamage(rescaled.Frame(true), kWidth, kHeight, box));
+}
+
+// Under zoom the side views are mapped to screen pixels again only within
+// the spans of a computation that follows the one mapped last under the same
+// map; the result is the whole mapping's, bit for bit.
+TEST(SideViewHistory, ScreenCopiesFollowTheSpans) {
+    const ViewMap zoomed{4.0, -310.0, 25.5}, other{2.0, 0.0, 0.0};
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        std::mt19937 rng(seed);
+        Views now = RandomViews(rng, 1000 * seed);
+        ScreenSideViews kept;
+        MapSideViews(zoomed, now.Frame(true), kept);
+        for (int step = 0; step < 6; ++step) {
+            const std::string what =
+                "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            now = Next(rng, now);
+            // Every third step under another map, which maps everything.
+            const ViewMap& map = step % 3 == 2 ? other : zoomed;
+            const SideViewFrame got = MapSideViews(map, now.Frame(true), kept);
+            ScreenSideViews fresh;
+            const SideViewFrame want = MapSideViews(map, now.Frame(false), fresh);
+            ASSERT_EQ(got.count, want.count) << what;
+            ASSERT_EQ(got.teethCount, want.teethCount) << what;
+            EXPECT_TRUE(SamePoints({got.points, got.points + (got.points ? got.count : 0)},
+                                   {want.points, want.points + (want.points ? want.count : 0)}))
+                << what;
+            EXPECT_TRUE(SameTeeth({got.teeth, got.teeth + (got.teeth ? got.teethCount : 0)},
+                                  {want.teeth, want.teeth + (want.teeth ? want.teethCount : 0)}))
+                << what;
+        }
+    }
 }
 
 } // namespace
