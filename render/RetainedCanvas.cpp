@@ -22,7 +22,8 @@
 
 namespace {
 
-// A damaged box above this share of the canvas is painted whole.
+// Damage above this share of the canvas (its boxes' areas summed) is painted
+// whole.
 constexpr long long kMaxDamageShare = 4; // one quarter
 
 } // namespace
@@ -32,7 +33,7 @@ class RetainedFrame {
   public:
     bool frameKept = false;   // the host's frame buffer holds the last frame
     bool fullNeeded = true;   // the next frame is painted whole
-    PixelBox damage;          // pixels the mouse edits since the last frame changed
+    DamageRegion damage;      // pixels the mouse edits since the last frame changed
     bool indexFailed = false; // too many entries: painted whole until invalidated
     TileIndex current;
     TileIndex previous;
@@ -150,7 +151,7 @@ void RetainedCanvas::FrameLost() noexcept {
 void RetainedCanvas::Invalidate() noexcept {
     RetainedFrame& r = *m_frame;
     r.fullNeeded = true;
-    r.damage = {};
+    r.damage.Clear();
     r.indexFailed = false;
     r.current.valid = false;
     r.previous.valid = false;
@@ -290,29 +291,33 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
             v.DrawScene(gl);
         }
         r.fullNeeded = false;
-        r.damage = {};
+        r.damage.Clear();
         ++r.fullFrames;
         return false;
     }
-    if (!r.damage.Empty())
-        DrawDamage(gl, w, h, dw, dh, sideViews, views);
+    if (!r.damage.Empty()) {
+        gl.Enable(kGlScissorTest);
+        for (const PixelBox& box : r.damage.Boxes())
+            DrawDamage(gl, box, w, h, dw, dh, sideViews, views);
+        gl.Flush();
+        gl.Disable(kGlScissorTest);
+    }
     if (sideViews)
         r.sideViews->Keep(views);
-    r.damage = {};
+    r.damage.Clear();
     ++r.partialFrames;
     return true;
 }
 
-void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool sideViews,
-                                const SideViewFrame& views) {
+void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, int dw, int dh,
+                                bool sideViews, const SideViewFrame& views) {
     RetainedFrame& r = *m_frame;
     const CQuorvView& v = m_view;
     const CurvePoint* pts = v.m_points.get();
     const CurvePoint* prev = v.m_prevPoints.get();
     const bool markers = v.m_bShowMarkers;
-    const DeviceDamage device = ToDevice(r.damage, w, h, dw, dh);
+    const DeviceDamage device = ToDevice(box, w, h, dw, dh);
     const PixelBox& d = device.query;
-    gl.Enable(kGlScissorTest);
     gl.Scissor(device.x, device.y, device.width, device.height);
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
     // The scene's list, each layer narrowed to the units that may reach the
@@ -368,6 +373,4 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
     if (cull)
         r.culler.Run(list, *cull, r.parts);
     DrawSceneList(gl, list, cull ? &r.parts : nullptr);
-    gl.Flush();
-    gl.Disable(kGlScissorTest);
 }

@@ -10,12 +10,6 @@
 
 namespace {
 
-// The pixels the line a-b may draw on the canvas: the polygon's rule for
-// its lines (render/PartialRedraw.h).
-PixelBox LineBox(CurvePoint a, CurvePoint b, int width, int height) noexcept {
-    return OnCanvas(SegmentBox(a, b, width, height), width, height);
-}
-
 // The same vertices: a preview point is drawn through its coordinates only.
 bool Same(const CurvePoint& a, const CurvePoint& b) noexcept {
     return SameCoordinates(a, b);
@@ -48,19 +42,22 @@ CurvePoint Tip(const CombTooth& t) noexcept {
 struct Damage {
     int width;
     int height;
-    PixelBox& box;
+    DamageRegion& region;
 
+    // The pixels the line a-b may draw on the canvas: the polygon's rule
+    // for its lines (render/PartialRedraw.h).
+    void Line(CurvePoint a, CurvePoint b) const { region.AddLine(a, b, width, height); }
     void Lines(const CurvePoint* p, int n, int k) const {
         if (k >= 1 && k < n)
-            box.Add(LineBox(p[k - 1], p[k], width, height));
+            Line(p[k - 1], p[k]);
     }
     void Lines(const CombTooth* t, int n, int k) const {
         if (k >= n)
             return;
         if (t[k].line)
-            box.Add(LineBox(LineStart(t[k]), LineEnd(t[k]), width, height));
+            Line(LineStart(t[k]), LineEnd(t[k]));
         if (k >= 1)
-            box.Add(LineBox(Tip(t[k - 1]), Tip(t[k]), width, height));
+            Line(Tip(t[k - 1]), Tip(t[k]));
     }
 };
 
@@ -135,10 +132,9 @@ void AddClosing(const std::vector<CombTooth>& kept, bool keptClosed, const SideV
         Same(kept.back(), now.teeth[now.teethCount - 1]))
         return;
     if (keptClosing)
-        d.box.Add(LineBox(Tip(kept.back()), Tip(kept.front()), d.width, d.height));
+        d.Line(Tip(kept.back()), Tip(kept.front()));
     if (closing)
-        d.box.Add(
-            LineBox(Tip(now.teeth[now.teethCount - 1]), Tip(now.teeth[0]), d.width, d.height));
+        d.Line(Tip(now.teeth[now.teethCount - 1]), Tip(now.teeth[0]));
 }
 
 int PointCount(const SideViewFrame& f) noexcept {
@@ -209,7 +205,7 @@ bool SideViewHistory::Follows(const SideViewFrame& now) const noexcept {
 }
 
 bool SideViewHistory::AddSpanDamage(const SideViewFrame& now, int width, int height,
-                                    PixelBox& damage) {
+                                    DamageRegion& damage) {
     const Damage d{width, height, damage};
     const SideViewChanges& c = now.changes;
     AddSpanned(m_points.data(), now.points, PointCount(now), c.points, c.pointSpans, d);
@@ -218,7 +214,8 @@ bool SideViewHistory::AddSpanDamage(const SideViewFrame& now, int width, int hei
     return true;
 }
 
-bool SideViewHistory::AddDamage(const SideViewFrame& now, int width, int height, PixelBox& damage) {
+bool SideViewHistory::AddDamage(const SideViewFrame& now, int width, int height,
+                                DamageRegion& damage) {
     m_compared = false;
     m_follows = false;
     if (!m_kept)

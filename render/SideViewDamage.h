@@ -23,12 +23,12 @@
 
 class SideViewHistory {
   public:
-    // Adds to `damage` the pixel boxes, on a width x height canvas, of the
+    // Adds to `damage` the pixels, on a width x height canvas, of the
     // preview's segments and the comb's lines that differ between the kept
     // frame and `now`, as they were and as they are. False when the frame
     // must be painted whole instead: nothing is kept, or the comb's scale
     // changed (every tooth moves).
-    bool AddDamage(const SideViewFrame& now, int width, int height, PixelBox& damage);
+    bool AddDamage(const SideViewFrame& now, int width, int height, DamageRegion& damage);
 
     // The units of the preview and of `now`'s comb (render/SceneList.h)
     // whose lines may reach `box` on a width x height canvas, increasing, as
@@ -65,7 +65,7 @@ class SideViewHistory {
 
     // Whether `now` may be followed from the kept frame by its spans.
     bool Follows(const SideViewFrame& now) const noexcept;
-    bool AddSpanDamage(const SideViewFrame& now, int width, int height, PixelBox& damage);
+    bool AddSpanDamage(const SideViewFrame& now, int width, int height, DamageRegion& damage);
     // Moves the indexed units the spans of `now` touch from their kept boxes
     // to their new ones.
     void FollowIndexes(const SideViewFrame& now);

@@ -179,6 +179,13 @@ std::string BoxText(const PixelBox& b) {
                            std::to_string(b.x1) + "," + std::to_string(b.y1);
 }
 
+std::string BoxText(const DamageRegion& d) {
+    std::string text;
+    for (const PixelBox& b : d.Boxes())
+        text += BoxText(b) + "; ";
+    return text;
+}
+
 PixelBox RandomBox(std::mt19937& rng) {
     std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1);
     const int x0 = x(rng), y0 = y(rng);
@@ -200,7 +207,7 @@ TEST(SideViewHistory, SpansGiveTheComparisonsDamageCopyAndUnits) {
                 "seed " + std::to_string(seed) + " step " + std::to_string(step);
             now = Next(rng, now);
             const SideViewFrame whole = now.Frame(false), spans = now.Frame(true);
-            PixelBox a, b;
+            DamageRegion a, b;
             ASSERT_TRUE(compared.AddDamage(whole, kWidth, kHeight, a)) << what;
             ASSERT_TRUE(spanned.AddDamage(spans, kWidth, kHeight, b)) << what;
             EXPECT_FALSE(compared.FollowedSpans()) << what;
@@ -270,7 +277,7 @@ TEST(SideViewHistory, SpansThatDoNotFollowAreNotUsed) {
         SideViewHistory history, reference;
         history.Keep(first.Frame(true));
         reference.Keep(first.Frame(false));
-        PixelBox got, want;
+        DamageRegion got, want;
         const SideViewFrame f = altered.Frame(true);
         ASSERT_TRUE(history.AddDamage(f, kWidth, kHeight, got)) << c.name;
         ASSERT_TRUE(reference.AddDamage(altered.Frame(false), kWidth, kHeight, want)) << c.name;
@@ -289,7 +296,7 @@ TEST(SideViewHistory, SpansThatDoNotFollowAreNotUsed) {
     SideViewHistory history;
     history.Keep(first.Frame(true));
     history.Forget();
-    PixelBox box;
+    DamageRegion box;
     ASSERT_TRUE(history.AddDamage(second.Frame(true), kWidth, kHeight, box));
     EXPECT_FALSE(history.FollowedSpans());
     history.Keep(second.Frame(true));
