@@ -370,7 +370,10 @@ void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, in
     if (zoomed)
         MapListedUnits(v, list);
     const std::optional<CullViewport> cull = gl.CullingViewport();
+    // Only the scissor box is drawn: what lies outside it counts as covered.
+    const CullClip clip{device.x, device.y, static_cast<long long>(device.x) + device.width - 1,
+                        static_cast<long long>(device.y) + device.height - 1};
     if (cull)
-        r.culler.Run(list, *cull, r.parts);
+        r.culler.Run(list, *cull, r.parts, &clip);
     DrawSceneList(gl, list, cull ? &r.parts : nullptr);
 }
