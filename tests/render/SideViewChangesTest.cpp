@@ -312,4 +312,47 @@ TEST_F(SideViewChangesTest, DragStepChangesAShortStretch) {
     }
 }
 
+// The largest previews each scheme makes, near the capacity at their last
+// level, fit in the levels' storage with every level kept: the same levels,
+// count and bits as a fresh refinement.
+TEST_F(SideViewChangesTest, LargestPreviewsKeepEveryLevel) {
+    struct Case {
+        int scheme;
+        int n;
+        bool closed;
+        bool statics;
+        int levels;
+    };
+    // Each count the largest whose last level still fits.
+    const Case cases[] = {
+        {SCHEME_SP3, 62'501, false, false, 4},
+        {SCHEME_SP4, 3'909, false, false, 8},
+        {SCHEME_SP4, 31'250, true, true, 5},
+        {SCHEME_BUTTERFLY, 15'625, true, false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scheme " << c.scheme << ", " << c.n << " points");
+        for (int i = 0; i < c.n; ++i)
+            view.m_points[static_cast<std::size_t>(i)] = {static_cast<double>(i % 640),
+                                                          static_cast<double>((i * 7) % 480),
+                                                          c.statics && i % 97 == 5};
+        if (c.closed)
+            view.m_points[static_cast<std::size_t>(c.n - 1)] = view.m_points[0];
+        view.m_nPoints = c.n;
+        view.SetComb(false);
+        view.SetPreview(c.scheme, c.levels);
+        const SideViewFrame f = ComputeSideViews(view);
+        ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
+        EXPECT_EQ(SideViews(view).last.levels, c.levels);
+        EXPECT_GT(f.count, kMaxPoints / 2);
+        // One more point and the last level passes the capacity.
+        view.m_points[static_cast<std::size_t>(c.n)] =
+            view.m_points[static_cast<std::size_t>(c.n - 1)];
+        view.m_points[static_cast<std::size_t>(c.n - 1)] = {1.5, 2.5, false};
+        view.m_nPoints = c.n + 1;
+        ASSERT_NO_FATAL_FAILURE(ExpectFresh(ComputeSideViews(view)));
+        EXPECT_EQ(SideViews(view).last.levels, c.levels - 1);
+    }
+}
+
 } // namespace
