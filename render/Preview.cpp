@@ -2,6 +2,7 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -65,11 +66,17 @@ bool SameRecord(const CurvePoint& a, const CurvePoint& b) noexcept {
     return SameCoordinates(a, b) && a.bStatic == b.bStatic;
 }
 
-// The points of p[0 .. n-1] that differ from the control polygon the preview
-// last read, which then takes their values: all when the count or a static
-// flag changed (or the polygon is too large for any preview).
-SpanList ControlChanges(SideViewBuffers& s, const CurvePoint* p, int n) noexcept {
+// The points of the view's polygon that differ from the control polygon the
+// preview last read, which then takes their values: all when the count or a
+// static flag changed (or the polygon is too large for any preview). When
+// the view's journal says only drags changed it since, only their points
+// are looked at; otherwise every point.
+SpanList ControlChanges(SideViewBuffers& s, const CQuorvView& view) noexcept {
+    const CurvePoint* p = view.m_points.get();
+    const int n = view.m_nPoints;
     CurvePoint* kept = s.control.get();
+    const unsigned long long since = s.journalSerial;
+    s.journalSerial = view.m_journal.Serial();
     if (n != s.controlCount || n > kMaxRefineInput) {
         s.controlCount = n <= kMaxRefineInput ? n : -1;
         if (s.controlCount > 0)
@@ -78,6 +85,21 @@ SpanList ControlChanges(SideViewBuffers& s, const CurvePoint* p, int n) noexcept
     }
     SpanList changed = SpanList::None();
     bool flags = false;
+    int moved[EditJournal::kKept];
+    int count = 0;
+    if (view.m_journal.MovedSince(since, moved, count)) {
+        for (int k = 0; k < count; ++k) {
+            const int i = moved[k];
+            // A drag of a point past the end (the polygon shrank under
+            // it) changed nothing.
+            if (i < 0 || i >= n || SameRecord(p[i], kept[i]))
+                continue;
+            flags = flags || p[i].bStatic != kept[i].bStatic;
+            kept[i] = p[i];
+            changed.Add(i, i + 1);
+        }
+        return flags ? SpanList{} : changed;
+    }
     for (int i = 0; i < n; ++i) {
         if (SameRecord(p[i], kept[i]))
             continue;
@@ -101,7 +123,7 @@ PreviewResult ComputePreview(const CQuorvView& view) {
     const int n = view.m_nPoints;
     SpanList changed;
     s.last = s.levels.Update(p, n, view.m_nPreviewScheme, view.m_nPreviewLevels,
-                             ControlChanges(s, p, n), changed);
+                             ControlChanges(s, view), changed);
     s.previewChanged.Add(changed);
     s.lastScheme = view.m_nPreviewScheme;
     s.lastLevels = view.m_nPreviewLevels;

@@ -83,10 +83,11 @@ class SideViewBuffers {
     // none), to find which of its points a paint finds changed.
     PointArray control;
     int controlCount = -1;
-    SpanList previewChanged;            // the preview's records changed since the last frame
-    std::unique_ptr<CombTooth[]> teeth; // one per point at most
-    CombBuilder comb;                   // builds the teeth, again only where the polygon changed
-    PreviewResult last;                 // the preview as last computed
+    unsigned long long journalSerial = 0; // the view's edit journal when it was read
+    SpanList previewChanged;              // the preview's records changed since the last frame
+    std::unique_ptr<CombTooth[]> teeth;   // one per point at most
+    CombBuilder comb;                     // builds the teeth, again only where the polygon changed
+    PreviewResult last;                   // the preview as last computed
     int lastScheme = kPreviewNone;
     int lastLevels = 0;     // the levels it was asked for
     int combStride = 1;     // the comb's stride as last worked out

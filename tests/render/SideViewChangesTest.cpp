@@ -110,8 +110,9 @@ class SideViewChangesTest : public ::testing::Test {
         ASSERT_EQ(f.teethCount, count);
         for (int t = 0; t < count; ++t)
             ASSERT_TRUE(SameTooth(f.teeth[t], teeth[static_cast<std::size_t>(t)])) << "tooth " << t;
-        if (count > 0)
+        if (count > 0) {
             ASSERT_TRUE(SameBits(f.combScale, scale));
+        }
     }
 };
 
@@ -128,14 +129,18 @@ void ExpectChangesAgainst(const SideViewFrame& f, const Kept& was) {
     ASSERT_EQ(f.combClosed, was.closed);
     ASSERT_TRUE(WellFormed(c.points, c.pointSpans, f.count));
     ASSERT_TRUE(WellFormed(c.teeth, c.toothSpans, f.teethCount));
-    for (int i = 0; i < f.count; ++i)
-        if (!Inside(c.points, c.pointSpans, i))
+    for (int i = 0; i < f.count; ++i) {
+        if (!Inside(c.points, c.pointSpans, i)) {
             ASSERT_TRUE(SameRecord(f.points[i], was.preview[static_cast<std::size_t>(i)]))
                 << "unreported change of preview record " << i;
-    for (int t = 0; t < f.teethCount; ++t)
-        if (!Inside(c.teeth, c.toothSpans, t))
+        }
+    }
+    for (int t = 0; t < f.teethCount; ++t) {
+        if (!Inside(c.teeth, c.toothSpans, t)) {
             ASSERT_TRUE(SameTooth(f.teeth[t], was.comb[static_cast<std::size_t>(t)]))
                 << "unreported change of tooth " << t;
+        }
+    }
 }
 
 struct Sequences {
@@ -154,7 +159,8 @@ Sequences SequencesToRun() {
 // closed, with and without static points, each scheme (or none) at levels
 // 1 .. 8, the comb on or off at varied scales and densities; each step a
 // drag of a random vertex (the ends of a closed polygon too), now and then
-// another edit, an option change or a status text computed between frames.
+// another edit, an option change, a status text computed between frames or a
+// point written directly.
 TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
     const Sequences run = SequencesToRun();
     long long drags = 0, known = 0;
@@ -193,13 +199,19 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
             const int count = view.m_nPoints;
             bool drag = false;
             if (what < 70 && count > 0) {
-                // A drag step of a vertex, the ends now and then.
-                const int k = roll(0, 9) == 0 ? (roll(0, 1) ? 0 : count - 1) : roll(0, count - 1);
-                const CurvePoint p = view.m_points[static_cast<std::size_t>(k)];
-                const double x = roll(0, 4) == 0 ? roll(0, 799) : p.x + roll(-3, 3);
-                const double y = roll(0, 4) == 0 ? roll(0, 599) : p.y + roll(-3, 3);
-                view.Edits().MoveDragged(k, x, y);
-                drag = k > 0 && k < count - 1;
+                // A drag step of a vertex, the ends now and then; or a few
+                // of them, of several vertices, before the next frame.
+                const int moves = roll(0, 4) == 0 ? roll(2, 12) : 1;
+                drag = true;
+                for (int m = 0; m < moves; ++m) {
+                    const int k =
+                        roll(0, 9) == 0 ? (roll(0, 1) ? 0 : count - 1) : roll(0, count - 1);
+                    const CurvePoint p = view.m_points[static_cast<std::size_t>(k)];
+                    const double x = roll(0, 4) == 0 ? roll(0, 799) : p.x + roll(-3, 3);
+                    const double y = roll(0, 4) == 0 ? roll(0, 599) : p.y + roll(-3, 3);
+                    view.Edits().MoveDragged(k, x, y);
+                    drag = drag && k > 0 && k < count - 1;
+                }
             } else if (what < 74 && count > 3) {
                 view.Edits().RemovePoint(roll(0, count - 1));
             } else if (what < 78) {
@@ -236,6 +248,10 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
                 // The status bar's text computes the preview between frames.
                 view.Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
                 SideViewStatusText(view);
+            } else if (what < 98 && count > 0) {
+                // Written behind the edits' back: nothing is recorded, so
+                // the next computation compares the whole polygon.
+                view.m_points[static_cast<std::size_t>(roll(0, count - 1))].y += roll(1, 5);
             }
             // else: a frame with nothing changed
             f = ComputeSideViews(view);
