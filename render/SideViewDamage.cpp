@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -224,10 +225,17 @@ bool SideViewHistory::AddDamage(const SideViewFrame& now, int width, int height,
         m_follows = true;
         AddSpanDamage(now, width, height, damage);
         if (m_preview.valid && m_indexSerial == m_serial && m_indexWidth == width &&
-            m_indexHeight == height)
-            FollowIndexes(now);
-        else
+            m_indexHeight == height) {
+            try {
+                FollowIndexes(now);
+            } catch (const std::bad_alloc&) {
+                // Short of memory: the units are listed by passes instead.
+                DropIndexes();
+                m_indexFailed = true;
+            }
+        } else {
             DropIndexes();
+        }
         return true;
     }
     DropIndexes();
@@ -289,12 +297,19 @@ bool SideViewHistory::BuildIndexes(const SideViewFrame& now, int width, int heig
     const CurvePoint* p = now.points;
     const CombTooth* t = now.teeth;
     const int teeth = ToothCount(now);
-    if (!m_preview.Build(
-            1, PointCount(now), width, height,
-            [p, width, height](int u) { return PreviewUnitBox(p, u, width, height); }) ||
-        !m_comb.Build(
-            0, CombUnits(teeth, now.combClosed), width, height,
-            [t, teeth, width, height](int u) { return CombUnitBox(t, teeth, u, width, height); })) {
+    bool built = false;
+    try {
+        built = m_preview.Build(
+                    1, PointCount(now), width, height,
+                    [p, width, height](int u) { return PreviewUnitBox(p, u, width, height); }) &&
+                m_comb.Build(0, CombUnits(teeth, now.combClosed), width, height,
+                             [t, teeth, width, height](int u) {
+                                 return CombUnitBox(t, teeth, u, width, height);
+                             });
+    } catch (const std::bad_alloc&) {
+        built = false; // short of memory: as with too many entries
+    }
+    if (!built) {
         DropIndexes();
         m_indexFailed = true;
         return false;

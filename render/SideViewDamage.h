@@ -90,7 +90,7 @@ class SideViewHistory {
     long long m_indexSerial = 0;
     int m_indexWidth = 0;
     int m_indexHeight = 0;
-    bool m_indexFailed = false; // too many entries: listed by passes until dropped
+    bool m_indexFailed = false; // too many entries or short of memory: passes until dropped
     std::vector<int> m_units;   // scratch: the units a span touches
 };
 
