@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The live refinement preview: the polygon that pressing a scheme's button a
 // number of times would make from the current one, computed with the same
-// kernels into buffers of its own on every paint, and drawn with the
-// curvature comb between the previous and the current polygon.
+// kernels into buffers of its own (on every paint, again only where the
+// polygon changed), and drawn with the curvature comb between the previous
+// and the current polygon.
 #pragma once
 
 #include <string>
