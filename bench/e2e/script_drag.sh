@@ -11,7 +11,7 @@
 #
 # Usage: script_drag.sh [-r ROUNDS] [-m MOVES] [-s POINTS] [-S SCENES] QUORV_SCRIPT
 #   ROUNDS  pairs of runs per scene and views (default 5)
-#   MOVES   moves of the long run, a multiple of 20 (default 200)
+#   MOVES   moves of the long run, a multiple of 20 (default 1000)
 #   POINTS  the polygon's points (default 62500: the preview has 999,955)
 #   SCENES  comma-separated, walk and circle (default walk,circle)
 # Prints per scene and views the median drag step over the rounds and the
@@ -22,7 +22,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 rounds=5
-moves=200
+moves=1000
 points=62500
 scenes=walk,circle
 while getopts r:m:s:S: opt; do
@@ -74,7 +74,7 @@ run() {
   start=$(date +%s.%N)
   "$runner" --retained "$1" >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
   end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
 }
 
 median() {
@@ -96,7 +96,7 @@ for scene in "${scene_list[@]}"; do
       ts=$(run "$work/$scene-$views-short.qs")
       tl=$(run "$work/$scene-$views-long.qs")
       grep '^frames' "$work/out" >"$work/$scene-$views.frames"
-      echo "($tl - $ts) * 1000 / ($moves - $short)" | bc -l >>"$work/$scene-$views.steps"
+      awk -v l="$tl" -v s="$ts" -v n=$((moves - short)) 'BEGIN { printf "%.6f\n", (l - s) * 1000 / n }' >>"$work/$scene-$views.steps"
     done
   done
   for views in none both; do
@@ -104,5 +104,5 @@ for scene in "${scene_list[@]}"; do
     echo "RESULT $scene $views median $m min $lo max $hi $(cat "$work/$scene-$views.frames")"
     echo "$m" >"$work/$scene-$views.median"
   done
-  echo "RATIO $scene both/none $(echo "$(cat "$work/$scene-both.median") / $(cat "$work/$scene-none.median")" | bc -l | xargs printf '%.2f\n')"
+  awk -v b="$(cat "$work/$scene-both.median")" -v n="$(cat "$work/$scene-none.median")" -v s="$scene" 'BEGIN { printf "RATIO %s both/none %.2f\n", s, b / n }'
 done
