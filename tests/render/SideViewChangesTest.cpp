@@ -227,14 +227,14 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
                 view.SetPreview(roll(-1, 2), roll(1, most));
             } else if (what < 86 && count > 0) {
                 // The preview off for a frame with a drag, and back as it was.
-                const int scheme = view.m_nPreviewScheme, levels = view.m_nPreviewLevels;
+                const int shown = view.m_nPreviewScheme, levels = view.m_nPreviewLevels;
                 view.SetPreview(kPreviewNone, levels);
                 view.Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
                 const SideViewFrame between = ComputeSideViews(view);
                 ASSERT_NO_FATAL_FAILURE(ExpectFresh(between));
                 ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(between, was));
                 was = KeepFrame(between);
-                view.SetPreview(scheme, levels);
+                view.SetPreview(shown, levels);
             } else if (what < 89) {
                 view.SetComb(!view.m_bShowComb);
             } else if (what < 92) {
