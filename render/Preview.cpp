@@ -219,6 +219,7 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
             view.m_pSideViews->frame = f;
             view.m_pSideViews->previewChanged = SpanList{};
             view.m_pSideViews->combOfPreview = false;
+            view.m_pSideViews->combOfControl = false;
         }
         return f;
     }
@@ -235,12 +236,17 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
         f.points = poly;
         f.count = n;
         pointsChanged = buffers.previewChanged;
+    } else {
+        // The copy of the control polygon now follows the comb's input:
+        // the levels, refined from an older one, are refined whole next.
+        buffers.levels.Forget();
     }
     buffers.previewChanged = SpanList::None();
+    const SpanList controlChanged = preview ? SpanList{} : ControlChanges(buffers, view);
     // The teeth buffer holds one tooth for every point a polygon may have.
     buffers.combShown = false;
     SpanList teethChanged = SpanList::None();
-    bool combOfPreview = false;
+    bool combOfPreview = false, combOfControl = false;
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
         // The scale is fitted when the comb is switched on or fitted, and
         // kept; here only when that polygon did not turn. The stride follows
@@ -253,11 +259,13 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
         options.spacing = std::ldexp(kCombSpacing, -view.m_nCombDenser);
         options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
-        // The preview's changes since the last frame are those since the
-        // teeth were last built on it; without them the builder compares.
-        const SpanList* changed = preview && buffers.combOfPreview && buffers.frame.teeth != nullptr
-                                      ? &pointsChanged
-                                      : nullptr;
+        // The changes of the preview (or of the control polygon) since the
+        // last frame are those since the teeth were last built on it;
+        // without them the builder compares.
+        const bool sameInput = buffers.frame.teeth != nullptr &&
+                               (preview ? buffers.combOfPreview : buffers.combOfControl);
+        const SpanList* changed =
+            sameInput ? (preview ? &pointsChanged : &controlChanged) : nullptr;
         f.teethCount = view.m_dCombFit > 0.0
                            ? buffers.comb.Update(poly, n, teeth, &f.combScale, options,
                                                  &buffers.combStride, changed, teethChanged)
@@ -268,6 +276,7 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
         f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
         buffers.combShown = f.teethCount > 0;
         combOfPreview = preview && view.m_dCombFit > 0.0;
+        combOfControl = !preview && view.m_dCombFit > 0.0;
     }
     f.changes.known = buffers.frame.changes.serial == f.changes.serial - 1 &&
                       SameShape(buffers.frame, f) &&
@@ -279,6 +288,7 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     }
     buffers.frame = f;
     buffers.combOfPreview = combOfPreview;
+    buffers.combOfControl = combOfControl;
     return f;
 }
 

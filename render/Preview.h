@@ -80,8 +80,9 @@ class SideViewBuffers {
     SideViewBuffers();
 
     PreviewLevels levels; // the preview's levels, each kept
-    // The control polygon as the preview last read it (controlCount < 0:
-    // none), to find which of its points a paint finds changed.
+    // The control polygon as the preview (or, without it, the comb) last
+    // read it (controlCount < 0: none), to find which of its points a paint
+    // finds changed.
     PointArray control;
     int controlCount = -1;
     unsigned long long journalSerial = 0; // the view's edit journal when it was read
@@ -97,6 +98,7 @@ class SideViewBuffers {
     // are told against.
     SideViewFrame frame;
     bool combOfPreview = false; // its teeth were built on the preview's result
+    bool combOfControl = false; // its teeth were built on the control polygon
 };
 
 // The preview and the comb of the view's current polygon as they are now;

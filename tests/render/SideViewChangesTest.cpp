@@ -223,8 +223,18 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
                 // Closes the polygon, or opens it.
                 view.Edits().MoveDragged(count - 1, view.m_points[0].x + roll(0, 1),
                                          view.m_points[0].y);
-            } else if (what < 86) {
+            } else if (what < 84) {
                 view.SetPreview(roll(-1, 2), roll(1, most));
+            } else if (what < 86 && count > 0) {
+                // The preview off for a frame with a drag, and back as it was.
+                const int shown = view.m_nPreviewScheme, levels = view.m_nPreviewLevels;
+                view.SetPreview(kPreviewNone, levels);
+                view.Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
+                const SideViewFrame between = ComputeSideViews(view);
+                ASSERT_NO_FATAL_FAILURE(ExpectFresh(between));
+                ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(between, was));
+                was = KeepFrame(between);
+                view.SetPreview(shown, levels);
             } else if (what < 89) {
                 view.SetComb(!view.m_bShowComb);
             } else if (what < 92) {
