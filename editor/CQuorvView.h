@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/CurvePoint.h"
+#include "editor/EditJournal.h"
 #include "editor/EditObserver.h"
 #include "editor/ViewHost.h"
 #include "editor/ViewMap.h"
@@ -100,6 +101,11 @@ class CQuorvView {
     // canvas listens (render/RetainedCanvas.h); it stays registered until it
     // sets null, and the view must outlive it.
     void SetEditObserver(EditObserver* observer) noexcept { m_pObserver = observer; }
+
+    // What changed lately, as the edits below and Repaint record it. Code
+    // that writes m_points directly and does not repaint before the next
+    // edit calls m_journal.Everything().
+    EditJournal m_journal;
 
     // --- changes and their history ---------------------------------------
     // Every change of the points, their flags, the count and the previous

@@ -146,6 +146,7 @@ void CQuorvView::RunHistoryStep(bool undo) {
     const std::optional<LocalUnits> units = undo ? next->UndoUnits() : next->RedoUnits();
     if (units)
         BeginLocalEdit(units->lo, units->hi);
+    m_journal.Everything();
     EditStep* step = undo ? history.TakeUndo() : history.TakeRedo();
     const std::string name = step->Name();
     if (undo)

@@ -32,8 +32,11 @@ bool CQuorvView::IsClosed() const noexcept {
 void CQuorvView::Repaint() {
     // Only a mouse edit says which pixels it changed; anything else is drawn
     // whole.
-    if (!m_bLocalEdit && m_pObserver)
-        m_pObserver->EverythingChanged();
+    if (!m_bLocalEdit) {
+        m_journal.Everything();
+        if (m_pObserver)
+            m_pObserver->EverythingChanged();
+    }
     m_bLocalEdit = false;
     m_host.RedrawWindow();
 }

@@ -331,6 +331,7 @@ void WorkspaceEdits::Record(std::unique_ptr<EditStep> step) {
 }
 
 void WorkspaceEdits::AppendPoint(CurvePoint p) {
+    m_view.m_journal.Everything();
     FinishPending();
     const int index = m_view.m_nPoints;
     m_view.m_points[Size(index)] = p;
@@ -339,12 +340,14 @@ void WorkspaceEdits::AppendPoint(CurvePoint p) {
 }
 
 void WorkspaceEdits::InsertPoint(int index, CurvePoint p) {
+    m_view.m_journal.Everything();
     FinishPending();
     InsertAt(m_view, index, p);
     Record(std::make_unique<InsertStep>(index, p));
 }
 
 void WorkspaceEdits::RemovePoint(int index) {
+    m_view.m_journal.Everything();
     FinishPending();
     const int count = m_view.m_nPoints;
     const CurvePoint removed = m_view.m_points[Size(index)];
@@ -353,6 +356,7 @@ void WorkspaceEdits::RemovePoint(int index) {
 }
 
 void WorkspaceEdits::ToggleStatic(int index) {
+    m_view.m_journal.Everything();
     FinishPending();
     CurvePoint& p = m_view.m_points[Size(index)];
     p.bStatic = !p.bStatic;
@@ -370,6 +374,7 @@ void WorkspaceEdits::MoveDragged(int index, double x, double y) {
     }
     p.x = x;
     p.y = y;
+    m_view.m_journal.Moved(index);
 }
 
 void WorkspaceEdits::EndDrag() {
@@ -387,6 +392,7 @@ void WorkspaceEdits::FinishPending() {
 }
 
 void WorkspaceEdits::RemoveLast() {
+    m_view.m_journal.Everything();
     FinishPending();
     if (m_view.m_nPoints <= 0)
         return;
@@ -396,6 +402,7 @@ void WorkspaceEdits::RemoveLast() {
 }
 
 void WorkspaceEdits::Clear() {
+    m_view.m_journal.Everything();
     FinishPending();
     if (m_view.m_nPoints == 0 && m_view.m_nPrevPoints == 0)
         return;
@@ -410,6 +417,7 @@ void WorkspaceEdits::Clear() {
 }
 
 void WorkspaceEdits::ClearStaticFlags() {
+    m_view.m_journal.Everything();
     FinishPending();
     CurvePoint* p = m_view.m_points.get();
     std::vector<int> cleared;
@@ -424,6 +432,7 @@ void WorkspaceEdits::ClearStaticFlags() {
 }
 
 void WorkspaceEdits::ReplaceWithLoaded(int count) {
+    m_view.m_journal.Everything();
     FinishPending();
     // The step is made before the workspace changes: short of memory, the
     // polygon stays as it was.
@@ -437,6 +446,7 @@ void WorkspaceEdits::ReplaceWithLoaded(int count) {
 
 void WorkspaceEdits::Refinement(std::string_view name, PolygonRule rule, int scheme,
                                 bool unflagBackup) {
+    m_view.m_journal.Everything();
     FinishPending();
     auto step = std::make_unique<RefineStep>(name, rule, scheme, unflagBackup);
     step->Keep(m_view);

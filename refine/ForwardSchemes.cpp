@@ -3,13 +3,10 @@
 // checks that come before them.
 #include "editor/CQuorvView.h" // scheme numbers, kMaxPoints
 #include "refine/SchemeTable.h"
+#include "refine/SchemeUnits.h"
 #include "refine/Schemes.h"
 
 namespace {
-
-// A step refines at most this many points; its result then fits in m_points,
-// unless static points that the scheme keeps add to it.
-constexpr int kMaxRefineInput = 500'000;
 
 int CountStatic(const CurvePoint* p, int n) noexcept {
     int s = 0;
@@ -60,14 +57,8 @@ int RefinedCountButterfly(const CurvePoint* /*in*/, int n, bool /*closed*/) noex
 
 int RefineSp3(const CurvePoint* in, int n, bool /*closed*/, CurvePoint* out) noexcept {
     int o = 0;
-    for (int k = 0; k + 1 < n; ++k) {
-        if (in[k].bStatic)
-            out[o++] = in[k];
-        out[o++] = CutNear(in[k], in[k + 1]);
-        out[o++] = CutFar(in[k], in[k + 1]);
-    }
-    if (n >= 1 && in[n - 1].bStatic)
-        out[o++] = in[n - 1];
+    for (int k = 0; k < n; ++k)
+        o = Sp3Unit(in, n, k, out, o);
     return o;
 }
 
@@ -77,29 +68,14 @@ int RefineSp4(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcep
     int o = 0;
     if (in[0].bStatic)
         out[o++] = in[0];
-    for (int j = 0; j + 1 < n; ++j) {
-        const CurvePoint farCut = CutFar(in[j], in[j + 1]);
-        out[o++] = Average(CutNear(in[j], in[j + 1]), farCut);
-        if (in[j + 1].bStatic)
-            out[o++] = in[j + 1];
-        else if (j + 2 < n)
-            out[o++] = Average(farCut, CutNear(in[j + 1], in[j + 2]));
-        else if (closed)
-            out[o++] = Average(farCut, CutNear(in[0], in[1]));
-    }
+    for (int j = 0; j + 1 < n; ++j)
+        o = Sp4Edge(in, n, closed, j, out, o);
     return o;
 }
 
 int RefineButterfly(const CurvePoint* in, int n, bool /*closed*/, CurvePoint* out) noexcept {
-    for (int i = 0; i + 1 < n; ++i) {
-        // Before in[0] comes in[n-2]; after in[n-2] come in[0] and in[1]
-        // (in[n-1] is the closing copy of in[0]).
-        const int before = i == 0 ? n - 2 : i - 1;
-        const int next = i == n - 2 ? 0 : i + 1;
-        const int after = i == n - 3 ? 0 : (i == n - 2 ? 1 : i + 2);
-        out[2 * i] = Unflagged(in[i]);
-        out[2 * i + 1] = FourPoint(in[before], in[i], in[next], in[after]);
-    }
+    for (int i = 0; i + 1 < n; ++i)
+        ButterflyUnit(in, n, i, out);
     return n >= 1 ? 2 * n - 2 : 0;
 }
 

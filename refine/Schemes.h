@@ -58,6 +58,10 @@ inline CurvePoint Unflagged(const CurvePoint& p) noexcept {
 // `scheme` is a scheme number of the table (refine/SchemeTable.h); another
 // value gives None, 0 and no output.
 
+// A step refines at most this many points; its result then fits in m_points,
+// unless static points that the scheme keeps add to it.
+inline constexpr int kMaxRefineInput = 500'000;
+
 // Why pressing the button of `scheme` would refuse the polygon p[0..n-1], or
 // RefineRefusal::None. CheckRefine(view, scheme) forwards to it.
 RefineRefusal CheckRefinePolygon(const CurvePoint* p, int n, int scheme) noexcept;

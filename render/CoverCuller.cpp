@@ -62,6 +62,41 @@ class PixelSet {
         word |= bit;
         return added;
     }
+    // Sets every tracked pixel of x0 .. x1, y0 .. y1 outside ex0 .. ex1,
+    // ey0 .. ey1 (all inclusive), a tile at a time.
+    void SetAllBut(long long x0, long long x1, long long y0, long long y1, long long ex0,
+                   long long ex1, long long ey0, long long ey1) {
+        const auto rows = [](long long lo, long long hi, long long ty) -> std::uint64_t {
+            const long long r0 = std::max(lo - ty * 8, 0LL), r1 = std::min(hi - ty * 8, 7LL);
+            if (r0 > r1)
+                return 0;
+            return (~std::uint64_t{0} >> (8 * (7 - r1))) & (~std::uint64_t{0} << (8 * r0)) &
+                   0x0101010101010101ULL;
+        };
+        const auto cols = [](long long lo, long long hi, long long tx) -> std::uint64_t {
+            const long long c0 = std::max(lo - tx * 8, 0LL), c1 = std::min(hi - tx * 8, 7LL);
+            if (c0 > c1)
+                return 0;
+            return ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+        };
+        x0 -= m_x0;
+        x1 -= m_x0;
+        ex0 -= m_x0;
+        ex1 -= m_x0;
+        y0 -= m_y0;
+        y1 -= m_y0;
+        ey0 -= m_y0;
+        ey1 -= m_y0;
+        const long long tilesH = (m_h + 7) / 8;
+        for (long long ty = 0; ty < tilesH; ++ty) {
+            const std::uint64_t in = rows(y0, y1, ty), out = rows(ey0, ey1, ty);
+            if (in == 0)
+                continue;
+            for (long long tx = 0; tx < m_tilesW; ++tx)
+                m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)] |=
+                    (in * cols(x0, x1, tx)) & ~(out * cols(ex0, ex1, tx));
+        }
+    }
     // Whether every pixel of the inclusive box is tracked and set.
     bool BoxSet(long long x0, long long x1, long long y0, long long y1) const {
         if (x0 > x1 || y0 > y1)
@@ -127,6 +162,10 @@ inline float AsSent(float v) {
 struct Frame {
     double sx, sy, ox, oy;
     long long vx0, vx1, vy0, vy1; // the viewport's pixels, inclusive
+    // The pixels a line's tests look at: the viewport and the pixels next to
+    // it, or with a clip only those of the clip (and next to the viewport
+    // where the clip reaches its edge); the others are known covered.
+    long long ex0 = vx0 - 1, ex1 = vx1 + 1, ey0 = vy0 - 1, ey1 = vy1 + 1;
     double X(float x) const { return (static_cast<double>(AsSent(x)) + 1.0) * sx + ox; }
     double Y(float y) const { return (static_cast<double>(AsSent(y)) + 1.0) * sy + oy; }
     // Within a pixel of the viewport (false for NaN): where vertices must
@@ -216,7 +255,7 @@ class Pass {
         if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
             py == Floor(a.y + kSlack) && py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
             return m_cover.Test(px, py);
-        return ForPossible(
+        return ForPossible<true>(
             a, b, kSlack, [this](const Box& box) { return BoxCovered(box); },
             [this](long long x, long long y) { return m_cover.Test(x, y); });
     }
@@ -225,17 +264,19 @@ class Pass {
     // to it that the line a-b could light, with `slack` pixels of
     // uncertainty, until it returns false; a tile column at a time, skipping
     // those for which group(box of its candidates) returns true. False when
-    // stopped.
-    template <class Group, class Pixel>
+    // stopped. `Examined`: only the pixels the frame's tests look at.
+    template <bool Examined, class Group, class Pixel>
     bool ForPossible(WindowPoint a, WindowPoint b, double slack, Group&& group,
                      Pixel&& pixel) const {
         const MajorAxis axis = Orient(a, b);
         const bool xMajor = axis.xMajor;
         const double ua = axis.ua, va = axis.va, ub = axis.ub, vb = axis.vb;
-        const long long uLo = (xMajor ? m_f.vx0 : m_f.vy0) - 1;
-        const long long uHi = (xMajor ? m_f.vx1 : m_f.vy1) + 1;
-        const long long vLo = (xMajor ? m_f.vy0 : m_f.vx0) - 1;
-        const long long vHi = (xMajor ? m_f.vy1 : m_f.vx1) + 1;
+        const long long xLo = Examined ? m_f.ex0 : m_f.vx0 - 1;
+        const long long xHi = Examined ? m_f.ex1 : m_f.vx1 + 1;
+        const long long yLo = Examined ? m_f.ey0 : m_f.vy0 - 1;
+        const long long yHi = Examined ? m_f.ey1 : m_f.vy1 + 1;
+        const long long uLo = xMajor ? xLo : yLo, uHi = xMajor ? xHi : yHi;
+        const long long vLo = xMajor ? yLo : xLo, vHi = xMajor ? yHi : xHi;
         const long long k0 = std::max(Ceil(ua - 1.0 - slack), uLo);
         const long long k1 = std::min(Floor(ub + slack), uHi);
         const auto box = [&](long long u0, long long u1, long long w0, long long w1) {
@@ -275,10 +316,14 @@ class Pass {
     void AddLine(WindowPoint a, WindowPoint b) {
         if (!m_f.Inside(a.x, a.y) || !m_f.Inside(b.x, b.y))
             return;
-        ForCertain(a, b, kSlack, [this](long long x, long long y) {
-            if (m_f.InsidePixel(x, y))
-                Add(x, y);
-        });
+        const Box examined{m_f.ex0, m_f.ex1, m_f.ey0, m_f.ey1};
+        ForCertain(
+            a, b, kSlack,
+            [this](long long x, long long y) {
+                if (m_f.InsidePixel(x, y))
+                    Add(x, y);
+            },
+            &examined);
     }
 
     // Calls pixel(x, y) for the pixels the line certainly lights, with
@@ -287,9 +332,11 @@ class Pass {
     // pixel, when both ends lie outside that pixel's diamond: the line then
     // enters the diamond and leaves it again, which lights the pixel under
     // the diamond-exit rule. Lines near 45 degrees give none, so that a
-    // rasteriser cannot take the other axis as the major one.
+    // rasteriser cannot take the other axis as the major one. With
+    // `within`, only its columns (rows) are looked at.
     template <class Pixel>
-    static void ForCertain(WindowPoint a, WindowPoint b, double slack, Pixel&& pixel) {
+    static void ForCertain(WindowPoint a, WindowPoint b, double slack, Pixel&& pixel,
+                           const Box* within = nullptr) {
         if (a.x == b.x && a.y == b.y)
             return;
         const MajorAxis axis = Orient(a, b);
@@ -298,7 +345,11 @@ class Pass {
         if (std::abs(vb - va) > 0.875 * (ub - ua))
             return;
         const double slope = (vb - va) / (ub - ua);
-        const long long k0 = Ceil(ua + slack - 0.5), k1 = Floor(ub - slack - 0.5);
+        long long k0 = Ceil(ua + slack - 0.5), k1 = Floor(ub - slack - 0.5);
+        if (within != nullptr) {
+            k0 = std::max(k0, xMajor ? within->x0 : within->y0);
+            k1 = std::min(k1, xMajor ? within->x1 : within->y1);
+        }
         for (long long k = k0; k <= k1; ++k) {
             const double uc = static_cast<double>(k) + 0.5;
             const double v = va + slope * (uc - ua);
@@ -364,6 +415,15 @@ class Pass {
     }
 
     WindowPoint W(float x, float y) const { return {m_f.X(x), m_f.Y(y)}; }
+
+    // Only the pixels of x0 .. x1, y0 .. y1 of the viewport are drawn: the
+    // others count as covered from the start.
+    void Clip(long long x0, long long x1, long long y0, long long y1) {
+        m_cover.SetAllBut(m_f.vx0, m_f.vx1, m_f.vy0, m_f.vy1, x0, x1, y0, y1);
+        const long long w = std::min(x1, m_f.vx1) - std::max(x0, m_f.vx0) + 1;
+        const long long h = std::min(y1, m_f.vy1) - std::max(y0, m_f.vy0) + 1;
+        m_open = std::max(w, 0LL) * std::max(h, 0LL);
+    }
 
     bool Covered(long long x, long long y) const { return m_cover.Test(x, y); }
 
@@ -564,7 +624,7 @@ class CircleShape {
             const WindowPoint a = pass.W(xa, ya), b = pass.W(xb, yb);
             Pixels& may = m_may[k];
             may.n = 0;
-            ok = pass.ForPossible(
+            ok = pass.ForPossible<false>(
                 a, b, kSlack + kShift, [](const Box&) { return false; },
                 [&](long long x, long long y) { return may.Add(x - x0, y - y0); });
             Pass::ForCertain(a, b, kSlack + kShift, [&](long long x, long long y) {
@@ -665,7 +725,8 @@ std::vector<std::uint8_t>& PartsFor(SceneParts& out, std::size_t entry, int size
 
 } // namespace
 
-void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, SceneParts& out) {
+void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, SceneParts& out,
+                      const CullClip* clip) {
     out.parts.resize(list.layers.size());
     for (auto& p : out.parts)
         p.clear();
@@ -674,14 +735,22 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
         !(list.halfHeight > 0.0f))
         return;
 
-    const Frame f{viewport.width * 0.5,
-                  viewport.height * 0.5,
-                  static_cast<double>(viewport.x),
-                  static_cast<double>(viewport.y),
-                  viewport.x,
-                  static_cast<long long>(viewport.x) + viewport.width - 1,
-                  viewport.y,
-                  static_cast<long long>(viewport.y) + viewport.height - 1};
+    Frame f{viewport.width * 0.5,
+            viewport.height * 0.5,
+            static_cast<double>(viewport.x),
+            static_cast<double>(viewport.y),
+            viewport.x,
+            static_cast<long long>(viewport.x) + viewport.width - 1,
+            viewport.y,
+            static_cast<long long>(viewport.y) + viewport.height - 1};
+    if (clip != nullptr) {
+        // Where the clip reaches the viewport's edge, the pixels next to the
+        // viewport are looked at as before.
+        f.ex0 = clip->x0 <= f.vx0 ? f.vx0 - 1 : clip->x0;
+        f.ex1 = clip->x1 >= f.vx1 ? f.vx1 + 1 : clip->x1;
+        f.ey0 = clip->y0 <= f.vy0 ? f.vy0 - 1 : clip->y0;
+        f.ey1 = clip->y1 >= f.vy1 ? f.vy1 + 1 : clip->y1;
+    }
     PixelSet cover;
     cover.Reset(m_cover, f.vx0 - kMargin, f.vy0 - kMargin, viewport.width + 2LL * kMargin,
                 viewport.height + 2LL * kMargin);
@@ -700,6 +769,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     // the same rules).
     CircleShape circle;
     const CircleShape* shape = list.markers && circle.Build(pass, m, f, ax, ay) ? &circle : nullptr;
+    if (clip != nullptr)
+        pass.Clip(clip->x0, clip->x1, clip->y0, clip->y1);
 
     for (std::size_t e = list.layers.size(); e-- > 0;) {
         const LayerUnits& layer = list.layers[e];

@@ -27,11 +27,20 @@
 #include "render/GlApi.h"
 #include "render/SceneList.h"
 
+// Window pixels x0 .. x1, y0 .. y1 (inclusive, rows counted upwards as the
+// viewport's): the only pixels a frame draws, as under a scissor box.
+struct CullClip {
+    long long x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
 class CoverCuller {
   public:
     // Fills `out` with what to draw of every unit of `list`, drawn into
-    // `viewport`. The list and the viewport are only read.
-    void Run(const SceneList& list, const CullViewport& viewport, SceneParts& out);
+    // `viewport`. The list and the viewport are only read. With `clip`, a
+    // primitive is left out too when every pixel it could light inside the
+    // clip is certainly lit later: the pixels outside count as covered.
+    void Run(const SceneList& list, const CullViewport& viewport, SceneParts& out,
+             const CullClip* clip = nullptr);
 
     // Whether the pass may pay for itself on `list`: its markers could fill
     // the viewport, or at least a quarter of its polygon's segments are

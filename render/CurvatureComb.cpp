@@ -71,24 +71,39 @@ int CombStride(int edges, double length, double spacing) noexcept {
     return stride;
 }
 
-// The teeth of vertices v.first .. v.last, found(i) giving vertex i's,
-// scaled; 0 when the polygon does not turn.
-template <class Found>
-int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out, double* scale,
-          const CombOptions& options, int* strideUsed) noexcept {
-    int count = 0;
+// What the teeth of vertices v.first .. v.last need to know of all of them:
+// the largest curvature, how many have a tooth, and the length of the edges
+// into them, summed in blocks of kCombLengthBlock vertices (by index), each
+// block's sum given to block(b, sum) as it ends.
+struct Measure {
     double largest = 0.0;
-    double length = 0.0; // of the polygon, from the edges into the vertices
+    int count = 0;
+    double length = 0.0;
+};
+
+template <class Found, class Block>
+Measure MeasureTeeth(const Vertices& v, Found&& found, Block&& block) noexcept {
+    Measure m;
+    double sum = 0.0;
     for (int i = v.first; i <= v.last; ++i) {
         const Vertex f = found(i);
         // A curvature that is not a number leaves the largest as it is.
-        largest = std::max(largest, f.curvature);
-        count += f.tooth;
-        length += f.edge;
+        m.largest = std::max(m.largest, f.curvature);
+        m.count += f.tooth;
+        sum += f.edge;
+        if (i == v.last || (i + 1) % kCombLengthBlock == 0) {
+            block(i / kCombLengthBlock, sum);
+            m.length += sum;
+            sum = 0.0;
+        }
     }
-    if (!(largest > 0.0))
-        return 0;
-    const double factor = options.scale > 0.0 ? options.scale : kCombLongestTooth / largest;
+    return m;
+}
+
+// The stride for a polygon whose edges into its vertices with a tooth have
+// `length` in all.
+int StrideOf(const CurvePoint* p, const Vertices& v, double length,
+             const CombOptions& options) noexcept {
     int stride = std::max(1, options.stride);
     if (options.spacing > 0.0) {
         // An open polygon's last edge leads into no vertex with a tooth.
@@ -97,13 +112,16 @@ int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
             length += std::hypot(p[n].x - p[n - 1].x, p[n].y - p[n - 1].y);
         stride = CombStride(n, length, options.spacing);
     }
-    if (strideUsed != nullptr)
-        *strideUsed = stride;
-    // The side of the vertex before the first: the last one's on a closed
-    // polygon, none on an open one.
-    int before = v.first == 0 ? found(v.last).side : 0;
-    int t = 0;
-    for (int i = v.first; i <= v.last; ++i) {
+    return stride;
+}
+
+// Writes the teeth of vertices lo .. hi, the first of them to out[t], found(i)
+// giving vertex i's and `before` the side of the vertex before lo; returns
+// the index past the last tooth written.
+template <class Found>
+int WriteTeeth(const CurvePoint* p, Found&& found, int lo, int hi, int before, int t,
+               CombTooth* out, double factor, const CombOptions& options, int stride) noexcept {
+    for (int i = lo; i <= hi; ++i) {
         const Vertex f = found(i);
         const int side = f.side;
         const bool inflection = side != 0 && before != 0 && side != before;
@@ -124,9 +142,64 @@ int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out,
         tooth.markX = inflection ? static_cast<float>(f.nx * kCombMarkHalf) : 0.0f;
         tooth.markY = inflection ? static_cast<float>(f.ny * kCombMarkHalf) : 0.0f;
     }
+    return t;
+}
+
+// The side of the vertex before the first: the last one's on a closed
+// polygon, none on an open one.
+template <class Found> int SideBeforeFirst(const Vertices& v, Found&& found) noexcept {
+    return v.first == 0 ? found(v.last).side : 0;
+}
+
+// The teeth of vertices v.first .. v.last, found(i) giving vertex i's,
+// scaled; 0 when the polygon does not turn. The factor used is stored in
+// `factorUsed`, the blocks' sums given to block(b, sum).
+template <class Found, class Block>
+int Teeth(const CurvePoint* p, const Vertices& v, Found&& found, CombTooth* out, double* scale,
+          const CombOptions& options, int* strideUsed, Block&& block,
+          double* factorUsed = nullptr) noexcept {
+    const Measure m = MeasureTeeth(v, found, block);
+    if (!(m.largest > 0.0))
+        return 0;
+    const double factor = options.scale > 0.0 ? options.scale : kCombLongestTooth / m.largest;
+    const int stride = StrideOf(p, v, m.length, options);
+    if (strideUsed != nullptr)
+        *strideUsed = stride;
+    WriteTeeth(p, found, v.first, v.last, SideBeforeFirst(v, found), 0, out, factor, options,
+               stride);
     if (scale != nullptr)
         *scale = factor;
-    return count;
+    if (factorUsed != nullptr)
+        *factorUsed = factor;
+    return m.count;
+}
+
+bool SameOptions(const CombOptions& a, const CombOptions& b) noexcept {
+    return SameBits(a.scale, b.scale) && a.stride == b.stride && SameBits(a.spacing, b.spacing) &&
+           SameBits(a.longest, b.longest);
+}
+
+// The vertices whose tooth reads any of the points a .. b-1: each reads its
+// neighbours, taken cyclically on a closed polygon (whose closing copy none
+// reads).
+void VerticesReading(const Vertices& v, int a, int b, SpanList& out) noexcept {
+    int lo = a - 1, hi = b; // inclusive
+    if (v.first != 0) {
+        out.Add(std::max(lo, v.first), std::min(hi, v.last) + 1);
+        return;
+    }
+    const int m = v.count;
+    if (hi - lo + 1 >= m) {
+        out.Add(0, m);
+    } else if (lo < 0) {
+        out.Add(0, hi + 1);
+        out.Add(lo + m, m);
+    } else if (hi >= m) {
+        out.Add(0, hi - m + 1);
+        out.Add(lo, m);
+    } else {
+        out.Add(lo, hi + 1);
+    }
 }
 
 } // namespace
@@ -141,7 +214,8 @@ int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale, const C
     if (v.count < 3)
         return 0;
     return Teeth(
-        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale, options, stride);
+        p, v, [p, &v](int i) { return AtVertex(p, v.count, i); }, out, scale, options, stride,
+        [](int, double) {});
 }
 
 double CombFitScale(const CurvePoint* p, int n) noexcept {
@@ -155,10 +229,38 @@ double CombFitScale(const CurvePoint* p, int n) noexcept {
 }
 
 CombBuilder::CombBuilder()
-    : m_in(AllocatePointArray(kMaxPoints)), m_found(new Vertex[kMaxPoints]) {}
+    : m_in(AllocatePointArray(kMaxPoints)), m_found(new Vertex[kMaxPoints]),
+      m_blockLength(new double[kMaxPoints / kCombLengthBlock + 2]),
+      m_teethBefore(new int[kMaxPoints / kCombLengthBlock + 2]) {}
 
 int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale,
                        const CombOptions& options, int* stride) noexcept {
+    // The teeth go to an array of the caller's, written whole.
+    m_out = nullptr;
+    const int teeth = Run(p, n, out, scale, options, stride, nullptr, nullptr);
+    m_out = nullptr;
+    return teeth;
+}
+
+int CombBuilder::Update(const CurvePoint* p, int n, CombTooth* out, double* scale,
+                        const CombOptions& options, int* stride, const SpanList* changed,
+                        SpanList& teethChanged) noexcept {
+    return Run(p, n, out, scale, options, stride, changed, &teethChanged);
+}
+
+int CombBuilder::TeethBefore(int first, int i) const noexcept {
+    const int b = i / kCombLengthBlock;
+    int t = m_teethBefore[b];
+    for (int j = std::max(first, b * kCombLengthBlock); j < i; ++j)
+        t += m_found[j].tooth;
+    return t;
+}
+
+int CombBuilder::Run(const CurvePoint* p, int n, CombTooth* out, double* scale,
+                     const CombOptions& options, int* stride, const SpanList* changed,
+                     SpanList* teethChanged) noexcept {
+    if (teethChanged != nullptr)
+        *teethChanged = SpanList{};
     if (stride != nullptr)
         *stride = 1;
     if (scale != nullptr)
@@ -166,45 +268,156 @@ int CombBuilder::Build(const CurvePoint* p, int n, CombTooth* out, double* scale
     const Vertices v = VerticesOf(p, n);
     if (v.count < 3 || n > kMaxPoints) {
         m_count = -1;
+        m_summed = false;
+        m_out = nullptr;
         return n > kMaxPoints ? BuildComb(p, n, out, scale, options, stride) : 0;
     }
-    // The points that are the same bits as in the last input: the first
-    // `same` of both, and the last `tail` of each.
-    int same = 0, tail = 0;
-    if (m_count >= 0) {
-        const int common = std::min(n, m_count);
-        while (same < common && SameCoordinates(p[same], m_in[same]))
-            ++same;
-        while (tail < common - same && SameCoordinates(p[n - 1 - tail], m_in[m_count - 1 - tail]))
-            ++tail;
-    }
-    const int moved = n - m_count;
-    // A vertex away from the ends whose neighbours and itself are unchanged
-    // has the tooth it had, if that vertex was away from the ends then too:
-    // those of the start keep their place, those of the end move by `moved`.
-    const int headLast = std::min({same - 2, m_vertices - 2, v.count - 2});
-    const int tailFirst = std::max({n - tail + 1, 1 + moved, 1});
-    const int tailLast = std::min(v.count - 2, m_vertices - 2 + moved);
     Vertex* found = m_found.get();
-    if (tailFirst <= tailLast && moved != 0)
-        std::memmove(found + tailFirst, found + tailFirst - moved,
-                     sizeof(Vertex) * static_cast<std::size_t>(tailLast - tailFirst + 1));
-    for (int i = v.first; i <= v.last; ++i) {
-        if (i >= 1 && i <= headLast)
-            i = headLast;
-        else if (i >= tailFirst && i <= tailLast)
-            i = tailLast;
-        else
-            found[i] = AtVertex(p, v.count, i);
-    }
-    // Keep the input: its end moved, and what changed between.
     CurvePoint* in = m_in.get();
-    if (m_count >= 0 && moved != 0 && tail > 0)
-        std::memmove(in + n - tail, in + m_count - tail,
-                     sizeof(CurvePoint) * static_cast<std::size_t>(tail));
-    std::copy(p + same, p + n - tail, in + same);
-    m_count = n;
-    m_vertices = v.count;
-    return Teeth(
-        p, v, [found](int i) { return found[i]; }, out, scale, options, stride);
+    // The vertices worked out again, when the polygon kept its count and
+    // its closing: the teeth of the others are as they were.
+    SpanList again = SpanList::None();
+    bool flipped = false; // one of them gained or lost its tooth
+    if (m_count == n && m_vertices == v.count) {
+        SpanList points = SpanList::None();
+        if (changed != nullptr && !changed->all) {
+            points = *changed;
+            for (int k = 0; k < points.count; ++k)
+                std::copy(p + points.at[k].lo, p + points.at[k].hi, in + points.at[k].lo);
+        } else {
+            // The points that are the same bits as in the last input, from
+            // either end.
+            int same = 0, tail = 0;
+            while (same < n && SameCoordinates(p[same], in[same]))
+                ++same;
+            while (tail < n - same && SameCoordinates(p[n - 1 - tail], in[n - 1 - tail]))
+                ++tail;
+            points.Add(same, n - tail);
+            std::copy(p + same, p + n - tail, in + same);
+        }
+        for (int k = 0; k < points.count; ++k)
+            VerticesReading(v, points.at[k].lo, points.at[k].hi, again);
+        for (int k = 0; k < again.count; ++k) {
+            for (int i = again.at[k].lo; i < again.at[k].hi; ++i) {
+                const Vertex was = found[i];
+                found[i] = AtVertex(p, v.count, i);
+                flipped = flipped || was.tooth != found[i].tooth;
+                m_turning += (found[i].curvature > 0.0 ? 1 : 0) - (was.curvature > 0.0 ? 1 : 0);
+            }
+        }
+    } else {
+        // The points that are the same bits as in the last input: the first
+        // `same` of both, and the last `tail` of each.
+        int same = 0, tail = 0;
+        if (m_count >= 0) {
+            const int common = std::min(n, m_count);
+            while (same < common && SameCoordinates(p[same], m_in[same]))
+                ++same;
+            while (tail < common - same &&
+                   SameCoordinates(p[n - 1 - tail], m_in[m_count - 1 - tail]))
+                ++tail;
+        }
+        const int moved = n - m_count;
+        // A vertex away from the ends whose neighbours and itself are
+        // unchanged has the tooth it had, if that vertex was away from the
+        // ends then too: those of the start keep their place, those of the
+        // end move by `moved`.
+        const int headLast = std::min({same - 2, m_vertices - 2, v.count - 2});
+        const int tailFirst = std::max({n - tail + 1, 1 + moved, 1});
+        const int tailLast = std::min(v.count - 2, m_vertices - 2 + moved);
+        if (tailFirst <= tailLast && moved != 0)
+            std::memmove(found + tailFirst, found + tailFirst - moved,
+                         sizeof(Vertex) * static_cast<std::size_t>(tailLast - tailFirst + 1));
+        for (int i = v.first; i <= v.last; ++i) {
+            if (i >= 1 && i <= headLast)
+                i = headLast;
+            else if (i >= tailFirst && i <= tailLast)
+                i = tailLast;
+            else
+                found[i] = AtVertex(p, v.count, i);
+        }
+        // Keep the input: its end moved, and what changed between.
+        if (m_count >= 0 && moved != 0 && tail > 0)
+            std::memmove(in + n - tail, in + m_count - tail,
+                         sizeof(CurvePoint) * static_cast<std::size_t>(tail));
+        std::copy(p + same, p + n - tail, in + same);
+        m_count = n;
+        m_vertices = v.count;
+        m_summed = false;
+    }
+    const auto foundAt = [found](int i) { return found[i]; };
+    // Only the blocks of the vertices worked out again are summed again.
+    if (m_summed) {
+        int done = -1;
+        for (int k = 0; k < again.count; ++k) {
+            for (int b = std::max(again.at[k].lo / kCombLengthBlock, done + 1);
+                 b <= (again.at[k].hi - 1) / kCombLengthBlock; ++b) {
+                double sum = 0.0;
+                const int last = std::min(v.last, (b + 1) * kCombLengthBlock - 1);
+                for (int i = std::max(v.first, b * kCombLengthBlock); i <= last; ++i)
+                    sum += found[i].edge;
+                m_blockLength[b] = sum;
+                done = b;
+            }
+        }
+    }
+    const bool incremental = m_summed && !flipped && m_out == out && out != nullptr &&
+                             teethChanged != nullptr && options.scale > 0.0 && m_turning > 0 &&
+                             m_teeth > 0 && SameOptions(options, m_options);
+    if (incremental) {
+        double length = 0.0;
+        for (int b = 0; b <= v.last / kCombLengthBlock; ++b)
+            length += m_blockLength[b];
+        const int strideNow = StrideOf(p, v, length, options);
+        if (strideNow == m_stride) {
+            // Each vertex's line depends on the side of the one before.
+            SpanList written = SpanList::None();
+            for (int k = 0; k < again.count; ++k) {
+                written.Add(again.at[k].lo, std::min(again.at[k].hi + 1, v.last + 1));
+                if (v.first == 0 && again.at[k].hi == v.count)
+                    written.Add(0, 1);
+            }
+            SpanList& teeth = *teethChanged;
+            teeth = SpanList::None();
+            for (int k = 0; k < written.count; ++k) {
+                const int lo = written.at[k].lo;
+                const int before = lo == v.first ? SideBeforeFirst(v, foundAt) : found[lo - 1].side;
+                const int t = TeethBefore(v.first, lo);
+                teeth.Add(t, WriteTeeth(p, foundAt, lo, written.at[k].hi - 1, before, t, out,
+                                        m_factor, options, m_stride));
+            }
+            if (stride != nullptr)
+                *stride = m_stride;
+            if (scale != nullptr)
+                *scale = m_factor;
+            return m_teeth;
+        }
+    }
+    // Every tooth written again, with the sums and counts the next call
+    // starts from.
+    double* blockLength = m_blockLength.get();
+    int usedStride = 1;
+    double factor = 0.0;
+    const int teeth = Teeth(
+        p, v, foundAt, out, scale, options, &usedStride,
+        [blockLength](int b, double sum) { blockLength[b] = sum; }, &factor);
+    if (stride != nullptr)
+        *stride = usedStride;
+    m_turning = 0;
+    int before = 0;
+    for (int b = 0; b <= v.last / kCombLengthBlock + 1; ++b) {
+        m_teethBefore[b] = before;
+        const int last = std::min(v.last, (b + 1) * kCombLengthBlock - 1);
+        for (int i = std::max(v.first, b * kCombLengthBlock); i <= last; ++i) {
+            before += found[i].tooth;
+            m_turning += found[i].curvature > 0.0 ? 1 : 0;
+        }
+    }
+    m_summed = true;
+    m_out = teethChanged != nullptr && teeth > 0 ? out : nullptr;
+    m_teeth = teeth;
+    m_stride = usedStride;
+    m_factor = factor;
+    m_options = options;
+    return teeth;
 }

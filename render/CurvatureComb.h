@@ -10,6 +10,7 @@
 
 #include "editor/CQuorvView.h"
 #include "editor/CurvePoint.h"
+#include "render/SpanList.h"
 
 // Length in pixels of the longest tooth; the others are scaled with it.
 inline constexpr double kCombLongestTooth = 40.0;
@@ -72,9 +73,15 @@ inline constexpr double kCombLongestKept = 2.0;
 // curvature; 0 with no comb): two combs of the same scale and stride have the
 // same tooth wherever their polygons agree around the vertex. A vertex is an
 // inflection when it and the vertex before it turn to opposite sides.
-// With `stride`, stores there the stride used (1 with no comb).
+// With `stride`, stores there the stride used (1 with no comb). The
+// polygon's length, which the stride follows, is summed edge by edge in
+// blocks of kCombLengthBlock vertices, and the blocks' sums in order, so that
+// a builder that sums again only the blocks an edit reached gets the same
+// bits.
 int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
               const CombOptions& options = {}, int* stride = nullptr) noexcept;
+
+inline constexpr int kCombLengthBlock = 512;
 
 // The scale that makes the longest tooth of p[0 .. n-1]'s comb
 // kCombLongestTooth pixels long; 0 when it has no comb.
@@ -97,6 +104,18 @@ class CombBuilder {
     int Build(const CurvePoint* p, int n, CombTooth* out, double* scale = nullptr,
               const CombOptions& options = {}, int* stride = nullptr) noexcept;
 
+    // As Build, into the `out` of the last Update, whose teeth it writes again
+    // only where they may change. `changed`, when given, names the points of
+    // p that may differ from the last call's input (the count the same);
+    // without it they are found by comparing. Stores in `teethChanged` the
+    // teeth that may differ from those the last Update wrote (all when
+    // anything may: the number of teeth, the stride, the scale or the
+    // options changed, a vertex gained or lost its tooth, or `out` is
+    // another array).
+    int Update(const CurvePoint* p, int n, CombTooth* out, double* scale,
+               const CombOptions& options, int* stride, const SpanList* changed,
+               SpanList& teethChanged) noexcept;
+
     // What the vertex's tooth is before scaling: whether it has one, its unit
     // normal to the side it turns to and its curvature (0 where it does not
     // turn), and that side (+1, -1 or 0).
@@ -108,8 +127,26 @@ class CombBuilder {
     };
 
   private:
+    int Run(const CurvePoint* p, int n, CombTooth* out, double* scale, const CombOptions& options,
+            int* stride, const SpanList* changed, SpanList* teethChanged) noexcept;
+    // Teeth among the vertices before vertex i (v.first <= i <= v.last + 1).
+    int TeethBefore(int first, int i) const noexcept;
+
     PointArray m_in; // the last input, m_count points (m_count < 0: none)
     int m_count = -1;
     int m_vertices = 0;                // its vertices, closing copy excluded
     std::unique_ptr<Vertex[]> m_found; // by vertex
+    // By block of kCombLengthBlock vertices: the lengths of the edges into
+    // its vertices summed in order, and the teeth of the vertices before it.
+    std::unique_ptr<double[]> m_blockLength;
+    std::unique_ptr<int[]> m_teethBefore;
+    bool m_summed = false; // m_blockLength, m_teethBefore and m_turning are those of m_found
+    int m_turning = 0;     // vertices whose curvature is above 0
+    // What the last Update wrote: into m_out, m_teeth teeth of m_in with
+    // these options, this stride and this factor (m_out null: none).
+    const CombTooth* m_out = nullptr;
+    int m_teeth = 0;
+    int m_stride = 1;
+    double m_factor = 0.0;
+    CombOptions m_options;
 };

@@ -3,6 +3,8 @@
 // retained canvas (render/RetainedCanvas.cpp) keeps for its partial frames.
 #include "render/PartialRedraw.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr double kFar = 1e6; // beyond this the box is the whole canvas
@@ -97,6 +99,87 @@ PixelBox SegmentBox(CurvePoint a, CurvePoint b, int width, int height) noexcept 
 
 PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) noexcept {
     return SegmentBox(prev[i - 1], prev[i], width, height);
+}
+
+namespace {
+
+PixelBox Union(const PixelBox& a, const PixelBox& b) noexcept {
+    PixelBox u = a;
+    u.Add(b);
+    return u;
+}
+
+// Pieces of a line longer than this along both axes damage boxes of their own.
+constexpr double kLinePiece = 16.0;
+
+} // namespace
+
+void DamageRegion::Add(const PixelBox& box) {
+    if (box.Empty())
+        return;
+    PixelBox b = box;
+    // Merging may make a box that now merges with one passed over: look
+    // again until none does.
+    for (std::size_t k = 0; k < m_boxes.size();) {
+        const PixelBox u = Union(m_boxes[k], b);
+        if (u.Area() <= m_boxes[k].Area() + b.Area() + kMergeSlack) {
+            b = u;
+            m_boxes[k] = m_boxes.back();
+            m_boxes.pop_back();
+            k = 0;
+        } else {
+            ++k;
+        }
+    }
+    m_boxes.push_back(b);
+    if (m_boxes.size() <= kMaxBoxes)
+        return;
+    std::size_t bi = 0, bj = 1;
+    long long least = -1;
+    for (std::size_t i = 0; i < m_boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < m_boxes.size(); ++j) {
+            const long long added =
+                Union(m_boxes[i], m_boxes[j]).Area() - m_boxes[i].Area() - m_boxes[j].Area();
+            if (least < 0 || added < least) {
+                least = added;
+                bi = i;
+                bj = j;
+            }
+        }
+    const PixelBox u = Union(m_boxes[bi], m_boxes[bj]);
+    m_boxes[bj] = m_boxes.back();
+    m_boxes.pop_back();
+    m_boxes[bi] = m_boxes.back();
+    m_boxes.pop_back();
+    Add(u);
+}
+
+void DamageRegion::AddLine(CurvePoint a, CurvePoint b, int width, int height) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (!NearPoint(a) || !NearPoint(b) || std::abs(dx) <= kLinePiece ||
+        std::abs(dy) <= kLinePiece) {
+        Add(OnCanvas(SegmentBox(a, b, width, height), width, height));
+        return;
+    }
+    // The line's pixels lie within kLineReach of it, so within kLineReach of
+    // the extent of the piece they belong to; one pixel more takes in the
+    // rounding of the pieces' ends, which consecutive pieces share.
+    const int pieces =
+        static_cast<int>(std::ceil(std::max(std::abs(dx), std::abs(dy)) / kLinePiece));
+    CurvePoint from = a;
+    for (int k = 1; k <= pieces; ++k) {
+        const double t = static_cast<double>(k) / pieces;
+        const CurvePoint to = k == pieces ? b : CurvePoint{a.x + dx * t, a.y + dy * t, false};
+        Add(OnCanvas(Clamp(Around(from, to, kLineReach + 1), width, height), width, height));
+        from = to;
+    }
+}
+
+long long DamageRegion::Area() const noexcept {
+    long long area = 0;
+    for (const PixelBox& b : m_boxes)
+        area += b.Area();
+    return area;
 }
 
 void TileIndex::Reset(int width, int height) {

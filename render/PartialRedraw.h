@@ -65,6 +65,35 @@ PixelBox PreviousUnitBox(const CurvePoint* prev, int i, int width, int height) n
 // preview segment, a tooth of the comb), clamped the same way.
 PixelBox SegmentBox(CurvePoint a, CurvePoint b, int width, int height) noexcept;
 
+// The pixels a frame draws again, as a few boxes on the canvas, each
+// redrawn on its own (scissored): a change whose parts lie apart, such as a
+// comb's teeth around a dragged point, damages the pixels around each part
+// rather than the box around them all. A box that costs little more area
+// merged with another than apart is merged with it; past kMaxBoxes, the two
+// whose merge adds the least area are.
+class DamageRegion {
+  public:
+    static constexpr int kMaxBoxes = 16;
+    // Pixels a merge may add and still count as costing nothing: about what
+    // the redraw of one more box costs beside its pixels.
+    static constexpr long long kMergeSlack = 256;
+
+    void Add(const PixelBox& box);
+    // The pixels on a width x height canvas that a one-pixel line from a to
+    // b may light (SegmentBox's rule), as boxes along it: a long slanted
+    // line damages a strip, not the whole square of its extent.
+    void AddLine(CurvePoint a, CurvePoint b, int width, int height);
+    void Clear() noexcept { m_boxes.clear(); }
+
+    bool Empty() const noexcept { return m_boxes.empty(); }
+    // The pixels of all boxes, overlaps counted in each.
+    long long Area() const noexcept;
+    const std::vector<PixelBox>& Boxes() const noexcept { return m_boxes; }
+
+  private:
+    std::vector<PixelBox> m_boxes; // none empty
+};
+
 // Tiles of kTileSize x kTileSize pixels over the widened canvas, each listing the units whose
 // boxes meet it as increasing runs of consecutive unit numbers: the points of
 // a polyline come near each other in order, so a tile crossed by a dense

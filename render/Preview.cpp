@@ -2,10 +2,12 @@
 // The refinement preview and the drawing of both views beside the polygon.
 #include "render/Preview.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
 #include "refine/SchemeTable.h"
+#include "refine/Schemes.h"
 
 namespace {
 
@@ -43,8 +45,9 @@ PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, 
 }
 
 SideViewBuffers::SideViewBuffers()
-    : levelA(AllocatePointArray(kMaxPoints)), levelB(AllocatePointArray(kMaxPoints)),
-      teeth(new CombTooth[kMaxPoints]) {}
+    : control(AllocatePointArray(kMaxRefineInput)), teeth(new CombTooth[kMaxPoints]) {
+    frame.changes.serial = -1; // no frame yet
+}
 
 void SideViewBuffersDeleter::operator()(SideViewBuffers* buffers) const noexcept {
     delete buffers;
@@ -56,12 +59,72 @@ SideViewBuffers& SideViews(const CQuorvView& view) {
     return *view.m_pSideViews;
 }
 
+namespace {
+
+// The same bits, the static flag included.
+bool SameRecord(const CurvePoint& a, const CurvePoint& b) noexcept {
+    return SameCoordinates(a, b) && a.bStatic == b.bStatic;
+}
+
+// The points of the view's polygon that differ from the control polygon the
+// preview last read, which then takes their values: all when the count or a
+// static flag changed (or the polygon is too large for any preview). When
+// the view's journal says only drags changed it since, only their points
+// are looked at; otherwise every point.
+SpanList ControlChanges(SideViewBuffers& s, const CQuorvView& view) noexcept {
+    const CurvePoint* p = view.m_points.get();
+    const int n = view.m_nPoints;
+    CurvePoint* kept = s.control.get();
+    const unsigned long long since = s.journalSerial;
+    s.journalSerial = view.m_journal.Serial();
+    if (n != s.controlCount || n > kMaxRefineInput) {
+        s.controlCount = n <= kMaxRefineInput ? n : -1;
+        if (s.controlCount > 0)
+            std::copy(p, p + n, kept);
+        return SpanList{};
+    }
+    SpanList changed = SpanList::None();
+    bool flags = false;
+    int moved[EditJournal::kKept];
+    int count = 0;
+    if (view.m_journal.MovedSince(since, moved, count)) {
+        for (int k = 0; k < count; ++k) {
+            const int i = moved[k];
+            // A drag of a point past the end (the polygon shrank under
+            // it) changed nothing.
+            if (i < 0 || i >= n || SameRecord(p[i], kept[i]))
+                continue;
+            flags = flags || p[i].bStatic != kept[i].bStatic;
+            kept[i] = p[i];
+            changed.Add(i, i + 1);
+        }
+        return flags ? SpanList{} : changed;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (SameRecord(p[i], kept[i]))
+            continue;
+        const int lo = i;
+        for (; i < n && !SameRecord(p[i], kept[i]); ++i) {
+            flags = flags || p[i].bStatic != kept[i].bStatic;
+            kept[i] = p[i];
+        }
+        changed.Add(lo, i);
+    }
+    return flags ? SpanList{} : changed;
+}
+
+} // namespace
+
 PreviewResult ComputePreview(const CQuorvView& view) {
     if (!IsScheme(view.m_nPreviewScheme))
         return {};
     SideViewBuffers& s = SideViews(view);
-    s.last = RefinePreview(view.m_points.get(), view.m_nPoints, view.m_nPreviewScheme,
-                           view.m_nPreviewLevels, s.levelA.get(), s.levelB.get());
+    const CurvePoint* p = view.m_points.get();
+    const int n = view.m_nPoints;
+    SpanList changed;
+    s.last = s.levels.Update(p, n, view.m_nPreviewScheme, view.m_nPreviewLevels,
+                             ControlChanges(s, view), changed);
+    s.previewChanged.Add(changed);
     s.lastScheme = view.m_nPreviewScheme;
     s.lastLevels = view.m_nPreviewLevels;
     return s.last;
@@ -123,27 +186,67 @@ std::string SideViewStatusText(const CQuorvView& view) {
     return comb.empty() ? preview : preview + "; " + comb;
 }
 
+namespace {
+
+// Whether frame `now` has the shape of `was`, so that its changes can be
+// told as spans: the same counts, the same scale and the same closing line.
+bool SameShape(const SideViewFrame& was, const SideViewFrame& now) noexcept {
+    return (was.points == nullptr) == (now.points == nullptr) && was.count == now.count &&
+           (was.teeth == nullptr) == (now.teeth == nullptr) && was.teethCount == now.teethCount &&
+           SameBits(was.combScale, now.combScale) && was.combClosed == now.combClosed;
+}
+
+// Copies at most kMaxSpans spans of `from` to `to`, `count` taking their
+// number; false when `from` says anything may have changed.
+bool CopySpans(SpanList from, IndexSpan* to, int& count) noexcept {
+    if (from.all)
+        return false;
+    from.AtMost(SideViewChanges::kMaxSpans);
+    std::copy(from.at, from.at + from.count, to);
+    count = from.count;
+    return true;
+}
+
+} // namespace
+
 SideViewFrame ComputeSideViews(const CQuorvView& view) {
     static std::atomic<long long> computations{0};
     SideViewFrame f;
     f.changes.serial = ++computations;
     const bool preview = IsScheme(view.m_nPreviewScheme);
-    if (!preview && !view.m_bShowComb)
+    if (!preview && !view.m_bShowComb) {
+        if (view.m_pSideViews) {
+            view.m_pSideViews->frame = f;
+            view.m_pSideViews->previewChanged = SpanList{};
+            view.m_pSideViews->combOfPreview = false;
+            view.m_pSideViews->combOfControl = false;
+        }
         return f;
+    }
+    SideViewBuffers& buffers = SideViews(view);
     // The comb follows the previewed polygon, or the current one when there
     // is no preview; a refused preview has neither.
     const CurvePoint* poly = view.m_points.get();
     int n = view.m_nPoints;
+    SpanList pointsChanged = SpanList::None();
     if (preview) {
         const PreviewResult r = ComputePreview(view);
         poly = r.points;
         n = r.count;
         f.points = poly;
         f.count = n;
+        pointsChanged = buffers.previewChanged;
+    } else {
+        // The copy of the control polygon now follows the comb's input:
+        // the levels, refined from an older one, are refined whole next.
+        buffers.levels.Forget();
     }
+    buffers.previewChanged = SpanList::None();
+    const SpanList controlChanged = preview ? SpanList{} : ControlChanges(buffers, view);
     // The teeth buffer holds one tooth for every point a polygon may have.
-    SideViewBuffers& buffers = SideViews(view);
     buffers.combShown = false;
+    SpanList teethChanged = SpanList::None();
+    bool combOfPreview = false, combOfControl = false;
     if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
         // The scale is fitted when the comb is switched on or fitted, and
         // kept; here only when that polygon did not turn. The stride follows
@@ -156,13 +259,36 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
         options.spacing = std::ldexp(kCombSpacing, -view.m_nCombDenser);
         options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
-        f.teethCount = view.m_dCombFit > 0.0 ? buffers.comb.Build(poly, n, teeth, &f.combScale,
-                                                                  options, &buffers.combStride)
-                                             : 0;
+        // The changes of the preview (or of the control polygon) since the
+        // last frame are those since the teeth were last built on it;
+        // without them the builder compares.
+        const bool sameInput = buffers.frame.teeth != nullptr &&
+                               (preview ? buffers.combOfPreview : buffers.combOfControl);
+        const SpanList* changed =
+            sameInput ? (preview ? &pointsChanged : &controlChanged) : nullptr;
+        f.teethCount = view.m_dCombFit > 0.0
+                           ? buffers.comb.Update(poly, n, teeth, &f.combScale, options,
+                                                 &buffers.combStride, changed, teethChanged)
+                           : 0;
+        if (!(view.m_dCombFit > 0.0))
+            teethChanged = SpanList{};
         f.teeth = teeth;
         f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
         buffers.combShown = f.teethCount > 0;
+        combOfPreview = preview && view.m_dCombFit > 0.0;
+        combOfControl = !preview && view.m_dCombFit > 0.0;
     }
+    f.changes.known = buffers.frame.changes.serial == f.changes.serial - 1 &&
+                      SameShape(buffers.frame, f) &&
+                      CopySpans(pointsChanged, f.changes.points, f.changes.pointSpans) &&
+                      CopySpans(teethChanged, f.changes.teeth, f.changes.toothSpans);
+    if (!f.changes.known) {
+        f.changes.pointSpans = 0;
+        f.changes.toothSpans = 0;
+    }
+    buffers.frame = f;
+    buffers.combOfPreview = combOfPreview;
+    buffers.combOfControl = combOfControl;
     return f;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The live refinement preview: the polygon that pressing a scheme's button a
 // number of times would make from the current one, computed with the same
-// kernels into buffers of its own on every paint, and drawn with the
-// curvature comb between the previous and the current polygon.
+// kernels into buffers of its own (on every paint, again only where the
+// polygon changed), and drawn with the curvature comb between the previous
+// and the current polygon.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "editor/CQuorvView.h"
 #include "refine/Schemes.h"
 #include "render/CurvatureComb.h"
+#include "render/PreviewLevels.h"
 #include "render/SideViewChanges.h"
 
 class GlApi;
@@ -35,22 +37,6 @@ struct PreviewResult {
 // no press made, the result is the input itself.
 PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, CurvePoint* a,
                             CurvePoint* b) noexcept;
-
-// Storage of the preview and the comb, made once per view.
-class SideViewBuffers {
-  public:
-    SideViewBuffers();
-
-    PointArray levelA; // the preview's levels, alternately
-    PointArray levelB;
-    std::unique_ptr<CombTooth[]> teeth; // one per point at most
-    CombBuilder comb;                   // builds the teeth, again only where the polygon changed
-    PreviewResult last;                 // the preview as last computed
-    int lastScheme = kPreviewNone;
-    int lastLevels = 0;     // the levels it was asked for
-    int combStride = 1;     // the comb's stride as last worked out
-    bool combShown = false; // the last paint drew a comb
-};
 
 // The view's storage of the two views, made on first use.
 SideViewBuffers& SideViews(const CQuorvView& view);
@@ -86,6 +72,33 @@ struct SideViewFrame {
     bool combClosed = false; // the line through the tips closes back to the first
     double combScale = 0.0;  // the comb's factor from curvature to pixels
     SideViewChanges changes; // against the computation before this one
+};
+
+// Storage of the preview and the comb, made once per view.
+class SideViewBuffers {
+  public:
+    SideViewBuffers();
+
+    PreviewLevels levels; // the preview's levels, each kept
+    // The control polygon as the preview (or, without it, the comb) last
+    // read it (controlCount < 0: none), to find which of its points a paint
+    // finds changed.
+    PointArray control;
+    int controlCount = -1;
+    unsigned long long journalSerial = 0; // the view's edit journal when it was read
+    SpanList previewChanged;              // the preview's records changed since the last frame
+    std::unique_ptr<CombTooth[]> teeth;   // one per point at most
+    CombBuilder comb;                     // builds the teeth, again only where the polygon changed
+    PreviewResult last;                   // the preview as last computed
+    int lastScheme = kPreviewNone;
+    int lastLevels = 0;     // the levels it was asked for
+    int combStride = 1;     // the comb's stride as last worked out
+    bool combShown = false; // the last paint drew a comb
+    // The last frame ComputeSideViews gave, which the next one's changes
+    // are told against.
+    SideViewFrame frame;
+    bool combOfPreview = false; // its teeth were built on the preview's result
+    bool combOfControl = false; // its teeth were built on the control polygon
 };
 
 // The preview and the comb of the view's current polygon as they are now;

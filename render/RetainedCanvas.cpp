@@ -22,7 +22,8 @@
 
 namespace {
 
-// A damaged box above this share of the canvas is painted whole.
+// Damage above this share of the canvas (its boxes' areas summed) is painted
+// whole.
 constexpr long long kMaxDamageShare = 4; // one quarter
 
 } // namespace
@@ -32,7 +33,7 @@ class RetainedFrame {
   public:
     bool frameKept = false;   // the host's frame buffer holds the last frame
     bool fullNeeded = true;   // the next frame is painted whole
-    PixelBox damage;          // pixels the mouse edits since the last frame changed
+    DamageRegion damage;      // pixels the mouse edits since the last frame changed
     bool indexFailed = false; // too many entries: painted whole until invalidated
     TileIndex current;
     TileIndex previous;
@@ -50,6 +51,7 @@ class RetainedFrame {
     SceneParts parts;
     // What the frame shows of the preview and the comb; only while one is on.
     std::unique_ptr<SideViewHistory> sideViews;
+    ViewMap sideViewMap;             // the map the kept side views were drawn under
     ScreenSideViews screenSideViews; // the side views in screen pixels, under zoom
 };
 
@@ -149,10 +151,14 @@ void RetainedCanvas::FrameLost() noexcept {
 void RetainedCanvas::Invalidate() noexcept {
     RetainedFrame& r = *m_frame;
     r.fullNeeded = true;
-    r.damage = {};
+    r.damage.Clear();
     r.indexFailed = false;
     r.current.valid = false;
     r.previous.valid = false;
+    // The kept side views are compared with the next ones rather than
+    // followed by their spans.
+    if (r.sideViews)
+        r.sideViews->Forget();
 }
 
 void RetainedCanvas::EverythingChanged() {
@@ -245,6 +251,11 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
         views = MapSideViews(v.Map(), ComputeSideViews(v), r.screenSideViews);
         if (!r.sideViews)
             r.sideViews = std::make_unique<SideViewHistory>();
+        // The kept copy is in the screen pixels of the map it was drawn under.
+        if (!(v.Map() == r.sideViewMap)) {
+            r.sideViews->Forget();
+            r.sideViewMap = v.Map();
+        }
         if (partial && !r.sideViews->AddDamage(views, w, h, r.damage))
             partial = false;
     } else {
@@ -280,29 +291,33 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
             v.DrawScene(gl);
         }
         r.fullNeeded = false;
-        r.damage = {};
+        r.damage.Clear();
         ++r.fullFrames;
         return false;
     }
-    if (!r.damage.Empty())
-        DrawDamage(gl, w, h, dw, dh, sideViews, views);
+    if (!r.damage.Empty()) {
+        gl.Enable(kGlScissorTest);
+        for (const PixelBox& box : r.damage.Boxes())
+            DrawDamage(gl, box, w, h, dw, dh, sideViews, views);
+        gl.Flush();
+        gl.Disable(kGlScissorTest);
+    }
     if (sideViews)
         r.sideViews->Keep(views);
-    r.damage = {};
+    r.damage.Clear();
     ++r.partialFrames;
     return true;
 }
 
-void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool sideViews,
-                                const SideViewFrame& views) {
+void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, int dw, int dh,
+                                bool sideViews, const SideViewFrame& views) {
     RetainedFrame& r = *m_frame;
     const CQuorvView& v = m_view;
     const CurvePoint* pts = v.m_points.get();
     const CurvePoint* prev = v.m_prevPoints.get();
     const bool markers = v.m_bShowMarkers;
-    const DeviceDamage device = ToDevice(r.damage, w, h, dw, dh);
+    const DeviceDamage device = ToDevice(box, w, h, dw, dh);
     const PixelBox& d = device.query;
-    gl.Enable(kGlScissorTest);
     gl.Scissor(device.x, device.y, device.width, device.height);
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
     // The scene's list, each layer narrowed to the units that may reach the
@@ -311,7 +326,7 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
     SceneList& list = r.list;
     ListSceneLayers(v, sideViews ? &views : nullptr, list);
     if (sideViews)
-        ListSideViewsWithin(views, d, r.previewUnits, r.combUnits);
+        r.sideViews->ListWithin(views, d, w, h, r.previewUnits, r.combUnits);
     const int reach = markers ? kMarkerReach : kLineReach;
     // Under zoom the polygons' points are compared where the canvas shows them.
     const ViewMap& map = v.Map();
@@ -355,9 +370,10 @@ void RetainedCanvas::DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool si
     if (zoomed)
         MapListedUnits(v, list);
     const std::optional<CullViewport> cull = gl.CullingViewport();
+    // Only the scissor box is drawn: what lies outside it counts as covered.
+    const CullClip clip{device.x, device.y, static_cast<long long>(device.x) + device.width - 1,
+                        static_cast<long long>(device.y) + device.height - 1};
     if (cull)
-        r.culler.Run(list, *cull, r.parts);
+        r.culler.Run(list, *cull, r.parts, &clip);
     DrawSceneList(gl, list, cull ? &r.parts : nullptr);
-    gl.Flush();
-    gl.Disable(kGlScissorTest);
 }

@@ -12,6 +12,7 @@
 class CQuorvView;
 class GlApi;
 class RetainedFrame;
+struct PixelBox;
 struct SideViewFrame;
 
 // A host that keeps its frame buffer between paints (the canvas widget, the
@@ -59,9 +60,9 @@ class RetainedCanvas : public EditObserver {
     const std::vector<int>* UnitsNear(const CQuorvView& view, int x, int y, int reach) override;
 
   private:
-    // The scissored redraw of the damaged box, of canvas w x h on a
-    // dw x dh frame buffer.
-    void DrawDamage(GlApi& gl, int w, int h, int dw, int dh, bool sideViews,
+    // The scissored redraw of one damaged box, of canvas w x h on a
+    // dw x dh frame buffer, the scissor test enabled.
+    void DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, int dw, int dh, bool sideViews,
                     const SideViewFrame& views);
 
     CQuorvView& m_view;

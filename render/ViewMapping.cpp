@@ -3,10 +3,12 @@
 // zoom to fit.
 #include "render/ViewMapping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "editor/CQuorvView.h"
 #include "render/SceneList.h"
+#include "render/SideViewDamage.h"
 
 namespace {
 
@@ -53,6 +55,17 @@ void Narrow(LayerUnits& layer, std::vector<int>& shown, auto&& mayShow) {
     layer.count = static_cast<int>(shown.size());
 }
 
+void MapTeeth(const ViewMap& map, const CombTooth* in, int lo, int hi, CombTooth* out) noexcept {
+    for (int i = lo; i < hi; ++i) {
+        const CombTooth& s = in[i];
+        // An inflection's mark keeps its length in screen pixels, as the
+        // markers do.
+        out[i] = {
+            map.ScreenX(s.x), map.ScreenY(s.y), map.ScreenX(s.tipX), map.ScreenY(s.tipY), s.markX,
+            s.markY,          s.line,           s.inflection};
+    }
+}
+
 } // namespace
 
 SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
@@ -60,29 +73,33 @@ SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
     if (map.IsIdentity())
         return views;
     SideViewFrame out = views;
-    if (views.points != nullptr && views.count > 0) {
-        Reserve(buffers.points, static_cast<std::size_t>(views.count));
-        MapPoints(map, views.points, views.count, buffers.points.data());
+    const int points = views.points != nullptr ? std::max(views.count, 0) : 0;
+    const int teeth = views.teeth != nullptr ? std::max(views.teethCount, 0) : 0;
+    const SideViewChanges& c = views.changes;
+    const bool follows =
+        c.known && buffers.serial != 0 && c.serial == buffers.serial + 1 && map == buffers.map &&
+        points == buffers.pointCount && teeth == buffers.toothCount &&
+        SpansWithin(c.points, c.pointSpans, points) && SpansWithin(c.teeth, c.toothSpans, teeth);
+    Reserve(buffers.points, static_cast<std::size_t>(points));
+    Reserve(buffers.teeth, static_cast<std::size_t>(teeth));
+    if (follows) {
+        for (int s = 0; s < c.pointSpans; ++s)
+            MapPoints(map, views.points + c.points[s].lo, c.points[s].hi - c.points[s].lo,
+                      buffers.points.data() + c.points[s].lo);
+        for (int s = 0; s < c.toothSpans; ++s)
+            MapTeeth(map, views.teeth, c.teeth[s].lo, c.teeth[s].hi, buffers.teeth.data());
+    } else {
+        MapPoints(map, views.points, points, buffers.points.data());
+        MapTeeth(map, views.teeth, 0, teeth, buffers.teeth.data());
+    }
+    buffers.serial = c.serial;
+    buffers.map = map;
+    buffers.pointCount = points;
+    buffers.toothCount = teeth;
+    if (points > 0)
         out.points = buffers.points.data();
-    }
-    if (views.teeth != nullptr && views.teethCount > 0) {
-        Reserve(buffers.teeth, static_cast<std::size_t>(views.teethCount));
-        CombTooth* t = buffers.teeth.data();
-        for (int i = 0; i < views.teethCount; ++i) {
-            const CombTooth& s = views.teeth[i];
-            // An inflection's mark keeps its length in screen pixels, as the
-            // markers do.
-            t[i] = {map.ScreenX(s.x),
-                    map.ScreenY(s.y),
-                    map.ScreenX(s.tipX),
-                    map.ScreenY(s.tipY),
-                    s.markX,
-                    s.markY,
-                    s.line,
-                    s.inflection};
-        }
-        out.teeth = t;
-    }
+    if (teeth > 0)
+        out.teeth = buffers.teeth.data();
     return out;
 }
 

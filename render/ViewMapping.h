@@ -19,14 +19,20 @@ struct SceneList;
 // one pixel past its ends).
 inline constexpr double kOffCanvasMargin = 8.0;
 
-// Storage of the side views in screen pixels, kept from frame to frame.
+// Storage of the side views in screen pixels, kept from frame to frame, and
+// what they were mapped from.
 struct ScreenSideViews {
     std::vector<CurvePoint> points;
     std::vector<CombTooth> teeth;
+    long long serial = 0; // the computation mapped last (0: none)
+    ViewMap map;          // under this map
+    int pointCount = 0;
+    int toothCount = 0;
 };
 
 // The side views as `map` shows them, written to `buffers`; `views` itself
-// under the identity map.
+// under the identity map. A computation that names its changes against the
+// one mapped last, under the same map, has only its spans mapped again.
 SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
                            ScreenSideViews& buffers);
 

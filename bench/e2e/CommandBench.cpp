@@ -221,11 +221,15 @@ PixelPos LoadRetained(OffscreenCanvas& canvas, int scene, int n) {
 }
 
 // Drag steps of point `index`, pressed once at `start`, each one move by
-// (3, 2) pixels and back; the press is released, untimed, at the end.
-void DragSteps(benchmark::State& state, CQuorvView& view, PixelPos start, int index) {
+// (3, 2) pixels and back; the press is released, untimed, at the end. The
+// first move is made untimed too, as the window's latency tool does: the
+// first partial frame after a full one builds the tile indexes that later
+// frames only follow. Returns the moves made.
+long DragSteps(benchmark::State& state, CQuorvView& view, PixelPos start, int index) {
     const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
     view.OnLButtonDown(kMkLButton, ends[0]);
-    int at = 0;
+    view.OnMouseMove(kMkLButton, ends[1]);
+    int at = 1;
     for (auto _ : state) {
         at ^= 1;
         view.OnMouseMove(kMkLButton, ends[at]);
@@ -233,6 +237,7 @@ void DragSteps(benchmark::State& state, CQuorvView& view, PixelPos start, int in
     if (!view.m_bDragging || view.m_nDragIndex != index)
         state.SkipWithError("the press hit another point");
     view.m_bDragging = false;
+    return 1 + static_cast<long>(state.iterations());
 }
 
 // Mouse edits on the retained frame, as the canvas draws them, beside the
@@ -273,8 +278,7 @@ void BM_RetainedEdit(benchmark::State& state) {
             view.Repaint();
         expected += state.iterations();
     } else if (edit == 1) {
-        DragSteps(state, view, start, mid);
-        expected += state.iterations();
+        expected += DragSteps(state, view, start, mid);
     } else if (edit == 2) {
         const PixelPos last = ToPixel(view.m_points[n - 1]);
         for (auto _ : state) {
@@ -347,10 +351,10 @@ void BM_RetainedSideViews(benchmark::State& state) {
     if (edit == 0) {
         for (auto _ : state)
             view.Repaint();
+        expected += state.iterations();
     } else {
-        DragSteps(state, view, start, mid);
+        expected += DragSteps(state, view, start, mid);
     }
-    expected += state.iterations();
     canvas->retained = false;
     state.counters["partial"] = static_cast<double>(canvas->frame.PartialFrames() - partialBefore);
     state.counters["full"] = static_cast<double>(canvas->frame.FullFrames() - fullBefore);

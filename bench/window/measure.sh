@@ -7,11 +7,16 @@
 # The binaries take turns, scene by scene and round by round, so that they
 # meet the same load on a shared machine.
 #
-# Usage: measure.sh [-r ROUNDS] [-n REPEATS] [-s SIZES] [-S SCENES] [-o OUT] NAME=QUORV ...
+# Usage: measure.sh [-d] [-r ROUNDS] [-n REPEATS] [-s SIZES] [-S SCENES] [-V VIEWS] [-o OUT] NAME=QUORV ...
+#   -d       the drag alone (with VIEWS none too)
 #   ROUNDS   instances of each binary per scene and size (default 3)
 #   REPEATS  timed repetitions of each action per instance (default 10)
 #   SIZES    point counts, comma-separated (default 100000,1000000)
 #   SCENES   scenes, comma-separated (default walk,circle)
+#   VIEWS    side views, comma-separated (default none): none runs every
+#            action with the preview and the comb off; both turns on the
+#            "sp4" preview and the curvature comb through the View menu and
+#            times the drag alone, as the action drag+views
 #   OUT      folder for the samples and the logs (default latency-out)
 # Prints one line per binary, scene, size and action:
 #   RESULT NAME SCENE POINTS ACTION median MS min MS max MS n N
@@ -30,19 +35,23 @@ rounds=3
 repeats=10
 sizes=100000,1000000
 scenes=walk,circle
+views=none
+drag_only=0
 out=latency-out
-while getopts r:n:s:S:o: opt; do
+while getopts dr:n:s:S:V:o: opt; do
   case $opt in
+    d) drag_only=1 ;;
     r) rounds=$OPTARG ;;
     n) repeats=$OPTARG ;;
     s) sizes=$OPTARG ;;
     S) scenes=$OPTARG ;;
+    V) views=$OPTARG ;;
     o) out=$OPTARG ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { echo "usage: $0 [-r ROUNDS] [-n REPEATS] [-s SIZES] [-S SCENES] [-o OUT] NAME=QUORV ..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [-d] [-r ROUNDS] [-n REPEATS] [-s SIZES] [-S SCENES] [-V VIEWS] [-o OUT] NAME=QUORV ..." >&2; exit 2; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
@@ -98,14 +107,23 @@ run_instance() {
   done
   local action
   for action in "$@"; do
-    local args=()
+    local args=() shown=$action
+    if [ "$action" = drag+views ]; then
+      # sp4 (at the levels the settings hold: 4 in a fresh folder) and the
+      # comb, by the menu's mnemonics; the tool waits for the canvas to settle.
+      xdotool windowactivate --sync "$main" key --delay 200 alt+v p 4
+      sleep 0.5
+      xdotool windowactivate --sync "$main" key --delay 200 alt+v p c
+      sleep 0.5
+      action=drag
+    fi
     [ "$action" = drag ] && args=("$x" "$y")
     if ! "$latency" measure "$main" "$action" "$repeats" "${args[@]}" >"$out/latency.out" 2>>"$out/latency.log"; then
       echo "$name $scene $points $action failed:" >&2
       tail -3 "$out/latency.log" >&2
       exit 1
     fi
-    sed -n "s/^sample /$name $scene $points $action /p" "$out/latency.out" >>"$out/samples"
+    sed -n "s/^sample /$name $scene $points $shown /p" "$out/latency.out" >>"$out/samples"
   done
   wmctrl -i -c "$main"
   for _ in $(seq 300); do
@@ -121,6 +139,7 @@ run_instance() {
 : >"$out/latency.log"
 IFS=, read -r -a size_list <<<"$sizes"
 IFS=, read -r -a scene_list <<<"$scenes"
+IFS=, read -r -a view_list <<<"$views"
 for scene in "${scene_list[@]}"; do
   for points in "${size_list[@]}"; do
     # The reverse step is followed by an sp3 step that brings the size back;
@@ -136,8 +155,22 @@ for scene in "${scene_list[@]}"; do
         name=${binary%%=*}
         bin=${binary#*=}
         echo "round $round: $name $scene $points" >&2
-        run_instance "$name" "$bin" "$scene" "$points" "$work/$scene-$points.qpts" "$x" "$y" drag grid
-        run_instance "$name" "$bin" "$scene" "$rpoints" "$work/$scene-r$rpoints.qpts" "$rx" "$ry" reverse sp4
+        for side in "${view_list[@]}"; do
+          case $side in
+            none)
+              if [ "$drag_only" = 1 ]; then
+                run_instance "$name" "$bin" "$scene" "$points" "$work/$scene-$points.qpts" "$x" "$y" drag
+              else
+                run_instance "$name" "$bin" "$scene" "$points" "$work/$scene-$points.qpts" "$x" "$y" drag grid
+                run_instance "$name" "$bin" "$scene" "$rpoints" "$work/$scene-r$rpoints.qpts" "$rx" "$ry" reverse sp4
+              fi
+              ;;
+            both)
+              run_instance "$name" "$bin" "$scene" "$points" "$work/$scene-$points.qpts" "$x" "$y" drag+views
+              ;;
+            *) echo "unknown views: $side" >&2; exit 2 ;;
+          esac
+        done
       done
     done
   done

@@ -124,4 +124,40 @@ TEST_F(CoverCullerTest, EveryLayerIsCulledBackToFront) {
     EXPECT_EQ(parts.parts[1].back(), kPartSegment | kPartDot);
 }
 
+// Under a clip (a scissor box) only its pixels count: a previous polygon's
+// segment whose pixels beyond the current polygon's dots lie outside the
+// clip is left out with its dot; without the clip, or with a clip that
+// takes in those pixels, both are drawn.
+TEST_F(CoverCullerTest, AClipLeavesOutWhatLightsOnlyOutsideIt) {
+    view.m_bShowGrid = false;
+    view.m_bShowMarkers = false;
+    std::vector<CurvePoint> block;
+    for (int k = 0; k <= 40; ++k)
+        block.push_back(Pt(10.5 + k, 20.5));
+    SetPoints(block);
+    SetPrevious({Pt(14, 20.5), Pt(90, 20.5)});
+    view.m_bShowPrevious = true;
+    view.m_halfWidth = 50.0f;
+    view.m_halfHeight = 20.0f;
+    ListWholeScene(view, nullptr, list);
+    ASSERT_EQ(list.layers.size(), 2u);
+    struct Case {
+        const char* name;
+        bool clipped;
+        CullClip clip;
+        int previous;
+    };
+    const Case cases[] = {
+        {"no clip", false, {}, G | D},
+        {"left of the block's end", true, {0, 0, 45, 39}, 0},
+        {"past the block's end", true, {0, 0, 60, 39}, G},
+        {"around the dot", true, {85, 0, 95, 39}, G | D},
+    };
+    for (const Case& c : cases) {
+        culler.Run(list, CullViewport{0, 0, 100, 40}, parts, c.clipped ? &c.clip : nullptr);
+        ASSERT_EQ(parts.parts[0].size(), 1u) << c.name;
+        EXPECT_EQ(parts.parts[0][0], c.previous) << c.name;
+    }
+}
+
 } // namespace

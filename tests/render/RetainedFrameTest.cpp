@@ -340,7 +340,7 @@ TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     EXPECT_EQ(canvas.FullFrames(), 2);
 }
 
-// The columns a partial frame's scissor box spans, and how many vertices it
+// The columns a partial frame's scissor boxes span, and how many vertices it
 // drew in the preview's colour; -1 columns when the frame was not partial.
 struct PartialDraw {
     int x0 = -1, x1 = -1;
@@ -352,9 +352,9 @@ PartialDraw Inspect(const RecordingGl& gl) {
     PartialDraw d;
     float colour[3] = {0, 0, 0};
     for (const GlCall& call : gl.calls) {
-        if (call.op == GlCall::Op::Scissor && d.x0 < 0) {
-            d.x0 = call.i[0];
-            d.x1 = call.i[0] + call.i[2] - 1;
+        if (call.op == GlCall::Op::Scissor) {
+            d.x0 = d.x0 < 0 ? call.i[0] : std::min(d.x0, call.i[0]);
+            d.x1 = std::max(d.x1, call.i[0] + call.i[2] - 1);
         } else if (call.op == GlCall::Op::Color3f) {
             std::copy(call.f, call.f + 3, colour);
             d.comb = d.comb ||
