@@ -36,6 +36,9 @@ class PixelSet {
         std::fill(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(words), 0);
         m_bits = store.data();
     }
+    // The first column and row of the tiles.
+    long long X0() const { return m_x0; }
+    long long Y0() const { return m_y0; }
     bool Tracked(long long x, long long y) const {
         // One unsigned comparison an axis (the pixels are far from the
         // limits of long long).
@@ -81,8 +84,11 @@ class PixelSet {
                 const long long c0 = std::max(x0 - tx * 8, 0LL), c1 = std::min(x1 - tx * 8, 7LL);
                 const std::uint64_t cols =
                     ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+                const std::uint64_t word = m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)];
+                if (word == ~std::uint64_t{0})
+                    continue;
                 const std::uint64_t mask = rows * cols;
-                if ((m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)] & mask) != mask)
+                if ((word & mask) != mask)
                     return false;
             }
         }
@@ -251,8 +257,11 @@ class Pass {
         const auto across = [&](long long k) {
             return va + slope * (static_cast<double>(k) + 0.5 - ua);
         };
-        for (long long g = k0; g <= k1; g += 8) {
-            const long long g1 = std::min(g + 7, k1);
+        // The groups of columns (rows) of a long line on the tiles' columns
+        // (rows), so that each group's box lies on one column (row) of tiles.
+        const long long origin = k1 - k0 >= 16 ? (xMajor ? m_cover.X0() : m_cover.Y0()) : k0;
+        for (long long g = k0, g1 = 0; g <= k1; g = g1 + 1) {
+            g1 = std::min(g + 7 - ((g - origin) & 7), k1);
             const double v0 = across(g), v1 = across(g1);
             const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - slack), vLo);
             const long long r1 = std::min(Floor(std::max(v0, v1) + slack), vHi);
@@ -411,6 +420,46 @@ class Pass {
         return m_cover.Test(px, py);
     }
 
+    // For units of a polyline drawn as the segment into a point and a dot
+    // on it: how many units from unit `hi` down (to unit `lowest` at most)
+    // have their point and the point before it inside one covered pixel,
+    // away from its edges as ExtentInOnePixel finds it; their extent then
+    // lies in that pixel, so they are covered. 0 when the point of unit
+    // `hi` is not inside a covered pixel. Dense polygons have tens of points
+    // to a pixel: each point is compared once with the pixel's edges.
+    int CoveredStretch(const CurvePoint* p, int hi, int lowest, double ax, double ay,
+                       double canvasH) const {
+        constexpr double kFar = 1e7;
+        constexpr double kHair = 1.0 / 1024;
+        constexpr double r = kSlack + kHair;
+        const CurvePoint& top = p[hi];
+        if (!(top.x > -kFar && top.x < kFar && top.y > -kFar && top.y < kFar))
+            return 0;
+        const double ox = m_f.ox, oy = m_f.oy;
+        const double tx = top.x * ax + ox, ty = (canvasH - top.y) * ay + oy;
+        const long long px = Floor(tx - r), py = Floor(ty - r);
+        const double x0 = static_cast<double>(px), x1 = x0 + 1.0;
+        const double y0 = static_cast<double>(py), y1 = y0 + 1.0;
+        // False for NaN.
+        const auto inside = [&](const CurvePoint& q) {
+            const double qx = q.x * ax + ox, qy = (canvasH - q.y) * ay + oy;
+            return qx - r >= x0 && qx + r < x1 && qy - r >= y0 && qy + r < y1;
+        };
+        if (!(tx + r < x1 && ty + r < y1))
+            return 0;
+        // Most often the point before is in another pixel: that is found
+        // before the pixel is looked up.
+        int j = hi;
+        if (j >= 1 && !inside(p[j - 1]))
+            return 0;
+        if (!m_cover.Test(px, py))
+            return 0;
+        for (; j >= lowest; --j)
+            if (j >= 1 && !inside(p[j - 1]))
+                break;
+        return hi - j;
+    }
+
   private:
     void Add(long long x, long long y) {
         if (m_cover.Set(x, y))
@@ -428,6 +477,10 @@ class Pass {
 constexpr int kRun = 32;
 constexpr int kMaxRun = 1024;
 constexpr int kMinRun = 4;
+// Units looked at one by one where a stretch of covered pixels of at least
+// kDenseStretch units ends.
+constexpr int kAfterStretch = 8;
+constexpr int kDenseStretch = 4;
 constexpr double kLineReach = 1.5 + 2 * kSlack;
 
 // The length of the next run to test, from the back of a layer: doubled
@@ -728,19 +781,44 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 return true;
             };
             RunLength run(kRun);
+            // Dots and lines of consecutive units are first passed over a
+            // covered pixel at a time; where such a stretch ends (the polygon
+            // crosses a pixel edge, or comes to a pixel not covered yet), the
+            // next few units are looked at one by one before runs are tried.
+            const bool stretches = !markers && layer.units == nullptr;
+            int oneByOne = 0;
+            int tried = size; // the unit a stretch was last looked for at
             for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - run.Get() + 1);
-                bool narrow = true;
-                if (k - lo + 1 == run.Get() &&
-                    RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
-                    (!markers || circlesLater(lo, k))) {
-                    std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
-                    k = lo - 1;
-                    run.Covered();
-                    continue;
+                if (stretches && k != tried) {
+                    tried = k;
+                    const int n = pass.CoveredStretch(pts, layer.first + k, layer.first, ax, ay,
+                                                      geometry.canvasH);
+                    if (n > 0) {
+                        std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1,
+                                  std::uint8_t{0});
+                        k -= n;
+                        if (n >= kDenseStretch)
+                            oneByOne = kAfterStretch;
+                        continue;
+                    }
                 }
-                if ((narrow || run.Get() > kRun) && run.Shrink())
-                    continue;
+                int lo = k;
+                if (oneByOne > 0) {
+                    --oneByOne;
+                } else {
+                    lo = std::max(0, k - run.Get() + 1);
+                    bool narrow = true;
+                    if (k - lo + 1 == run.Get() &&
+                        RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
+                        (!markers || circlesLater(lo, k))) {
+                        std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+                        k = lo - 1;
+                        run.Covered();
+                        continue;
+                    }
+                    if ((narrow || run.Get() > kRun) && run.Shrink())
+                        continue;
+                }
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const CurvePoint p = pts[i];
