@@ -316,8 +316,11 @@ class Pass {
             if (f < slack || f > 1.0 - slack)
                 continue;
             const double vc = static_cast<double>(j) + 0.5;
-            if (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + slack ||
-                std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + slack)
+            // Only the first and the last column lie within half a pixel of
+            // an end along the line (uc >= ua + slack, and the next is a
+            // pixel further), where an end may be inside the diamond.
+            if ((k == k0 || k == k1) && (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + slack ||
+                                         std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + slack))
                 continue;
             if (xMajor)
                 pixel(k, j);
@@ -787,20 +790,25 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             // next few units are looked at one by one before runs are tried.
             const bool stretches = !markers && layer.units == nullptr;
             int oneByOne = 0;
-            int tried = size; // the unit a stretch was last looked for at
+            // Where none is found, the next is looked for kAfterStretch units
+            // on, so that a polygon of longer segments pays little for it.
+            int next = size - 1; // the next unit to look for a stretch at
             for (int k = size - 1; k >= 0;) {
-                if (stretches && k != tried) {
-                    tried = k;
+                if (stretches && (k <= next || oneByOne > 0)) {
+                    next = k - 1;
                     const int n = pass.CoveredStretch(pts, layer.first + k, layer.first, ax, ay,
                                                       geometry.canvasH);
                     if (n > 0) {
                         std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1,
                                   std::uint8_t{0});
                         k -= n;
+                        next = k;
                         if (n >= kDenseStretch)
                             oneByOne = kAfterStretch;
                         continue;
                     }
+                    if (oneByOne == 0)
+                        next = k - kAfterStretch;
                 }
                 int lo = k;
                 if (oneByOne > 0) {
