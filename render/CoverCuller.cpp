@@ -218,10 +218,13 @@ class Pass {
         // pixel's diamond: it lights that pixel or nothing. (A rasteriser that
         // takes an end's pixel by the diamond test at the end lights the end's
         // own pixel there.) Dense polygons are mostly made of such lines.
-        const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
-        if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
-            py == Floor(a.y + kSlack) && py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
-            return m_cover.Test(px, py);
+        if (std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0) {
+            const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
+            if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) &&
+                px == Floor(b.x + kSlack) && py == Floor(a.y + kSlack) &&
+                py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
+                return m_cover.Test(px, py);
+        }
         return ForPossible(
             a, b, kSlack, [this](const Box& box) { return BoxCovered(box); },
             [this](long long x, long long y) { return m_cover.Test(x, y); });
@@ -784,6 +787,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 return true;
             };
             RunLength run(kRun);
+            int floatsOf = -1; // the point whose vertex is floatX, floatY
+            float floatX = 0, floatY = 0;
             // Dots and lines of consecutive units are first passed over a
             // covered pixel at a time; where such a stretch ends (the polygon
             // crosses a pixel edge, or comes to a pixel not covered yet), the
@@ -840,8 +845,11 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                         parts[static_cast<std::size_t>(k)] = 0;
                         continue;
                     }
-                    const float px = m.X(p.x);
-                    const float py = m.Y(p.y);
+                    // The point's vertex, found already as the point before
+                    // the unit just looked at when the units are consecutive.
+                    const bool known = i == floatsOf;
+                    const float px = known ? floatX : m.X(p.x);
+                    const float py = known ? floatY : m.Y(p.y);
                     std::uint8_t keep = 0;
                     if (again) {
                         // Only the segment into the point is left to test.
@@ -874,7 +882,10 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                     }
                     if (i >= 1) {
                         const CurvePoint q = pts[i - 1];
-                        if (!pass.Line(pass.W(m.X(q.x), m.Y(q.y)), pass.W(px, py)))
+                        floatsOf = i - 1;
+                        floatX = m.X(q.x);
+                        floatY = m.Y(q.y);
+                        if (!pass.Line(pass.W(floatX, floatY), pass.W(px, py)))
                             keep |= kPartSegment;
                     }
                     parts[static_cast<std::size_t>(k)] = keep;
