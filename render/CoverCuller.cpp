@@ -591,6 +591,38 @@ PixelPos CentrePixel(CurvePoint p) {
     return {t(p.x), t(p.y)};
 }
 
+// For units of a polyline with markers: how many units from unit `hi` down
+// (to unit `lowest` at most) have their point and the point before it in
+// the canvas pixel of unit hi's point, at or right of and below the origin
+// (where that pixel is their circles' centre pixel), when that pixel has a
+// circle later and the pixel's box widened by `reach` is covered. That is
+// the run rule for those units (RunCovered, circlesLater), from a box that
+// holds their extent. 0 when there are none. Kept out of the pass's loop,
+// which the compiler then keeps as it was.
+[[gnu::noinline]] int CoveredCell(Pass& pass, const PixelSet& centres, const CurvePoint* p, int hi,
+                                  int lowest, double reach, const RunGeometry& g) {
+    const CurvePoint& top = p[hi];
+    if (!(top.x >= 0.0 && top.y >= 0.0 && top.x < 1e7 && top.y < 1e7))
+        return 0;
+    const auto x0 = static_cast<double>(Floor(top.x));
+    const auto y0 = static_cast<double>(Floor(top.y));
+    const double x1 = x0 + 1.0, y1 = y0 + 1.0;
+    const auto inside = [&](const CurvePoint& q) {
+        return q.x >= x0 && q.x < x1 && q.y >= y0 && q.y < y1;
+    };
+    int j = hi;
+    if (j >= 1 && !inside(p[j - 1]))
+        return 0;
+    const PixelPos c = CentrePixel(top);
+    if (!centres.Test(c.x, c.y) ||
+        !pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach))
+        return 0;
+    for (; j >= lowest; --j)
+        if (j >= 1 && !inside(p[j - 1]))
+            break;
+    return hi - j;
+}
+
 // What is left of circle segments: bit k for segment k.
 constexpr std::uint32_t kWholeCircle = (1u << kCircleSegments) - 1;
 
@@ -789,11 +821,12 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             RunLength run(kRun);
             int floatsOf = -1; // the point whose vertex is floatX, floatY
             float floatX = 0, floatY = 0;
-            // Dots and lines of consecutive units are first passed over a
-            // covered pixel at a time; where such a stretch ends (the polygon
+            // Consecutive units are first passed over a pixel at a time
+            // where they are covered (CoveredStretch without markers,
+            // CoveredCell with them); where such a stretch ends (the polygon
             // crosses a pixel edge, or comes to a pixel not covered yet), the
             // next few units are looked at one by one before runs are tried.
-            const bool stretches = !markers && layer.units == nullptr;
+            const bool stretches = layer.units == nullptr;
             int oneByOne = 0;
             // Where none is found, the next is looked for kAfterStretch units
             // on, so that a polygon of longer segments pays little for it.
@@ -801,8 +834,10 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             for (int k = size - 1; k >= 0;) {
                 if (stretches && (k <= next || oneByOne > 0)) {
                     next = k - 1;
-                    const int n = pass.CoveredStretch(pts, layer.first + k, layer.first, ax, ay,
-                                                      geometry.canvasH);
+                    const int n = markers ? CoveredCell(pass, centres, pts, layer.first + k,
+                                                        layer.first, reach, geometry)
+                                          : pass.CoveredStretch(pts, layer.first + k, layer.first,
+                                                                ax, ay, geometry.canvasH);
                     if (n > 0) {
                         std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1,
                                   std::uint8_t{0});
