@@ -36,6 +36,9 @@ class PixelSet {
         std::fill(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(words), 0);
         m_bits = store.data();
     }
+    // The first column and row of the tiles.
+    long long X0() const { return m_x0; }
+    long long Y0() const { return m_y0; }
     bool Tracked(long long x, long long y) const {
         // One unsigned comparison an axis (the pixels are far from the
         // limits of long long).
@@ -116,8 +119,11 @@ class PixelSet {
                 const long long c0 = std::max(x0 - tx * 8, 0LL), c1 = std::min(x1 - tx * 8, 7LL);
                 const std::uint64_t cols =
                     ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+                const std::uint64_t word = m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)];
+                if (word == ~std::uint64_t{0})
+                    continue;
                 const std::uint64_t mask = rows * cols;
-                if ((m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)] & mask) != mask)
+                if ((word & mask) != mask)
                     return false;
             }
         }
@@ -251,10 +257,13 @@ class Pass {
         // pixel's diamond: it lights that pixel or nothing. (A rasteriser that
         // takes an end's pixel by the diamond test at the end lights the end's
         // own pixel there.) Dense polygons are mostly made of such lines.
-        const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
-        if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
-            py == Floor(a.y + kSlack) && py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
-            return m_cover.Test(px, py);
+        if (std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0) {
+            const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
+            if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) &&
+                px == Floor(b.x + kSlack) && py == Floor(a.y + kSlack) &&
+                py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
+                return m_cover.Test(px, py);
+        }
         return ForPossible<true>(
             a, b, kSlack, [this](const Box& box) { return BoxCovered(box); },
             [this](long long x, long long y) { return m_cover.Test(x, y); });
@@ -292,8 +301,11 @@ class Pass {
         const auto across = [&](long long k) {
             return va + slope * (static_cast<double>(k) + 0.5 - ua);
         };
-        for (long long g = k0; g <= k1; g += 8) {
-            const long long g1 = std::min(g + 7, k1);
+        // The groups of columns (rows) of a long line on the tiles' columns
+        // (rows), so that each group's box lies on one column (row) of tiles.
+        const long long origin = k1 - k0 >= 16 ? (xMajor ? m_cover.X0() : m_cover.Y0()) : k0;
+        for (long long g = k0, g1 = 0; g <= k1; g = g1 + 1) {
+            g1 = std::min(g + 7 - ((g - origin) & 7), k1);
             const double v0 = across(g), v1 = across(g1);
             const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - slack), vLo);
             const long long r1 = std::min(Floor(std::max(v0, v1) + slack), vHi);
@@ -358,8 +370,11 @@ class Pass {
             if (f < slack || f > 1.0 - slack)
                 continue;
             const double vc = static_cast<double>(j) + 0.5;
-            if (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + slack ||
-                std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + slack)
+            // Only the first and the last column lie within half a pixel of
+            // an end along the line (uc >= ua + slack, and the next is a
+            // pixel further), where an end may be inside the diamond.
+            if ((k == k0 || k == k1) && (std::abs(ua - uc) + std::abs(va - vc) < 0.5 + slack ||
+                                         std::abs(ub - uc) + std::abs(vb - vc) < 0.5 + slack))
                 continue;
             if (xMajor)
                 pixel(k, j);
@@ -471,6 +486,46 @@ class Pass {
         return m_cover.Test(px, py);
     }
 
+    // For units of a polyline drawn as the segment into a point and a dot
+    // on it: how many units from unit `hi` down (to unit `lowest` at most)
+    // have their point and the point before it inside one covered pixel,
+    // away from its edges as ExtentInOnePixel finds it; their extent then
+    // lies in that pixel, so they are covered. 0 when the point of unit
+    // `hi` is not inside a covered pixel. Dense polygons have tens of points
+    // to a pixel: each point is compared once with the pixel's edges.
+    int CoveredStretch(const CurvePoint* p, int hi, int lowest, double ax, double ay,
+                       double canvasH) const {
+        constexpr double kFar = 1e7;
+        constexpr double kHair = 1.0 / 1024;
+        constexpr double r = kSlack + kHair;
+        const CurvePoint& top = p[hi];
+        if (!(top.x > -kFar && top.x < kFar && top.y > -kFar && top.y < kFar))
+            return 0;
+        const double ox = m_f.ox, oy = m_f.oy;
+        const double tx = top.x * ax + ox, ty = (canvasH - top.y) * ay + oy;
+        const long long px = Floor(tx - r), py = Floor(ty - r);
+        const double x0 = static_cast<double>(px), x1 = x0 + 1.0;
+        const double y0 = static_cast<double>(py), y1 = y0 + 1.0;
+        // False for NaN.
+        const auto inside = [&](const CurvePoint& q) {
+            const double qx = q.x * ax + ox, qy = (canvasH - q.y) * ay + oy;
+            return qx - r >= x0 && qx + r < x1 && qy - r >= y0 && qy + r < y1;
+        };
+        if (!(tx + r < x1 && ty + r < y1))
+            return 0;
+        // Most often the point before is in another pixel: that is found
+        // before the pixel is looked up.
+        int j = hi;
+        if (j >= 1 && !inside(p[j - 1]))
+            return 0;
+        if (!m_cover.Test(px, py))
+            return 0;
+        for (; j >= lowest; --j)
+            if (j >= 1 && !inside(p[j - 1]))
+                break;
+        return hi - j;
+    }
+
   private:
     void Add(long long x, long long y) {
         if (m_cover.Set(x, y))
@@ -488,6 +543,10 @@ class Pass {
 constexpr int kRun = 32;
 constexpr int kMaxRun = 1024;
 constexpr int kMinRun = 4;
+// Units looked at one by one where a stretch of covered pixels of at least
+// kDenseStretch units ends.
+constexpr int kAfterStretch = 8;
+constexpr int kDenseStretch = 4;
 constexpr double kLineReach = 1.5 + 2 * kSlack;
 
 // The length of the next run to test, from the back of a layer: doubled
@@ -590,6 +649,38 @@ PixelPos CentrePixel(CurvePoint p) {
         return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : TruncToInt(v);
     };
     return {t(p.x), t(p.y)};
+}
+
+// For units of a polyline with markers: how many units from unit `hi` down
+// (to unit `lowest` at most) have their point and the point before it in
+// the canvas pixel of unit hi's point, at or right of and below the origin
+// (where that pixel is their circles' centre pixel), when that pixel has a
+// circle later and the pixel's box widened by `reach` is covered. That is
+// the run rule for those units (RunCovered, circlesLater), from a box that
+// holds their extent. 0 when there are none. Kept out of the pass's loop,
+// which the compiler then keeps as it was.
+[[gnu::noinline]] int CoveredCell(Pass& pass, const PixelSet& centres, const CurvePoint* p, int hi,
+                                  int lowest, double reach, const RunGeometry& g) {
+    const CurvePoint& top = p[hi];
+    if (!(top.x >= 0.0 && top.y >= 0.0 && top.x < 1e7 && top.y < 1e7))
+        return 0;
+    const auto x0 = static_cast<double>(Floor(top.x));
+    const auto y0 = static_cast<double>(Floor(top.y));
+    const double x1 = x0 + 1.0, y1 = y0 + 1.0;
+    const auto inside = [&](const CurvePoint& q) {
+        return q.x >= x0 && q.x < x1 && q.y >= y0 && q.y < y1;
+    };
+    int j = hi;
+    if (j >= 1 && !inside(p[j - 1]))
+        return 0;
+    const PixelPos c = CentrePixel(top);
+    if (!centres.Test(c.x, c.y) ||
+        !pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach))
+        return 0;
+    for (; j >= lowest; --j)
+        if (j >= 1 && !inside(p[j - 1]))
+            break;
+    return hi - j;
 }
 
 // What is left of circle segments: bit k for segment k.
@@ -799,19 +890,54 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 return true;
             };
             RunLength run(kRun);
+            int floatsOf = -1; // the point whose vertex is floatX, floatY
+            float floatX = 0, floatY = 0;
+            // Consecutive units are first passed over a pixel at a time
+            // where they are covered (CoveredStretch without markers,
+            // CoveredCell with them); where such a stretch ends (the polygon
+            // crosses a pixel edge, or comes to a pixel not covered yet), the
+            // next few units are looked at one by one before runs are tried.
+            const bool stretches = layer.units == nullptr;
+            int oneByOne = 0;
+            // Where none is found, the next is looked for kAfterStretch units
+            // on, so that a polygon of longer segments pays little for it.
+            int next = size - 1; // the next unit to look for a stretch at
             for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - run.Get() + 1);
-                bool narrow = true;
-                if (k - lo + 1 == run.Get() &&
-                    RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
-                    (!markers || circlesLater(lo, k))) {
-                    std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
-                    k = lo - 1;
-                    run.Covered();
-                    continue;
+                if (stretches && (k <= next || oneByOne > 0)) {
+                    next = k - 1;
+                    const int n = markers ? CoveredCell(pass, centres, pts, layer.first + k,
+                                                        layer.first, reach, geometry)
+                                          : pass.CoveredStretch(pts, layer.first + k, layer.first,
+                                                                ax, ay, geometry.canvasH);
+                    if (n > 0) {
+                        std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1,
+                                  std::uint8_t{0});
+                        k -= n;
+                        next = k;
+                        if (n >= kDenseStretch)
+                            oneByOne = kAfterStretch;
+                        continue;
+                    }
+                    if (oneByOne == 0)
+                        next = k - kAfterStretch;
                 }
-                if ((narrow || run.Get() > kRun) && run.Shrink())
-                    continue;
+                int lo = k;
+                if (oneByOne > 0) {
+                    --oneByOne;
+                } else {
+                    lo = std::max(0, k - run.Get() + 1);
+                    bool narrow = true;
+                    if (k - lo + 1 == run.Get() &&
+                        RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
+                        (!markers || circlesLater(lo, k))) {
+                        std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+                        k = lo - 1;
+                        run.Covered();
+                        continue;
+                    }
+                    if ((narrow || run.Get() > kRun) && run.Shrink())
+                        continue;
+                }
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
                     const CurvePoint p = pts[i];
@@ -825,8 +951,11 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                         parts[static_cast<std::size_t>(k)] = 0;
                         continue;
                     }
-                    const float px = m.X(p.x);
-                    const float py = m.Y(p.y);
+                    // The point's vertex, found already as the point before
+                    // the unit just looked at when the units are consecutive.
+                    const bool known = i == floatsOf;
+                    const float px = known ? floatX : m.X(p.x);
+                    const float py = known ? floatY : m.Y(p.y);
                     std::uint8_t keep = 0;
                     if (again) {
                         // Only the segment into the point is left to test.
@@ -859,7 +988,10 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                     }
                     if (i >= 1) {
                         const CurvePoint q = pts[i - 1];
-                        if (!pass.Line(pass.W(m.X(q.x), m.Y(q.y)), pass.W(px, py)))
+                        floatsOf = i - 1;
+                        floatX = m.X(q.x);
+                        floatY = m.Y(q.y);
+                        if (!pass.Line(pass.W(floatX, floatY), pass.W(px, py)))
                             keep |= kPartSegment;
                     }
                     parts[static_cast<std::size_t>(k)] = keep;

@@ -191,8 +191,10 @@ Contexts& Gl() {
 
 // Backends and FarBackends are check A, on scenes within the canvas and
 // on walks with points far off it; Retained is check B; the zoomed checks
-// are A and B under a random zoom and pan.
-enum class Check { Backends, FarBackends, Retained, ZoomedBackends, ZoomedRetained };
+// are A and B under a random zoom and pan; DenseBackends is check A on
+// walks with steps far below a pixel and on dense circles, mostly without
+// markers, where tens of dots and segments share each pixel.
+enum class Check { Backends, FarBackends, Retained, ZoomedBackends, ZoomedRetained, DenseBackends };
 
 bool IsRetained(Check c) {
     return c == Check::Retained || c == Check::ZoomedRetained;
@@ -210,6 +212,8 @@ SeedRange Seeds(Check check) {
         return soak ? SeedRange{1001, 2000 / divisor} : SeedRange{1, 400 / divisor};
     case Check::ZoomedRetained:
         return soak ? SeedRange{1001, 200 / divisor} : SeedRange{1, 20 / divisor};
+    case Check::DenseBackends:
+        return soak ? SeedRange{1001, 1000 / divisor} : SeedRange{1, 100 / divisor};
     case Check::Retained:
         break;
     }
@@ -348,6 +352,12 @@ Scene MakeScene(std::uint32_t seed, Check check) {
         s.ay = u(rng);
         s.wholePan = pct(rng) < 50;
     }
+    if (check == Check::DenseBackends) {
+        s.kind = pct(rng) < 60 ? Kind::Walk : Kind::Circle;
+        s.step =
+            std::exp(std::uniform_real_distribution<double>(std::log(0.002), std::log(0.8))(rng));
+        s.markers = pct(rng) < 15;
+    }
     return s;
 }
 
@@ -381,8 +391,8 @@ const char* SchemeName(int scheme) {
 // refinement steps left.
 std::string Describe(const Scene& s, const CQuorvView& view) {
     std::ostringstream os;
-    const char* checks[] = {"backends", "far backends", "retained", "zoomed backends",
-                            "zoomed retained"};
+    const char* checks[] = {"backends",        "far backends",    "retained",
+                            "zoomed backends", "zoomed retained", "dense backends"};
     os << checks[static_cast<int>(s.check)] << " seed " << s.seed << ": ";
     switch (s.kind) {
     case Kind::Walk:
@@ -644,9 +654,10 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
         (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
         "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
         " render_diff_tests --gtest_filter='*" +
-        (check == Check::Backends      ? "RandomScenes"
-         : check == Check::FarBackends ? "FarScenes"
-                                       : "ZoomedScenes") +
+        (check == Check::Backends        ? "RandomScenes"
+         : check == Check::FarBackends   ? "FarScenes"
+         : check == Check::DenseBackends ? "DenseScenes"
+                                         : "ZoomedScenes") +
         "*'";
     return out;
 }
@@ -819,6 +830,10 @@ TEST(SceneDifferential, RetainedMatchesFreshPaintOnRandomEditSequences) {
 // Walks with points near the int limits and near +-1e15.
 TEST(SceneDifferential, BatchedMatchesImmediateOnFarScenes) {
     RunSeeds(Check::FarBackends);
+}
+
+TEST(SceneDifferential, BatchedMatchesImmediateOnDenseScenes) {
+    RunSeeds(Check::DenseBackends);
 }
 
 TEST(SceneDifferential, BatchedMatchesImmediateOnZoomedScenes) {
