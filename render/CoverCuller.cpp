@@ -10,10 +10,14 @@
 
 namespace {
 
-// Pixels of uncertainty of a vertex's window position: far more than the
-// sub-pixel snapping of the rasterisers (1/256 pixel or finer) and the float
-// rounding of the viewport transform.
-constexpr double kSlack = 1.0 / 64;
+// Pixels of uncertainty of a vertex's window position: twice the largest
+// error of snapping to the rasterisers' sub-pixel grid (1/256 pixel or finer,
+// even when it truncates), with room left for the float rounding of the
+// viewport transform (a few millionths of a pixel on any canvas). Every
+// pixel edge is a band of twice this width where a vertex counts as on
+// either side, so a dense polygon leaves in fewer primitives the narrower
+// it is.
+constexpr double kSlack = 1.0 / 128;
 
 // Pixels tracked around the viewport. Pixels next to it are never certain,
 // so whatever may reach them is drawn.

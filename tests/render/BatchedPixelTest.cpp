@@ -579,7 +579,7 @@ TEST_F(BatchedPixelTest, LinesLightOnePixelAcrossInEachColumn) {
     // not close to 45 degrees. That holds only if GL does.
     ASSERT_NE(s_gl, nullptr) << s_error;
     const int w = 96, h = 72;
-    const double m = 1.0 / 64;
+    const double m = 1.0 / 128; // the culling pass's slack
     std::mt19937 rng(23);
     std::uniform_real_distribution<double> pos(4.0, 68.0), len(-40.0, 40.0), u(0.0, 1.0);
     int outside = 0, missing = 0, certain = 0, lit = 0;
