@@ -77,6 +77,20 @@ void CompareEnds(const T* a, int na, const T* b, int nb, int& prefix, int& suffi
     suffix = s;
 }
 
+// Of two arrays of n elements, the lines of every element of lo .. hi-1
+// that differs, and of the element after it, in both.
+template <class T>
+void AddDiffering(const T* a, const T* b, int n, int lo, int hi, const Damage& d) {
+    for (int i = lo; i < hi; ++i) {
+        if (Same(a[i], b[i]))
+            continue;
+        d.Lines(a, n, i);
+        d.Lines(a, n, i + 1);
+        d.Lines(b, n, i);
+        d.Lines(b, n, i + 1);
+    }
+}
+
 // The lines of a (as kept) and b (as now) that are not the same in both. Of
 // equal counts, an element that differs changes its own lines and the next
 // element's; otherwise every element between the common ends does, and the
@@ -84,14 +98,7 @@ void CompareEnds(const T* a, int na, const T* b, int nb, int& prefix, int& suffi
 template <class T>
 void AddChanged(const T* a, int na, const T* b, int nb, int prefix, int suffix, const Damage& d) {
     if (na == nb) {
-        for (int i = prefix; i < na - suffix; ++i) {
-            if (Same(a[i], b[i]))
-                continue;
-            d.Lines(a, na, i);
-            d.Lines(a, na, i + 1);
-            d.Lines(b, nb, i);
-            d.Lines(b, nb, i + 1);
-        }
+        AddDiffering(a, b, na, prefix, na - suffix, d);
         return;
     }
     for (int k = prefix; k <= na - suffix; ++k)
@@ -151,14 +158,7 @@ int ToothCount(const SideViewFrame& f) noexcept {
 template <class T>
 void AddSpanned(const T* a, const T* b, int n, const IndexSpan* spans, int count, const Damage& d) {
     for (int s = 0; s < count; ++s)
-        for (int i = spans[s].lo; i < spans[s].hi; ++i) {
-            if (Same(a[i], b[i]))
-                continue;
-            d.Lines(a, n, i);
-            d.Lines(a, n, i + 1);
-            d.Lines(b, n, i);
-            d.Lines(b, n, i + 1);
-        }
+        AddDiffering(a, b, n, spans[s].lo, spans[s].hi, d);
 }
 
 // The box on the tile index of preview unit u (its segment from point u - 1).
