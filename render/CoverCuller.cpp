@@ -114,6 +114,15 @@ class PixelSet {
         x1 -= m_x0;
         y0 -= m_y0;
         y1 -= m_y0;
+        if (((x0 ^ x1) | (y0 ^ y1)) < 8) {
+            // Inside one tile, as the boxes of short lines and dots mostly are.
+            const std::uint64_t row =
+                ((std::uint64_t{2} << (x1 & 7)) - 1) & ~((std::uint64_t{1} << (x0 & 7)) - 1);
+            const std::uint64_t mask = (~std::uint64_t{0} >> (8 * (7 - (y1 & 7)))) &
+                                       (~std::uint64_t{0} << (8 * (y0 & 7))) &
+                                       (0x0101010101010101ULL * row);
+            return (m_bits[Word(x0, y0)] & mask) == mask;
+        }
         for (long long ty = y0 >> 3; ty <= y1 >> 3; ++ty) {
             const long long r0 = std::max(y0 - ty * 8, 0LL), r1 = std::min(y1 - ty * 8, 7LL);
             // One bit in each byte of the rows r0..r1.
@@ -268,18 +277,24 @@ class Pass {
                 py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
                 return m_cover.Test(px, py);
         }
-        return ForPossible<true>(
-            a, b, kSlack, [this](const Box& box) { return BoxCovered(box); },
+        // A short line's candidates are looked at as one box first where the
+        // line before was covered (where later squares and circles lie over
+        // the polygon, one test finds them all covered), one by one where it
+        // was drawn (which stops at the first that is not covered).
+        m_lastCovered = ForPossible<true>(
+            a, b, kSlack, m_lastCovered, [this](const Box& box) { return BoxCovered(box); },
             [this](long long x, long long y) { return m_cover.Test(x, y); });
+        return m_lastCovered;
     }
 
     // Calls pixel(x, y) for every pixel of the viewport and the pixels next
     // to it that the line a-b could light, with `slack` pixels of
     // uncertainty, until it returns false; a tile column at a time, skipping
-    // those for which group(box of its candidates) returns true. False when
-    // stopped. `Examined`: only the pixels the frame's tests look at.
+    // those for which group(box of its candidates) returns true (for lines
+    // of at most 8 columns only with `groupShort`). False when stopped.
+    // `Examined`: only the pixels the frame's tests look at.
     template <bool Examined, class Group, class Pixel>
-    bool ForPossible(WindowPoint a, WindowPoint b, double slack, Group&& group,
+    bool ForPossible(WindowPoint a, WindowPoint b, double slack, bool groupShort, Group&& group,
                      Pixel&& pixel) const {
         const MajorAxis axis = Orient(a, b);
         const bool xMajor = axis.xMajor;
@@ -307,14 +322,17 @@ class Pass {
         };
         // The groups of columns (rows) of a long line on the tiles' columns
         // (rows), so that each group's box lies on one column (row) of tiles.
+        const bool grouped = groupShort || k1 - k0 >= 8;
         const long long origin = k1 - k0 >= 16 ? (xMajor ? m_cover.X0() : m_cover.Y0()) : k0;
         for (long long g = k0, g1 = 0; g <= k1; g = g1 + 1) {
             g1 = std::min(g + 7 - ((g - origin) & 7), k1);
-            const double v0 = across(g), v1 = across(g1);
-            const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - slack), vLo);
-            const long long r1 = std::min(Floor(std::max(v0, v1) + slack), vHi);
-            if (group(box(g, g1, r0, r1)))
-                continue;
+            if (grouped) {
+                const double v0 = across(g), v1 = across(g1);
+                const long long r0 = std::max(Ceil(std::min(v0, v1) - 1.0 - slack), vLo);
+                const long long r1 = std::min(Floor(std::max(v0, v1) + slack), vHi);
+                if (group(box(g, g1, r0, r1)))
+                    continue;
+            }
             for (long long k = g; k <= g1; ++k) {
                 const double v = across(k);
                 const long long j0 = std::max(Ceil(v - 1.0 - slack), vLo);
@@ -418,9 +436,12 @@ class Pass {
             return false;
         const Box may{Floor(p.x - kSlack), Floor(p.x + kSlack), Floor(p.y - kSlack),
                       Floor(p.y + kSlack)};
-        if (BoxCovered(may))
+        if (may.x0 != may.x1 || may.y0 != may.y1)
+            return BoxCovered(may);
+        // Most dots lie away from pixel edges: one pixel to look at.
+        if (m_cover.Test(may.x0, may.y0))
             return true;
-        if (may.x0 == may.x1 && may.y0 == may.y1 && m_f.InsidePixel(may.x0, may.y0))
+        if (m_f.InsidePixel(may.x0, may.y0))
             Add(may.x0, may.y0);
         return false;
     }
@@ -539,7 +560,8 @@ class Pass {
     PixelSet& m_cover;
     const Frame& m_f;
     Box m_last;
-    long long m_open; // pixels of the viewport not covered
+    long long m_open;          // pixels of the viewport not covered
+    bool m_lastCovered = true; // whether the last line looked at was covered
 };
 
 // Units taken together by the run test, and how far (window pixels) a line
@@ -562,16 +584,30 @@ class RunLength {
   public:
     explicit RunLength(int most) : m_most(most) {}
     int Get() const { return m_run; }
-    void Covered() { m_run = std::min(2 * m_run, m_most); }
+    void Covered() {
+        m_run = std::min(2 * m_run, m_most);
+        m_apart = kMinRun;
+    }
     bool Shrink() {
         if (m_run <= kMinRun)
             return false;
         m_run /= 2;
         return true;
     }
+    // How many units to look at one by one after a run of the least length
+    // was not covered: twice as many after each such run in a row (up to
+    // kMaxApart), so that where a polygon is seldom covered a run is seldom
+    // tried.
+    int Apart() {
+        const int n = m_apart;
+        m_apart = std::min(2 * m_apart, kMaxApart);
+        return n;
+    }
 
   private:
+    static constexpr int kMaxApart = 64;
     int m_run = kRun;
+    int m_apart = kMinRun;
     int m_most;
 };
 
@@ -720,7 +756,7 @@ class CircleShape {
             Pixels& may = m_may[k];
             may.n = 0;
             ok = pass.ForPossible<false>(
-                a, b, kSlack + kShift, [](const Box&) { return false; },
+                a, b, kSlack + kShift, false, [](const Box&) { return false; },
                 [&](long long x, long long y) { return may.Add(x - x0, y - y0); });
             Pass::ForCertain(a, b, kSlack + kShift, [&](long long x, long long y) {
                 ok = ok && m_certain.Add(x - x0, y - y0);
@@ -903,6 +939,7 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
             // next few units are looked at one by one before runs are tried.
             const bool stretches = layer.units == nullptr;
             int oneByOne = 0;
+            int apart = 0; // units still to look at one by one before a run
             // Where none is found, the next is looked for kAfterStretch units
             // on, so that a polygon of longer segments pays little for it.
             int next = size - 1; // the next unit to look for a stretch at
@@ -928,6 +965,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                 int lo = k;
                 if (oneByOne > 0) {
                     --oneByOne;
+                } else if (apart > 0) {
+                    --apart;
                 } else {
                     lo = std::max(0, k - run.Get() + 1);
                     bool narrow = true;
@@ -941,6 +980,12 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
                     }
                     if ((narrow || run.Get() > kRun) && run.Shrink())
                         continue;
+                    if (!markers && run.Get() == kMinRun) {
+                        // One unit now, the others as the loop comes to them
+                        // (where a covered stretch may start).
+                        apart = run.Apart() - 1;
+                        lo = k;
+                    }
                 }
                 for (; k >= lo; --k) {
                     const int i = layer.Unit(k);
