@@ -255,12 +255,12 @@ void TimeCullPasses(benchmark::State& state, CQuorvView& view) {
 }
 
 // The culling pass alone, without GL, over the scenes of BM_Paint at
-// 1,000,000 points. Arguments: scene, markers.
+// 100,000 and 1,000,000 points. Arguments: scene, markers, points.
 void BM_CullPass(benchmark::State& state) {
     static NullHost host;
     static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
     const int scene = static_cast<int>(state.range(0));
-    const int n = kMaxPoints;
+    const int n = static_cast<int>(state.range(2));
     if (scene == 0)
         FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
     else if (scene == 1)
@@ -274,8 +274,8 @@ void BM_CullPass(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CullPass)
-    ->ArgNames({"scene", "markers"})
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->ArgNames({"scene", "markers", "points"})
+    ->ArgsProduct({{0, 1, 2}, {1, 0}, {100'000, kMaxPoints}})
     ->Unit(benchmark::kMillisecond);
 
 // The culling pass alone over the scenes of BM_PaintAfterReverse, the
