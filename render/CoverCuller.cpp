@@ -75,16 +75,11 @@ class PixelSet {
                    long long ex1, long long ey0, long long ey1) {
         const auto rows = [](long long lo, long long hi, long long ty) -> std::uint64_t {
             const long long r0 = std::max(lo - ty * 8, 0LL), r1 = std::min(hi - ty * 8, 7LL);
-            if (r0 > r1)
-                return 0;
-            return (~std::uint64_t{0} >> (8 * (7 - r1))) & (~std::uint64_t{0} << (8 * r0)) &
-                   0x0101010101010101ULL;
+            return r0 > r1 ? 0 : RowBits(r0, r1);
         };
         const auto cols = [](long long lo, long long hi, long long tx) -> std::uint64_t {
             const long long c0 = std::max(lo - tx * 8, 0LL), c1 = std::min(hi - tx * 8, 7LL);
-            if (c0 > c1)
-                return 0;
-            return ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+            return c0 > c1 ? 0 : ColumnBits(c0, c1);
         };
         x0 -= m_x0;
         x1 -= m_x0;
@@ -116,22 +111,15 @@ class PixelSet {
         y1 -= m_y0;
         if (((x0 ^ x1) | (y0 ^ y1)) < 8) {
             // Inside one tile, as the boxes of short lines and dots mostly are.
-            const std::uint64_t row =
-                ((std::uint64_t{2} << (x1 & 7)) - 1) & ~((std::uint64_t{1} << (x0 & 7)) - 1);
-            const std::uint64_t mask = (~std::uint64_t{0} >> (8 * (7 - (y1 & 7)))) &
-                                       (~std::uint64_t{0} << (8 * (y0 & 7))) &
-                                       (0x0101010101010101ULL * row);
+            const std::uint64_t mask = RowBits(y0 & 7, y1 & 7) * ColumnBits(x0 & 7, x1 & 7);
             return (m_bits[Word(x0, y0)] & mask) == mask;
         }
         for (long long ty = y0 >> 3; ty <= y1 >> 3; ++ty) {
-            const long long r0 = std::max(y0 - ty * 8, 0LL), r1 = std::min(y1 - ty * 8, 7LL);
-            // One bit in each byte of the rows r0..r1.
-            const std::uint64_t rows = (~std::uint64_t{0} >> (8 * (7 - r1))) &
-                                       (~std::uint64_t{0} << (8 * r0)) & 0x0101010101010101ULL;
+            const std::uint64_t rows =
+                RowBits(std::max(y0 - ty * 8, 0LL), std::min(y1 - ty * 8, 7LL));
             for (long long tx = x0 >> 3; tx <= x1 >> 3; ++tx) {
-                const long long c0 = std::max(x0 - tx * 8, 0LL), c1 = std::min(x1 - tx * 8, 7LL);
                 const std::uint64_t cols =
-                    ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+                    ColumnBits(std::max(x0 - tx * 8, 0LL), std::min(x1 - tx * 8, 7LL));
                 const std::uint64_t word = m_bits[static_cast<std::size_t>(ty * m_tilesW + tx)];
                 if (word == ~std::uint64_t{0})
                     continue;
@@ -144,6 +132,16 @@ class PixelSet {
     }
 
   private:
+    // Within a tile (bit 8 * row + column): one bit in each byte of the rows
+    // r0 .. r1, and the bits of the columns c0 .. c1 of one row; their
+    // product is the box. 0 <= first <= last <= 7.
+    static std::uint64_t RowBits(long long r0, long long r1) {
+        return (~std::uint64_t{0} >> (8 * (7 - r1))) & (~std::uint64_t{0} << (8 * r0)) &
+               0x0101010101010101ULL;
+    }
+    static std::uint64_t ColumnBits(long long c0, long long c1) {
+        return ((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1);
+    }
     std::size_t Word(long long x, long long y) const {
         return static_cast<std::size_t>((y >> 3) * m_tilesW + (x >> 3));
     }
