@@ -15,25 +15,51 @@ bin=$1
 out=$2
 scale=${3:-1}
 
-if [ -z "${QUORV_WM_SERVER:-}" ]; then
-  QUORV_WM_SERVER=1 exec xvfb-run -a -s "-screen 0 1800x1400x24" bash "$0" "$@"
-fi
+# QUORV_WM_SERVER counts the X servers this run has started.
+server() {
+  QUORV_WM_SERVER=$((${QUORV_WM_SERVER:-0} + 1)) exec xvfb-run -a -s "-screen 0 1800x1400x24" \
+    bash "$0" "$@"
+}
+[ -n "${QUORV_WM_SERVER:-}" ] || server "$@"
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# The server must answer. Under a sanitizer build's tests side by side, one
+# started by xvfb-run was once not there for openbox; the run then starts
+# again on a server of its own, up to three in all.
+answered=
+for _ in $(seq 100); do
+  xprop -root >/dev/null 2>&1 && { answered=1; break; }
+  sleep 0.1
+done
+if [ -z "$answered" ]; then
+  [ "$QUORV_WM_SERVER" -lt 3 ] || fail "the X server on $DISPLAY does not answer"
+  echo "the X server on $DISPLAY does not answer: starting another"
+  server "$@"
+fi
 rm -rf "$out"
 mkdir -p "$out/config"
 
 # A configuration of our own, so that the theme can be changed under the
 # running window.
 sed '0,/<name>[^<]*<\/name>/s//<name>Clearlooks<\/name>/' /etc/xdg/openbox/rc.xml >"$out/rc.xml"
-openbox --sm-disable --config-file "$out/rc.xml" >"$out/openbox.log" 2>&1 &
-wm=$!
+start_wm() {
+  openbox --sm-disable --config-file "$out/rc.xml" >>"$out/openbox.log" 2>&1 &
+  wm=$!
+}
+start_wm
 pid=
 trap 'kill $wm 2>/dev/null || true; [ -z "$pid" ] || kill $pid 2>/dev/null || true' EXIT
 # Up to 30 s: on a loaded machine (a sanitizer build's tests side by side)
-# 10 s were once not enough.
+# 10 s were once not enough. An openbox that ends before it is up is
+# started again, twice at most.
+restarts=0
 for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  if ! kill -0 "$wm" 2>/dev/null && [ "$restarts" -lt 2 ]; then
+    restarts=$((restarts + 1))
+    start_wm
+  fi
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
