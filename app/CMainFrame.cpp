@@ -45,6 +45,8 @@
 #include "platform/OwnedDialog.h"
 #include "platform/QtLogDisplay.h"
 #include "platform/WindowFrame.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/SchemeCommands.h"
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
 
@@ -59,7 +61,7 @@ std::vector<ToolbarEntry> MakeToolbar() {
     std::vector<ToolbarEntry> bar = {{ID_APP_ABOUT, 0},       {ID_SEPARATOR, -1},
                                      {ID_TOGGLE_PREVIOUS, 1}, {ID_TOGGLE_MARKERS, 2},
                                      {ID_TOGGLE_GRID, 3},     {ID_SEPARATOR, -1}};
-    for (const SchemeRow& row : SchemeTable()) {
+    for (const SchemeCommandRow& row : SchemeCommands()) {
         bar.push_back({row.forwardId, row.forwardImage});
         bar.push_back({row.reverseId, row.reverseImage});
         bar.push_back({ID_SEPARATOR, -1});
@@ -130,7 +132,7 @@ CMainFrame::CMainFrame(CQuorvDoc& doc, std::function<bool(int)> appCommand)
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     if (m_canvas)
-        m_canvas->View().GetHistory().SetChangeListener({});
+        m_canvas->View().Model().GetHistory().SetChangeListener({});
     m_doc.SetTitleListener({});
     m_log.SetDisplay(nullptr);
     m_host.SetCanvas(nullptr);
@@ -158,7 +160,7 @@ bool CMainFrame::OnCreateClient() {
 
     m_logDisplay = new QtLogDisplay(m_wndSplitter);
     m_logDisplay->setObjectName(QStringLiteral("log"));
-    m_canvas = new CanvasWidget(m_host, m_wndSplitter);
+    m_canvas = new CanvasWidget(m_host, &m_log, m_wndSplitter);
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_wndSplitter->addWidget(m_logDisplay);
     m_wndSplitter->addWidget(m_canvas);
@@ -245,14 +247,14 @@ void CMainFrame::CreateEditMenu() {
     connect(m_redoAction, &QAction::triggered, this, [this] { OnCommand(ID_EDIT_REDO); });
     ApplyPrompt(m_undoAction, ID_EDIT_UNDO);
     ApplyPrompt(m_redoAction, ID_EDIT_REDO);
-    m_canvas->View().GetHistory().SetChangeListener([this] { UpdateEditMenu(); });
+    m_canvas->View().Model().GetHistory().SetChangeListener([this] { UpdateEditMenu(); });
     UpdateEditMenu();
 }
 
 void CMainFrame::UpdateEditMenu() {
     if (!m_undoAction || !m_redoAction)
         return;
-    const History& history = m_canvas->View().GetHistory();
+    const History& history = m_canvas->View().Model().GetHistory();
     const auto update = [](QAction* action, const char* text, const EditStep* step) {
         QString label = QString::fromLatin1(text);
         if (step)
@@ -270,7 +272,7 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     // the entries set them there, and the view repaints.
     QMenu* preview = view->addMenu(QStringLiteral("&Preview"));
     preview->setObjectName(QStringLiteral("viewPreview"));
-    CQuorvView& canvas = m_canvas->View();
+    EditorSession& canvas = m_canvas->Session();
 
     auto* schemes = new QActionGroup(preview);
     struct Entry {
@@ -279,7 +281,7 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         int scheme;
     };
     std::vector<Entry> entries = {{"&None", "previewNone", kPreviewNone}};
-    for (const SchemeRow& row : SchemeTable())
+    for (const SchemeCommandRow& row : SchemeCommands())
         entries.push_back({row.menuText, row.objectName, row.scheme});
     const auto latin1 = [](std::string_view text) {
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -288,11 +290,11 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         QAction* action = preview->addAction(latin1(s.text));
         action->setObjectName(latin1(s.name));
         action->setCheckable(true);
-        action->setChecked(s.scheme == canvas.m_nPreviewScheme);
+        action->setChecked(s.scheme == canvas.sides.m_nPreviewScheme);
         schemes->addAction(action);
         const int scheme = s.scheme;
         connect(action, &QAction::triggered, this,
-                [&canvas, scheme] { canvas.SetPreview(scheme, canvas.m_nPreviewLevels); });
+                [&canvas, scheme] { SetPreview(canvas.view, canvas.sides, scheme, canvas.sides.m_nPreviewLevels); });
     }
     // One key steps through the schemes in menu order, None after the last.
     QAction* next = preview->addAction(QStringLiteral("Ne&xt Scheme"));
@@ -313,8 +315,8 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     levelMenu->setObjectName(QStringLiteral("previewLevels"));
     const auto stepLevels = [this, &canvas](int delta) {
         const int n =
-            std::clamp(canvas.m_nPreviewLevels + delta, kMinPreviewLevels, kMaxPreviewLevels);
-        if (n != canvas.m_nPreviewLevels)
+            std::clamp(canvas.sides.m_nPreviewLevels + delta, kMinPreviewLevels, kMaxPreviewLevels);
+        if (n != canvas.sides.m_nPreviewLevels)
             m_previewLevelActions[n - kMinPreviewLevels]->trigger();
     };
     QAction* more = preview->addAction(QStringLiteral("&More Levels"));
@@ -335,11 +337,11 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
                                                       : QStringLiteral("&%1 levels").arg(n));
         action->setObjectName(QStringLiteral("previewLevels%1").arg(n));
         action->setCheckable(true);
-        action->setChecked(n == canvas.m_nPreviewLevels);
+        action->setChecked(n == canvas.sides.m_nPreviewLevels);
         levels->addAction(action);
         m_previewLevelActions.append(action);
         connect(action, &QAction::triggered, this, [this, &canvas, n] {
-            canvas.SetPreview(canvas.m_nPreviewScheme, n);
+            SetPreview(canvas.view, canvas.sides, canvas.sides.m_nPreviewScheme, n);
             if (m_previewLevelsChanged)
                 m_previewLevelsChanged(n);
         });
@@ -349,26 +351,26 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     QAction* comb = preview->addAction(QStringLiteral("&Curvature Comb"));
     comb->setObjectName(QStringLiteral("previewComb"));
     comb->setCheckable(true);
-    comb->setChecked(canvas.m_bShowComb);
-    connect(comb, &QAction::toggled, this, [&canvas](bool on) { canvas.SetComb(on); });
+    comb->setChecked(canvas.sides.m_bShowComb);
+    connect(comb, &QAction::toggled, this, [&canvas](bool on) { SetComb(canvas.view, canvas.sides, on); });
     // The comb's scale and density, by menu and by window-wide keys.
     struct CombEntry {
         const char* text;
         const char* name;
         QKeySequence key;
-        void (CQuorvView::*run)();
+        void (*run)(CQuorvView&, SideViewState&);
     };
     const CombEntry combEntries[] = {
         {"&Fit Comb", "previewCombFit", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
-         &CQuorvView::OnCombFit},
+         &OnCombFit},
         {"&Longer Teeth", "previewCombLonger", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
-         &CQuorvView::OnCombLonger},
+         &OnCombLonger},
         {"&Shorter Teeth", "previewCombShorter", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
-         &CQuorvView::OnCombShorter},
+         &OnCombShorter},
         {"&Denser Teeth", "previewCombDenser", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
-         &CQuorvView::OnCombDenser},
+         &OnCombDenser},
         {"Spa&rser Teeth", "previewCombSparser", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left),
-         &CQuorvView::OnCombSparser},
+         &OnCombSparser},
     };
     for (const CombEntry& e : combEntries) {
         QAction* action = preview->addAction(QString::fromLatin1(e.text));
@@ -376,7 +378,7 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         action->setShortcut(e.key);
         action->setShortcutContext(Qt::WindowShortcut);
         const auto run = e.run;
-        connect(action, &QAction::triggered, this, [&canvas, run] { (canvas.*run)(); });
+        connect(action, &QAction::triggered, this, [&canvas, run] { run(canvas.view, canvas.sides); });
     }
 
     // The message pane says what the preview shows after every paint.
@@ -388,14 +390,14 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
 void CMainFrame::SetPreviewLevels(int levels) {
     if (levels < kMinPreviewLevels || levels > kMaxPreviewLevels)
         return;
-    m_canvas->View().m_nPreviewLevels = levels;
+    m_canvas->Session().sides.m_nPreviewLevels = levels;
     m_previewLevelActions[levels - kMinPreviewLevels]->setChecked(true);
 }
 
 void CMainFrame::UpdateMessagePane() {
     if (!m_messagePane)
         return;
-    const QString text = QString::fromStdString(SideViewStatusText(m_canvas->View()));
+    const QString text = QString::fromStdString(SideViewStatusText(m_canvas->Session().Scene()));
     if (m_messagePane->text() != text)
         m_messagePane->setText(text);
 }
@@ -521,7 +523,7 @@ bool CMainFrame::OnCommand(int id) {
     }
     // The active view first, as a frame routes commands; then the application.
     try {
-        if (m_pActiveView && m_pActiveView->OnCommand(id))
+        if (m_pActiveView && RunCommand(m_canvas->Session(), id))
             return true;
         return m_appCommand && m_appCommand(id);
     } catch (const std::bad_alloc&) {
@@ -529,7 +531,7 @@ bool CMainFrame::OnCommand(int id) {
         // without its step: the history goes (and with it what it held);
         // the polygon and the log stay as they are.
         CQuorvView& view = m_canvas->View();
-        view.Edits().Forget();
+        view.Model().Edits().Forget();
         m_canvas->Retained().Invalidate();
         m_canvas->update();
         QString name;
@@ -548,11 +550,11 @@ bool CMainFrame::OnCommand(int id) {
 void CMainFrame::OnShortOfMemory(const std::string& what) {
     // The canvas turns the side views off when it cannot draw them; the menu
     // follows.
-    CQuorvView& view = m_canvas->View();
-    if (view.m_nPreviewScheme == kPreviewNone)
+    const SideViewState& sides = m_canvas->Session().sides;
+    if (sides.m_nPreviewScheme == kPreviewNone)
         if (auto* none = findChild<QAction*>(QStringLiteral("previewNone")))
             none->setChecked(true);
-    if (!view.m_bShowComb)
+    if (!sides.m_bShowComb)
         if (auto* comb = findChild<QAction*>(QStringLiteral("previewComb")))
             comb->setChecked(false);
     try {
@@ -595,7 +597,7 @@ void CMainFrame::OnFileExport() {
     const std::optional<ExportChoice> choice = AskExportChoice(*this);
     if (!choice)
         return;
-    const ExportResult exported = ExportView(m_canvas->View(), choice->path, choice->options);
+    const ExportResult exported = ExportView(m_canvas->Session().Scene(), choice->path, choice->options);
     if (!exported.outcome.ok)
         m_host.MessageBox(exported.outcome.reason, MessageIcon::Error);
 }

@@ -17,6 +17,7 @@
 #include "app/CommandKeys.h"
 #include "app/CursorPane.h"
 #include "app/ShortcutList.h"
+#include "app/commands/CommandTable.h"
 #include "editor/Commands.h"
 #include "platform/QtLogDisplay.h"
 
@@ -27,15 +28,15 @@ namespace {
 bool CommandChecked(const CQuorvView& view, int id) {
     switch (id) {
     case ID_TOGGLE_PREVIOUS:
-        return view.m_bShowPrevious;
+        return view.State().m_bShowPrevious;
     case ID_TOGGLE_MARKERS:
-        return view.m_bShowMarkers;
+        return view.State().m_bShowMarkers;
     case ID_TOGGLE_GRID:
-        return view.m_bShowGrid;
+        return view.State().m_bShowGrid;
     case ID_TOGGLE_RIGHT_MODE:
-        return !view.m_bRightAdds;
+        return !view.State().m_bRightAdds;
     case ID_TOGGLE_LEFT_MODE:
-        return !view.m_bLeftMoves;
+        return !view.State().m_bLeftMoves;
     default:
         return false;
     }

@@ -26,6 +26,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
 #include "editor/CQuorvView.h"
+#include "render/SideViewState.h"
 #include "editor/Commands.h"
 #include "io/FileAccess.h"
 #include "platform/MessageBoxes.h"

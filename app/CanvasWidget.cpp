@@ -16,6 +16,8 @@
 
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
+#include "render/Preview.h"
+#include "render/Scene.h"
 
 namespace {
 
@@ -40,7 +42,8 @@ bool InsideClient(const QMouseEvent* event, const QWidget* widget) {
 
 } // namespace
 
-CanvasWidget::CanvasWidget(ViewHost& host, QWidget* parent) : QOpenGLWidget(parent), m_view(host) {
+CanvasWidget::CanvasWidget(ViewHost& host, CLogView* log, QWidget* parent)
+    : QOpenGLWidget(parent), m_session(host, log) {
     // An unknown QUORV_RENDERER is reported on standard error.
     MakeRendererFromEnv(m_gl);
     // Double-buffered RGBA with 24 colour bits and a depth buffer; no alpha,
@@ -78,7 +81,7 @@ void CanvasWidget::initializeGL() {
 void CanvasWidget::resizeGL(int w, int h) {
     // The scene's mapping (the half-sizes) is in logical pixels, w x h; the
     // GL viewport covers the frame buffer, in device pixels.
-    m_view.OnSize(*m_gl, w, h);
+    OnSize(*m_gl, m_view, w, h);
     const qreal ratio = devicePixelRatioF();
     m_deviceWidth = static_cast<int>(std::lround(w * ratio));
     m_deviceHeight = static_cast<int>(std::lround(h * ratio));
@@ -90,7 +93,7 @@ void CanvasWidget::resizeGL(int w, int h) {
 void CanvasWidget::paintGL() {
     // A canvas without area has no divisor for the pixel mapping: it shows
     // the cleared background only.
-    if (m_view.m_halfWidth <= 0.0f || m_view.m_halfHeight <= 0.0f) {
+    if (m_view.State().m_halfWidth <= 0.0f || m_view.State().m_halfHeight <= 0.0f) {
         m_gl->Clear(kGlColorBufferBit | kGlDepthBufferBit);
         m_retained.FrameLost();
         return;
@@ -119,15 +122,16 @@ void CanvasWidget::PaintShortOfMemory() {
     m_gl->Disable(kGlScissorTest);
     m_retained.Invalidate();
     std::string what = "draw the canvas";
-    if (m_view.m_nPreviewScheme != kPreviewNone || m_view.m_bShowComb) {
+    SideViewState& sides = m_session.sides;
+    if (sides.m_nPreviewScheme != kPreviewNone || sides.m_bShowComb) {
         // The side views are what needs the most; they go off and give their
         // buffers back, and the scene is drawn without them.
-        m_view.m_nPreviewScheme = kPreviewNone;
-        m_view.m_bShowComb = false;
-        m_view.m_pSideViews.reset();
+        sides.m_nPreviewScheme = kPreviewNone;
+        sides.m_bShowComb = false;
+        sides.m_pBuffers.reset();
         what = "draw the preview and the comb; they are turned off";
         try {
-            m_view.DrawScene(*m_gl);
+            DrawScene(*m_gl, m_session.Scene());
             ReportShortOfMemory(std::move(what));
             return;
         } catch (const std::bad_alloc&) {
@@ -158,7 +162,7 @@ template <typename Handler> void CanvasWidget::RunEdit(const char* what, Handler
     } catch (const std::bad_alloc&) {
         // The edit may have changed the polygon without its step: the steps
         // no longer fit, and what they hold is given back.
-        m_view.Edits().Forget();
+        m_view.Model().Edits().Forget();
         m_retained.Invalidate();
         ReportShortOfMemory(std::string(what) + "; the undo history is cleared");
         update();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "render/RetainedCanvas.h"
 
@@ -18,11 +19,14 @@ class GlApi;
 // The GL back-end is the one QUORV_RENDERER chooses (batched by default).
 class CanvasWidget : public QOpenGLWidget {
   public:
-    CanvasWidget(ViewHost& host, QWidget* parent = nullptr);
+    // The view's steps log to `log` (null: nowhere).
+    CanvasWidget(ViewHost& host, CLogView* log, QWidget* parent = nullptr);
     ~CanvasWidget() override;
 
-    CQuorvView& View() { return m_view; }
-    const CQuorvView& View() const { return m_view; }
+    // The session the canvas edits: the view and the side views beside it.
+    EditorSession& Session() { return m_session; }
+    CQuorvView& View() { return m_session.view; }
+    const CQuorvView& View() const { return m_session.view; }
     // The widget's kept frame, which every paint draws into.
     RetainedCanvas& Retained() { return m_retained; }
 
@@ -73,8 +77,9 @@ class CanvasWidget : public QOpenGLWidget {
     template <typename Handler> void RunEdit(const char* what, Handler handler);
     void ReportShortOfMemory(std::string what);
 
-    CQuorvView m_view;
-    RetainedCanvas m_retained{m_view}; // listens to m_view, and goes before it
+    EditorSession m_session;
+    CQuorvView& m_view = m_session.view;
+    RetainedCanvas m_retained{m_view, m_session.sides}; // listens to m_view, and goes before it
     std::unique_ptr<GlApi> m_gl;
     std::function<void()> m_painted;
     std::function<void(std::optional<CPoint>)> m_cursor;

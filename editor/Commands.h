@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The canvas commands with the ids the toolbar sends: the fifteen of the
-// toolbar, and undo and redo.
+// The ids of the canvas commands, as the toolbar sends them: the fifteen of
+// the toolbar, and undo and redo.
 #pragma once
-
-#include <optional>
-#include <span>
-#include <string_view>
 
 enum CommandId : int {
     ID_POINTS_SAVE = 32773,
@@ -26,18 +22,3 @@ enum CommandId : int {
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
 };
-
-struct CommandName {
-    int id;
-    std::string_view name;
-};
-
-// Every canvas command, by id and by identifier name, in id order.
-std::span<const CommandName> AllCommands();
-
-// The scheme commands among them, from the scheme table (refine/).
-std::span<const CommandName> SchemeCommandNames();
-
-// Looks a command up by identifier name ("ID_SCHEME_SP3") or decimal value
-// ("32788"); nothing when neither names a canvas command.
-std::optional<int> ParseCommand(std::string_view text);

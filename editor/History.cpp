@@ -2,14 +2,14 @@
 // The undo and redo stacks and their bound.
 #include "editor/History.h"
 
-void CompoundStep::Undo(CQuorvView& view) {
+void CompoundStep::Undo(Workspace& ws) {
     for (auto it = m_steps.rbegin(); it != m_steps.rend(); ++it)
-        (*it)->Undo(view);
+        (*it)->Undo(ws);
 }
 
-void CompoundStep::Redo(CQuorvView& view) {
+void CompoundStep::Redo(Workspace& ws) {
     for (const auto& step : m_steps)
-        step->Redo(view);
+        step->Redo(ws);
 }
 
 std::size_t CompoundStep::Bytes() const {

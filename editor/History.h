@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-class CQuorvView;
+class Workspace;
 
 // The current polygon's units a step changes when it is undone or redone, as
 // a mouse edit names them (CQuorvView::BeginLocalEdit and EndLocalEdit): old
@@ -32,8 +32,8 @@ class EditStep {
 
     // Puts the workspace back as it was before the step, and as it was after
     // it again. Each is called only on the workspace as the other left it.
-    virtual void Undo(CQuorvView& view) = 0;
-    virtual void Redo(CQuorvView& view) = 0;
+    virtual void Undo(Workspace& ws) = 0;
+    virtual void Redo(Workspace& ws) = 0;
     // The units Undo and Redo change, on the workspace as it is before the
     // call; nothing when they change more than a mouse edit does.
     virtual std::optional<LocalUnits> UndoUnits() const { return std::nullopt; }
@@ -54,8 +54,8 @@ class CompoundStep final : public EditStep {
     explicit CompoundStep(std::string name) : EditStep(std::move(name)) {}
     void Add(std::unique_ptr<EditStep> step) { m_steps.push_back(std::move(step)); }
     bool Empty() const noexcept { return m_steps.empty(); }
-    void Undo(CQuorvView& view) override;
-    void Redo(CQuorvView& view) override;
+    void Undo(Workspace& ws) override;
+    void Redo(Workspace& ws) override;
     std::size_t Bytes() const override;
 
   private:

@@ -2,22 +2,7 @@
 // The log of refinement steps and its hand-back of activation to the canvas.
 #include "editor/LogView.h"
 
-namespace {
-CLogView* g_logView = nullptr;
-}
-
-CLogView* GetLogView() {
-    return g_logView;
-}
-
-CLogView::CLogView(LogDisplay* display) : m_display(display) {
-    g_logView = this;
-}
-
-CLogView::~CLogView() {
-    if (g_logView == this)
-        g_logView = nullptr;
-}
+CLogView::CLogView(LogDisplay* display) : m_display(display) {}
 
 void CLogView::SetDisplay(LogDisplay* display) {
     m_display = display;

@@ -13,11 +13,9 @@ class CQuorvView;
 
 class CLogView {
   public:
-    // Records itself as the one log that GetLogView returns.
     explicit CLogView(LogDisplay* display = nullptr);
     CLogView(const CLogView&) = delete;
     CLogView& operator=(const CLogView&) = delete;
-    ~CLogView();
 
     LogText m_strLog;
     CQuorvView* m_pCanvasView = nullptr;
@@ -37,7 +35,3 @@ class CLogView {
     void UpdateData();
     LogDisplay* m_display;
 };
-
-// The log pane recorded by the most recent CLogView constructor (null once
-// it is destroyed).
-CLogView* GetLogView();

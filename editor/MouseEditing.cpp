@@ -77,13 +77,13 @@ bool SegmentAccepts(CurvePoint P, CurvePoint Q, int x, int y, CurvePoint& insert
 // the edit observer (a retained canvas's tile index) can name them, else at
 // every point: the same candidates in the same order, so the same answer.
 int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
-    const CurvePoint* p = m_points.get();
+    const CurvePoint* p = m_model.m_points.get();
     int best = -1;
     double bestDist = -1.0;
     // Distances are screen pixels: under zoom each point is compared where
     // the canvas shows it.
-    const bool mapped = !m_viewMap.IsIdentity();
-    const ViewMap& map = m_viewMap;
+    const bool mapped = !m_state.m_viewMap.IsIdentity();
+    const ViewMap& map = m_state.m_viewMap;
     const auto consider = [&](int i) {
         if (i != exclude && Closer(mapped ? map.ToScreen(p[i]) : p[i], x, y, best, bestDist))
             best = i;
@@ -93,7 +93,7 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
         for (const int i : *near)
             consider(i);
     } else {
-        for (int i = 0; i < m_nPoints; ++i)
+        for (int i = 0; i < m_model.m_nPoints; ++i)
             consider(i);
     }
     return best;
@@ -102,9 +102,9 @@ int CQuorvView::FindNearestPoint(int x, int y, int exclude) const noexcept {
 // Under zoom the segment rules run on screen pixels, and the point they give
 // is turned back into whole canvas coordinates.
 int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
-    const CurvePoint* pts = m_points.get();
-    const bool mapped = !m_viewMap.IsIdentity();
-    const ViewMap& map = m_viewMap;
+    const CurvePoint* pts = m_model.m_points.get();
+    const bool mapped = !m_state.m_viewMap.IsIdentity();
+    const ViewMap& map = m_state.m_viewMap;
     const auto accepts = [&](int i) {
         if (!mapped)
             return SegmentAccepts(pts[i], pts[i + 1], x, y, inserted);
@@ -123,14 +123,14 @@ int CQuorvView::FindSegment(int x, int y, CurvePoint& inserted) const noexcept {
                 return u - 1;
         return -1;
     }
-    for (int i = 0; i + 1 < m_nPoints; ++i)
+    for (int i = 0; i + 1 < m_model.m_nPoints; ++i)
         if (accepts(i))
             return i;
     return -1;
 }
 
 void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
-    if (m_bRightAdds && m_nPoints > kAddLimit - 1) {
+    if (m_state.m_bRightAdds && m_model.m_nPoints > kAddLimit - 1) {
         m_host.MessageBox("Max points in array reached!!! Can't add new point...",
                           MessageIcon::Error);
         return;
@@ -139,28 +139,28 @@ void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
     // deleted point takes its two segments and may leave a new first or last.
     const int k = FindNearestPoint(point.x, point.y);
     if (k >= 0) {
-        if (m_bRightAdds) {
-            const PixelPos px = ToPixel(m_points[k]);
-            BeginLocalEdit(m_nPoints - 1, m_nPoints - 1);
-            m_edits.AppendPoint({static_cast<double>(px.x), static_cast<double>(px.y), false});
+        if (m_state.m_bRightAdds) {
+            const PixelPos px = ToPixel(m_model.m_points[k]);
+            BeginLocalEdit(m_model.m_nPoints - 1, m_model.m_nPoints - 1);
+            m_model.Edits().AppendPoint({static_cast<double>(px.x), static_cast<double>(px.y), false});
             EndLocalEdit(1);
         } else {
             BeginLocalEdit(k - 1, k + 1);
-            m_edits.RemovePoint(k);
+            m_model.Edits().RemovePoint(k);
             EndLocalEdit(-1);
         }
-    } else if (m_bRightAdds) {
+    } else if (m_state.m_bRightAdds) {
         // The whole canvas coordinates under the cursor.
-        const PixelPos at = ClientToCanvasPixel(m_viewMap, point.x, point.y);
+        const PixelPos at = ClientToCanvasPixel(m_state.m_viewMap, point.x, point.y);
         const CurvePoint clicked{static_cast<double>(at.x), static_cast<double>(at.y), false};
         CurvePoint inserted{};
-        const int seg = m_nPoints >= 2 ? FindSegment(point.x, point.y, inserted) : -1;
+        const int seg = m_model.m_nPoints >= 2 ? FindSegment(point.x, point.y, inserted) : -1;
         if (seg >= 0) {
             BeginLocalEdit(seg + 1, seg + 1);
-            m_edits.InsertPoint(seg + 1, inserted);
+            m_model.Edits().InsertPoint(seg + 1, inserted);
         } else {
-            BeginLocalEdit(m_nPoints - 1, m_nPoints - 1);
-            m_edits.AppendPoint(clicked);
+            BeginLocalEdit(m_model.m_nPoints - 1, m_model.m_nPoints - 1);
+            m_model.Edits().AppendPoint(clicked);
         }
         EndLocalEdit(1);
     }
@@ -171,47 +171,47 @@ void CQuorvView::OnLButtonDown(unsigned /*nFlags*/, CPoint point) {
     const int k = FindNearestPoint(point.x, point.y);
     if (k < 0)
         return;
-    if (m_bLeftMoves) {
-        m_bDragging = true;
-        m_nDragIndex = k;
+    if (m_state.m_bLeftMoves) {
+        m_state.m_bDragging = true;
+        m_state.m_nDragIndex = k;
     } else {
         BeginLocalEdit(k, k);
-        m_edits.ToggleStatic(k);
+        m_model.Edits().ToggleStatic(k);
         EndLocalEdit(0);
         Repaint();
     }
 }
 
 void CQuorvView::OnMouseMove(unsigned /*nFlags*/, CPoint point) {
-    if (!m_bDragging)
+    if (!m_state.m_bDragging)
         return;
     // The drag index stays below the capacity, so even after the polygon
     // shrank under a drag this writes inside the array (and changes no
     // pixel: the edit's units are clamped to the polygon).
-    const PixelPos at = ClientToCanvasPixel(m_viewMap, point.x, point.y);
-    BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
-    m_edits.MoveDragged(m_nDragIndex, at.x, at.y);
+    const PixelPos at = ClientToCanvasPixel(m_state.m_viewMap, point.x, point.y);
+    BeginLocalEdit(m_state.m_nDragIndex, m_state.m_nDragIndex + 1);
+    m_model.Edits().MoveDragged(m_state.m_nDragIndex, at.x, at.y);
     EndLocalEdit(0);
     Repaint();
 }
 
 void CQuorvView::OnLButtonUp(unsigned /*nFlags*/, CPoint point) {
-    if (!m_bDragging)
+    if (!m_state.m_bDragging)
         return;
-    const int k = FindNearestPoint(point.x, point.y, m_nDragIndex);
-    const PixelPos at = ClientToCanvasPixel(m_viewMap, point.x, point.y);
+    const int k = FindNearestPoint(point.x, point.y, m_state.m_nDragIndex);
+    const PixelPos at = ClientToCanvasPixel(m_state.m_viewMap, point.x, point.y);
     double fx = at.x;
     double fy = at.y;
     if (k >= 0) {
-        const PixelPos px = ToPixel(m_points[k]);
+        const PixelPos px = ToPixel(m_model.m_points[k]);
         fx = px.x;
         fy = px.y;
     }
-    BeginLocalEdit(m_nDragIndex, m_nDragIndex + 1);
-    m_edits.MoveDragged(m_nDragIndex, fx, fy);
+    BeginLocalEdit(m_state.m_nDragIndex, m_state.m_nDragIndex + 1);
+    m_model.Edits().MoveDragged(m_state.m_nDragIndex, fx, fy);
     EndLocalEdit(0);
     // The moves and the snap are one step from here on.
-    m_edits.EndDrag();
-    m_bDragging = false;
+    m_model.Edits().EndDrag();
+    m_state.m_bDragging = false;
     Repaint();
 }

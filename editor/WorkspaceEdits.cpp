@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "editor/CQuorvView.h"
+#include "editor/Workspace.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ int Count(std::size_t n) {
     return static_cast<int>(n);
 }
 
-void InsertAt(CQuorvView& v, int index, CurvePoint p) {
+void InsertAt(Workspace& v, int index, CurvePoint p) {
     CurvePoint* pts = v.m_points.get();
     std::memmove(pts + index + 1, pts + index, sizeof(CurvePoint) * Size(v.m_nPoints - index));
     pts[index] = p;
     ++v.m_nPoints;
 }
 
-void RemoveAt(CQuorvView& v, int index) {
+void RemoveAt(Workspace& v, int index) {
     CurvePoint* pts = v.m_points.get();
     std::memmove(pts + index, pts + index + 1, sizeof(CurvePoint) * Size(v.m_nPoints - index - 1));
     --v.m_nPoints;
@@ -48,8 +48,8 @@ template <typename T> std::size_t VectorBytes(const std::vector<T>& v) {
 class AppendStep final : public EditStep {
   public:
     AppendStep(int index, CurvePoint p) : EditStep("Add"), m_index(index), m_point(p) {}
-    void Undo(CQuorvView& v) override { v.m_nPoints = m_index; }
-    void Redo(CQuorvView& v) override {
+    void Undo(Workspace& v) override { v.m_nPoints = m_index; }
+    void Redo(Workspace& v) override {
         v.m_points[Size(m_index)] = m_point;
         v.m_nPoints = m_index + 1;
     }
@@ -71,8 +71,8 @@ class AppendStep final : public EditStep {
 class InsertStep final : public EditStep {
   public:
     InsertStep(int index, CurvePoint p) : EditStep("Insert"), m_index(index), m_point(p) {}
-    void Undo(CQuorvView& v) override { RemoveAt(v, m_index); }
-    void Redo(CQuorvView& v) override { InsertAt(v, m_index, m_point); }
+    void Undo(Workspace& v) override { RemoveAt(v, m_index); }
+    void Redo(Workspace& v) override { InsertAt(v, m_index, m_point); }
     // As a deletion, and as the insertion itself.
     std::optional<LocalUnits> UndoUnits() const override {
         return LocalUnits{m_index - 1, m_index + 1, -1};
@@ -90,8 +90,8 @@ class DeleteStep final : public EditStep {
   public:
     DeleteStep(int index, int count, CurvePoint p)
         : EditStep("Delete"), m_index(index), m_count(count), m_point(p) {}
-    void Undo(CQuorvView& v) override { InsertAt(v, m_index, m_point); }
-    void Redo(CQuorvView& v) override { RemoveAt(v, m_index); }
+    void Undo(Workspace& v) override { InsertAt(v, m_index, m_point); }
+    void Redo(Workspace& v) override { RemoveAt(v, m_index); }
     // Put back as the last point it is an addition, between two an insertion;
     // as the first it changes the polygon's first point and is drawn whole.
     std::optional<LocalUnits> UndoUnits() const override {
@@ -115,14 +115,14 @@ class DeleteStep final : public EditStep {
 class ToggleStep final : public EditStep {
   public:
     explicit ToggleStep(int index) : EditStep("Static"), m_index(index) {}
-    void Undo(CQuorvView& v) override { Flip(v); }
-    void Redo(CQuorvView& v) override { Flip(v); }
+    void Undo(Workspace& v) override { Flip(v); }
+    void Redo(Workspace& v) override { Flip(v); }
     std::optional<LocalUnits> UndoUnits() const override { return LocalUnits{m_index, m_index, 0}; }
     std::optional<LocalUnits> RedoUnits() const override { return UndoUnits(); }
     std::size_t Bytes() const override { return sizeof(*this); }
 
   private:
-    void Flip(CQuorvView& v) {
+    void Flip(Workspace& v) {
         CurvePoint& p = v.m_points[Size(m_index)];
         p.bStatic = !p.bStatic;
     }
@@ -134,8 +134,8 @@ class DragStep final : public EditStep {
   public:
     DragStep(int index, CurvePoint before, CurvePoint after)
         : EditStep("Drag"), m_index(index), m_before(before), m_after(after) {}
-    void Undo(CQuorvView& v) override { Place(v, m_before); }
-    void Redo(CQuorvView& v) override { Place(v, m_after); }
+    void Undo(Workspace& v) override { Place(v, m_before); }
+    void Redo(Workspace& v) override { Place(v, m_after); }
     std::optional<LocalUnits> UndoUnits() const override {
         return LocalUnits{m_index, m_index + 1, 0};
     }
@@ -144,7 +144,7 @@ class DragStep final : public EditStep {
 
   private:
     // The point keeps its flag, as while it is dragged.
-    void Place(CQuorvView& v, const CurvePoint& at) {
+    void Place(Workspace& v, const CurvePoint& at) {
         CurvePoint& p = v.m_points[Size(m_index)];
         p.x = at.x;
         p.y = at.y;
@@ -159,11 +159,11 @@ class RemoveLastStep final : public EditStep {
   public:
     RemoveLastStep(int index, CurvePoint p) : EditStep("Remove last"), m_index(index), m_point(p) {}
     // The element is written back: a later step may have used its place.
-    void Undo(CQuorvView& v) override {
+    void Undo(Workspace& v) override {
         v.m_points[Size(m_index)] = m_point;
         v.m_nPoints = m_index + 1;
     }
-    void Redo(CQuorvView& v) override { v.m_nPoints = m_index; }
+    void Redo(Workspace& v) override { v.m_nPoints = m_index; }
     std::optional<LocalUnits> UndoUnits() const override {
         return LocalUnits{m_index - 1, m_index - 1, 1};
     }
@@ -182,12 +182,12 @@ class FlagsStep final : public EditStep {
   public:
     explicit FlagsStep(std::vector<int> indices)
         : EditStep("Static"), m_indices(std::move(indices)) {}
-    void Undo(CQuorvView& v) override { Set(v, true); }
-    void Redo(CQuorvView& v) override { Set(v, false); }
+    void Undo(Workspace& v) override { Set(v, true); }
+    void Redo(Workspace& v) override { Set(v, false); }
     std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_indices); }
 
   private:
-    void Set(CQuorvView& v, bool value) {
+    void Set(Workspace& v, bool value) {
         for (const int i : m_indices)
             v.m_points[Size(i)].bStatic = value;
     }
@@ -206,11 +206,11 @@ class ClearStep final : public EditStep {
   public:
     ClearStep(std::vector<CurvePoint> current, std::vector<CurvePoint> previous)
         : EditStep("Clear"), m_current(std::move(current)), m_previous(std::move(previous)) {}
-    void Undo(CQuorvView& v) override {
+    void Undo(Workspace& v) override {
         CopyIn(m_current, v.m_points.get(), v.m_nPoints);
         CopyIn(m_previous, v.m_prevPoints.get(), v.m_nPrevPoints);
     }
-    void Redo(CQuorvView& v) override {
+    void Redo(Workspace& v) override {
         v.m_nPoints = 0;
         v.m_nPrevPoints = 0;
     }
@@ -230,12 +230,12 @@ class ExchangeStep final : public EditStep {
   public:
     ExchangeStep(std::string name, std::vector<CurvePoint> current)
         : EditStep(std::move(name)), m_current(std::move(current)) {}
-    void Undo(CQuorvView& v) override { Exchange(v); }
-    void Redo(CQuorvView& v) override { Exchange(v); }
+    void Undo(Workspace& v) override { Exchange(v); }
+    void Redo(Workspace& v) override { Exchange(v); }
     std::size_t Bytes() const override { return sizeof(*this) + VectorBytes(m_current); }
 
   private:
-    void Exchange(CQuorvView& v) {
+    void Exchange(Workspace& v) {
         std::vector<CurvePoint> shown(v.m_points.get(), v.m_points.get() + v.m_nPoints);
         CopyIn(m_current, v.m_points.get(), v.m_nPoints);
         m_current.swap(shown);
@@ -253,7 +253,7 @@ class RefineStep final : public EditStep {
         : EditStep(std::string(name)), m_rule(rule), m_scheme(scheme), m_unflag(unflag) {}
 
     // The first time, before the step: what it is going to replace.
-    void Keep(const CQuorvView& v) {
+    void Keep(const Workspace& v) {
         m_count = v.m_nPoints;
         if (m_count <= 0)
             return; // the backup leaves an empty polygon's previous polygon alone
@@ -261,7 +261,7 @@ class RefineStep final : public EditStep {
         m_oldPrevious.assign(prev, prev + v.m_nPrevPoints);
     }
 
-    void Redo(CQuorvView& v) override {
+    void Redo(Workspace& v) override {
         const int n = v.m_nPoints;
         if (n > 0) {
             if (m_unflag) {
@@ -293,7 +293,7 @@ class RefineStep final : public EditStep {
         v.m_points.swap(v.m_work);
     }
 
-    void Undo(CQuorvView& v) override {
+    void Undo(Workspace& v) override {
         if (m_count > 0) {
             CurvePoint* p = v.m_points.get();
             std::memcpy(p, v.m_prevPoints.get(), sizeof(CurvePoint) * Size(m_count));
@@ -331,34 +331,34 @@ void WorkspaceEdits::Record(std::unique_ptr<EditStep> step) {
 }
 
 void WorkspaceEdits::AppendPoint(CurvePoint p) {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    const int index = m_view.m_nPoints;
-    m_view.m_points[Size(index)] = p;
-    ++m_view.m_nPoints;
+    const int index = m_ws.m_nPoints;
+    m_ws.m_points[Size(index)] = p;
+    ++m_ws.m_nPoints;
     Record(std::make_unique<AppendStep>(index, p));
 }
 
 void WorkspaceEdits::InsertPoint(int index, CurvePoint p) {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    InsertAt(m_view, index, p);
+    InsertAt(m_ws, index, p);
     Record(std::make_unique<InsertStep>(index, p));
 }
 
 void WorkspaceEdits::RemovePoint(int index) {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    const int count = m_view.m_nPoints;
-    const CurvePoint removed = m_view.m_points[Size(index)];
-    RemoveAt(m_view, index);
+    const int count = m_ws.m_nPoints;
+    const CurvePoint removed = m_ws.m_points[Size(index)];
+    RemoveAt(m_ws, index);
     Record(std::make_unique<DeleteStep>(index, count, removed));
 }
 
 void WorkspaceEdits::ToggleStatic(int index) {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    CurvePoint& p = m_view.m_points[Size(index)];
+    CurvePoint& p = m_ws.m_points[Size(index)];
     p.bStatic = !p.bStatic;
     Record(std::make_unique<ToggleStep>(index));
 }
@@ -366,7 +366,7 @@ void WorkspaceEdits::ToggleStatic(int index) {
 void WorkspaceEdits::MoveDragged(int index, double x, double y) {
     if (m_dragOpen && m_dragIndex != index)
         FinishPending();
-    CurvePoint& p = m_view.m_points[Size(index)];
+    CurvePoint& p = m_ws.m_points[Size(index)];
     if (!m_dragOpen) {
         m_dragOpen = true;
         m_dragIndex = index;
@@ -374,7 +374,7 @@ void WorkspaceEdits::MoveDragged(int index, double x, double y) {
     }
     p.x = x;
     p.y = y;
-    m_view.m_journal.Moved(index);
+    m_ws.m_journal.Moved(index);
 }
 
 void WorkspaceEdits::EndDrag() {
@@ -385,43 +385,43 @@ void WorkspaceEdits::FinishPending() {
     if (!m_dragOpen)
         return;
     m_dragOpen = false;
-    const CurvePoint after = m_view.m_points[Size(m_dragIndex)];
+    const CurvePoint after = m_ws.m_points[Size(m_dragIndex)];
     // A drag that put the point back where it was changed nothing.
     if (!SamePosition(after, m_dragBefore))
         Record(std::make_unique<DragStep>(m_dragIndex, m_dragBefore, after));
 }
 
 void WorkspaceEdits::RemoveLast() {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    if (m_view.m_nPoints <= 0)
+    if (m_ws.m_nPoints <= 0)
         return;
-    const int index = m_view.m_nPoints - 1;
-    --m_view.m_nPoints;
-    Record(std::make_unique<RemoveLastStep>(index, m_view.m_points[Size(index)]));
+    const int index = m_ws.m_nPoints - 1;
+    --m_ws.m_nPoints;
+    Record(std::make_unique<RemoveLastStep>(index, m_ws.m_points[Size(index)]));
 }
 
 void WorkspaceEdits::Clear() {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    if (m_view.m_nPoints == 0 && m_view.m_nPrevPoints == 0)
+    if (m_ws.m_nPoints == 0 && m_ws.m_nPrevPoints == 0)
         return;
-    const CurvePoint* p = m_view.m_points.get();
-    const CurvePoint* prev = m_view.m_prevPoints.get();
+    const CurvePoint* p = m_ws.m_points.get();
+    const CurvePoint* prev = m_ws.m_prevPoints.get();
     auto step =
-        std::make_unique<ClearStep>(std::vector<CurvePoint>(p, p + m_view.m_nPoints),
-                                    std::vector<CurvePoint>(prev, prev + m_view.m_nPrevPoints));
-    m_view.m_nPoints = 0;
-    m_view.m_nPrevPoints = 0;
+        std::make_unique<ClearStep>(std::vector<CurvePoint>(p, p + m_ws.m_nPoints),
+                                    std::vector<CurvePoint>(prev, prev + m_ws.m_nPrevPoints));
+    m_ws.m_nPoints = 0;
+    m_ws.m_nPrevPoints = 0;
     Record(std::move(step));
 }
 
 void WorkspaceEdits::ClearStaticFlags() {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
-    CurvePoint* p = m_view.m_points.get();
+    CurvePoint* p = m_ws.m_points.get();
     std::vector<int> cleared;
-    for (int i = 0; i < m_view.m_nPoints; ++i) {
+    for (int i = 0; i < m_ws.m_nPoints; ++i) {
         if (p[i].bStatic) {
             cleared.push_back(i);
             p[i].bStatic = false;
@@ -432,25 +432,25 @@ void WorkspaceEdits::ClearStaticFlags() {
 }
 
 void WorkspaceEdits::ReplaceWithLoaded(int count) {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
     // The step is made before the workspace changes: short of memory, the
     // polygon stays as it was.
-    const CurvePoint* old = m_view.m_points.get();
+    const CurvePoint* old = m_ws.m_points.get();
     auto step = std::make_unique<ExchangeStep>(
-        "Load", std::vector<CurvePoint>(old, old + m_view.m_nPoints));
-    m_view.m_points.swap(m_view.m_work);
-    m_view.m_nPoints = count;
+        "Load", std::vector<CurvePoint>(old, old + m_ws.m_nPoints));
+    m_ws.m_points.swap(m_ws.m_work);
+    m_ws.m_nPoints = count;
     Record(std::move(step));
 }
 
 void WorkspaceEdits::Refinement(std::string_view name, PolygonRule rule, int scheme,
                                 bool unflagBackup) {
-    m_view.m_journal.Everything();
+    m_ws.m_journal.Everything();
     FinishPending();
     auto step = std::make_unique<RefineStep>(name, rule, scheme, unflagBackup);
-    step->Keep(m_view);
-    step->Redo(m_view);
+    step->Keep(m_ws);
+    step->Redo(m_ws);
     Record(std::move(step));
 }
 

@@ -12,7 +12,7 @@
 #include "editor/CurvePoint.h"
 #include "editor/History.h"
 
-class CQuorvView;
+class Workspace;
 
 // A whole refinement step over plain arrays, as refine/ defines them:
 // RefineRule and UnrefineRule, given the scheme number.
@@ -20,7 +20,7 @@ using PolygonRule = int (*)(const CurvePoint* in, int n, int scheme, CurvePoint*
 
 class WorkspaceEdits {
   public:
-    explicit WorkspaceEdits(CQuorvView& view) : m_view(view) {}
+    explicit WorkspaceEdits(Workspace& ws) : m_ws(ws) {}
     WorkspaceEdits(const WorkspaceEdits&) = delete;
     WorkspaceEdits& operator=(const WorkspaceEdits&) = delete;
 
@@ -75,7 +75,7 @@ class WorkspaceEdits {
   private:
     void Record(std::unique_ptr<EditStep> step);
 
-    CQuorvView& m_view;
+    Workspace& m_ws;
     History m_history;
     std::unique_ptr<CompoundStep> m_compound; // the step under way between Begin and End
     int m_compoundDepth = 0;

@@ -12,14 +12,14 @@ void CQuorvView::SetViewMap(const ViewMap& map) {
     // The identity map is stored as itself, so that the drawing takes the
     // unmapped path.
     const ViewMap settled = map.IsIdentity() ? ViewMap{} : map;
-    if (settled == m_viewMap)
+    if (settled == m_state.m_viewMap)
         return;
-    m_viewMap = settled;
+    m_state.m_viewMap = settled;
     Repaint();
 }
 
 void CQuorvView::ZoomBy(double factor, double sx, double sy) {
-    const ViewMap& m = m_viewMap;
+    const ViewMap& m = m_state.m_viewMap;
     const double z = m.zoom * factor;
     // At the end of the range a step changes nothing.
     if ((factor > 1.0 && m.zoom >= kMaxZoom) || (factor < 1.0 && m.zoom <= kMinZoom) || !(z > 0.0))
@@ -28,11 +28,11 @@ void CQuorvView::ZoomBy(double factor, double sx, double sy) {
 }
 
 void CQuorvView::ZoomIn() {
-    ZoomBy(kZoomStep, m_halfWidth, m_halfHeight);
+    ZoomBy(kZoomStep, m_state.m_halfWidth, m_state.m_halfHeight);
 }
 
 void CQuorvView::ZoomOut() {
-    ZoomBy(1.0 / kZoomStep, m_halfWidth, m_halfHeight);
+    ZoomBy(1.0 / kZoomStep, m_state.m_halfWidth, m_state.m_halfHeight);
 }
 
 void CQuorvView::ZoomActualSize() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The forward steps "sp3", "sp4" and "Butterfly" over plain arrays, and the
 // checks that come before them.
-#include "editor/CQuorvView.h" // scheme numbers, kMaxPoints
+#include "editor/Workspace.h" // kMaxPoints
+#include "refine/SchemeTable.h"
 #include "refine/SchemeTable.h"
 #include "refine/SchemeUnits.h"
 #include "refine/Schemes.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-class CQuorvView;
+class Workspace;
 
 enum class RefineRefusal {
     None,      // the step goes ahead
@@ -15,7 +15,7 @@ enum class RefineRefusal {
 };
 
 // Why Refine(scheme) would refuse the current polygon, or None.
-RefineRefusal CheckRefine(const CQuorvView& view, int scheme);
+RefineRefusal CheckRefine(const Workspace& ws, int scheme);
 
 // Text of the refusal's message box; empty for None.
 const char* RefusalMessage(RefineRefusal refusal);

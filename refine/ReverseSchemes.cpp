@@ -3,7 +3,7 @@
 // over plain arrays. Each reads its input by position only and writes
 // unflagged records; the polygons their formulas do not cover get the results
 // listed in Unrefine.cpp, none of which reads outside the input.
-#include "editor/CQuorvView.h" // scheme numbers
+#include "refine/SchemeTable.h"
 #include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 

@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
-// Everything the program knows of each refinement scheme, in one table: its
-// names and log prefixes, its two commands and their toolbar images, its
-// forward and reverse rules, whether it needs a closed polygon and what it
-// does with static points. Refine, Unrefine, the command table, the preview,
-// the toolbar and the script runner all read it; a scheme is one row.
+// The mathematics of each refinement scheme, in one table: its names and log
+// prefixes, its forward and reverse rules, whether it needs a closed polygon
+// and what it does with static points. Refine, Unrefine, the preview, the
+// command table, the script runner and the Python module all read it; a
+// scheme is one row. What the window shows of a scheme (its buttons and
+// menu entries) is the command table's (app/commands/).
 #pragma once
 
 #include <span>
 #include <string_view>
 
 #include "editor/CurvePoint.h"
+
+// Scheme numbers: each is its row's place in the table.
+enum : int {
+    SCHEME_SP3 = 0,
+    SCHEME_SP4 = 1,
+    SCHEME_BUTTERFLY = 2,
+};
 
 // What a forward step does with static points.
 enum class StaticPoints {
@@ -26,20 +34,12 @@ using ForwardCount = int (*)(const CurvePoint* in, int n, bool closed) noexcept;
 using ReverseRule = int (*)(const CurvePoint* in, int n, bool closed, CurvePoint* out) noexcept;
 
 struct SchemeRow {
-    int scheme;                   // its number: SCHEME_SP3 ... (editor/CQuorvView.h)
+    int scheme;                   // its number: SCHEME_SP3 ...
     std::string_view name;        // "sp3": the step's name in the history and the preview
     std::string_view reverseName; // "sp3 Reverse"
     const char* forwardLog;       // first line of a forward step's log entry
     const char* reverseLog;       // first line of a reverse step's log entry
-    int forwardId;                // the toolbar commands
-    int reverseId;
-    std::string_view forwardIdName; // their identifier names, as scripts write them
-    std::string_view reverseIdName;
-    int forwardImage; // images of the toolbar strip (res/toolbar.bmp)
-    int reverseImage;
-    std::string_view menuText;   // the preview menu's entry ("sp&3")
-    std::string_view scriptName; // the script runner's name ("sp3", "butterfly")
-    std::string_view objectName; // the preview menu entry's object name
+    std::string_view scriptName; // as scripts and Python name it ("sp3", "butterfly")
     ForwardRule refine;
     ForwardCount refinedCount;
     ReverseRule unrefine;
@@ -53,6 +53,3 @@ std::span<const SchemeRow> SchemeTable();
 // The row of a scheme number; null for any other value.
 const SchemeRow* FindScheme(int scheme) noexcept;
 
-// The row whose forward or reverse command is `id` (reverse set to which);
-// null when `id` is neither.
-const SchemeRow* FindSchemeCommand(int id, bool& reverse) noexcept;

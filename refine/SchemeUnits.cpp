@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "editor/CQuorvView.h" // scheme numbers
+#include "refine/SchemeTable.h"
 
 int UnitCount(int scheme, int n) noexcept {
     if (n <= 0)

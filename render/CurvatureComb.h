@@ -8,7 +8,9 @@
 
 #include <memory>
 
-#include "editor/CQuorvView.h"
+#include "editor/Workspace.h"
+#include "refine/SchemeTable.h"
+#include "render/SideViewState.h"
 #include "editor/CurvePoint.h"
 #include "render/SpanList.h"
 

@@ -49,14 +49,13 @@ SideViewBuffers::SideViewBuffers()
     frame.changes.serial = -1; // no frame yet
 }
 
-void SideViewBuffersDeleter::operator()(SideViewBuffers* buffers) const noexcept {
-    delete buffers;
-}
+SideViewState::SideViewState() = default;
+SideViewState::~SideViewState() = default;
 
-SideViewBuffers& SideViews(const CQuorvView& view) {
-    if (!view.m_pSideViews)
-        view.m_pSideViews.reset(new SideViewBuffers);
-    return *view.m_pSideViews;
+SideViewBuffers& SideViews(const SceneInput& view) {
+    if (!view.sides.m_pBuffers)
+        view.sides.m_pBuffers = std::make_unique<SideViewBuffers>();
+    return *view.sides.m_pBuffers;
 }
 
 namespace {
@@ -71,12 +70,12 @@ bool SameRecord(const CurvePoint& a, const CurvePoint& b) noexcept {
 // static flag changed (or the polygon is too large for any preview). When
 // the view's journal says only drags changed it since, only their points
 // are looked at; otherwise every point.
-SpanList ControlChanges(SideViewBuffers& s, const CQuorvView& view) noexcept {
-    const CurvePoint* p = view.m_points.get();
-    const int n = view.m_nPoints;
+SpanList ControlChanges(SideViewBuffers& s, const SceneInput& view) noexcept {
+    const CurvePoint* p = view.Model().m_points.get();
+    const int n = view.Model().m_nPoints;
     CurvePoint* kept = s.control.get();
     const unsigned long long since = s.journalSerial;
-    s.journalSerial = view.m_journal.Serial();
+    s.journalSerial = view.Model().m_journal.Serial();
     if (n != s.controlCount || n > kMaxRefineInput) {
         s.controlCount = n <= kMaxRefineInput ? n : -1;
         if (s.controlCount > 0)
@@ -87,7 +86,7 @@ SpanList ControlChanges(SideViewBuffers& s, const CQuorvView& view) noexcept {
     bool flags = false;
     int moved[EditJournal::kKept];
     int count = 0;
-    if (view.m_journal.MovedSince(since, moved, count)) {
+    if (view.Model().m_journal.MovedSince(since, moved, count)) {
         for (int k = 0; k < count; ++k) {
             const int i = moved[k];
             // A drag of a point past the end (the polygon shrank under
@@ -115,28 +114,28 @@ SpanList ControlChanges(SideViewBuffers& s, const CQuorvView& view) noexcept {
 
 } // namespace
 
-PreviewResult ComputePreview(const CQuorvView& view) {
-    if (!IsScheme(view.m_nPreviewScheme))
+PreviewResult ComputePreview(const SceneInput& view) {
+    if (!IsScheme(view.sides.m_nPreviewScheme))
         return {};
     SideViewBuffers& s = SideViews(view);
-    const CurvePoint* p = view.m_points.get();
-    const int n = view.m_nPoints;
+    const CurvePoint* p = view.Model().m_points.get();
+    const int n = view.Model().m_nPoints;
     SpanList changed;
-    s.last = s.levels.Update(p, n, view.m_nPreviewScheme, view.m_nPreviewLevels,
+    s.last = s.levels.Update(p, n, view.sides.m_nPreviewScheme, view.sides.m_nPreviewLevels,
                              ControlChanges(s, view), changed);
     s.previewChanged.Add(changed);
-    s.lastScheme = view.m_nPreviewScheme;
-    s.lastLevels = view.m_nPreviewLevels;
+    s.lastScheme = view.sides.m_nPreviewScheme;
+    s.lastLevels = view.sides.m_nPreviewLevels;
     return s.last;
 }
 
-std::string PreviewStatusText(const CQuorvView& view) {
-    const int scheme = view.m_nPreviewScheme;
+std::string PreviewStatusText(const SceneInput& view) {
+    const int scheme = view.sides.m_nPreviewScheme;
     if (!IsScheme(scheme))
         return {};
     // Normally the paint has just computed it; otherwise it is computed now.
-    const PreviewResult r = view.m_pSideViews && view.m_pSideViews->lastScheme == scheme
-                                ? view.m_pSideViews->last
+    const PreviewResult r = view.sides.m_pBuffers && view.sides.m_pBuffers->lastScheme == scheme
+                                ? view.sides.m_pBuffers->last
                                 : ComputePreview(view);
     std::string text = "Preview: ";
     text += FindScheme(scheme)->name;
@@ -148,7 +147,7 @@ std::string PreviewStatusText(const CQuorvView& view) {
     case RefineRefusal::None:
         break;
     }
-    const int chosen = view.m_pSideViews ? view.m_pSideViews->lastLevels : r.levels;
+    const int chosen = view.sides.m_pBuffers ? view.sides.m_pBuffers->lastLevels : r.levels;
     text += ", " + std::to_string(r.levels);
     if (r.levels < chosen)
         text += " of " + std::to_string(chosen);
@@ -164,13 +163,13 @@ std::string WithThousands(long long n) {
     return n < 0 ? "-" + digits : digits;
 }
 
-std::string CombStatusText(const CQuorvView& view) {
-    if (!view.m_bShowComb)
+std::string CombStatusText(const SceneInput& view) {
+    if (!view.sides.m_bShowComb)
         return {};
-    const int z = view.m_nCombLonger;
+    const int z = view.sides.m_nCombLonger;
     const std::string power = std::to_string(1 << (z < 0 ? -z : z));
     std::string text = "Comb: scale " + (z < 0 ? "1/" + power : power) + "x";
-    const SideViewBuffers* s = view.m_pSideViews.get();
+    const SideViewBuffers* s = view.sides.m_pBuffers.get();
     if (s == nullptr || !s->combShown)
         return text + ", no teeth";
     if (s->combStride == 1)
@@ -178,7 +177,7 @@ std::string CombStatusText(const CQuorvView& view) {
     return text + ", a tooth every " + WithThousands(s->combStride) + " vertices";
 }
 
-std::string SideViewStatusText(const CQuorvView& view) {
+std::string SideViewStatusText(const SceneInput& view) {
     const std::string preview = PreviewStatusText(view);
     const std::string comb = CombStatusText(view);
     if (preview.empty())
@@ -209,25 +208,25 @@ bool CopySpans(SpanList from, IndexSpan* to, int& count) noexcept {
 
 } // namespace
 
-SideViewFrame ComputeSideViews(const CQuorvView& view) {
+SideViewFrame ComputeSideViews(const SceneInput& view) {
     static std::atomic<long long> computations{0};
     SideViewFrame f;
     f.changes.serial = ++computations;
-    const bool preview = IsScheme(view.m_nPreviewScheme);
-    if (!preview && !view.m_bShowComb) {
-        if (view.m_pSideViews) {
-            view.m_pSideViews->frame = f;
-            view.m_pSideViews->previewChanged = SpanList{};
-            view.m_pSideViews->combOfPreview = false;
-            view.m_pSideViews->combOfControl = false;
+    const bool preview = IsScheme(view.sides.m_nPreviewScheme);
+    if (!preview && !view.sides.m_bShowComb) {
+        if (view.sides.m_pBuffers) {
+            view.sides.m_pBuffers->frame = f;
+            view.sides.m_pBuffers->previewChanged = SpanList{};
+            view.sides.m_pBuffers->combOfPreview = false;
+            view.sides.m_pBuffers->combOfControl = false;
         }
         return f;
     }
     SideViewBuffers& buffers = SideViews(view);
     // The comb follows the previewed polygon, or the current one when there
     // is no preview; a refused preview has neither.
-    const CurvePoint* poly = view.m_points.get();
-    int n = view.m_nPoints;
+    const CurvePoint* poly = view.Model().m_points.get();
+    int n = view.Model().m_nPoints;
     SpanList pointsChanged = SpanList::None();
     if (preview) {
         const PreviewResult r = ComputePreview(view);
@@ -247,17 +246,17 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     buffers.combShown = false;
     SpanList teethChanged = SpanList::None();
     bool combOfPreview = false, combOfControl = false;
-    if (view.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
+    if (view.sides.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
         // The scale is fitted when the comb is switched on or fitted, and
         // kept; here only when that polygon did not turn. The stride follows
         // the polygon's mean edge, which a drag changes little; the teeth
         // the kept scale makes longer than twice the fitted longest are cut.
-        if (!(view.m_dCombFit > 0.0))
-            view.m_dCombFit = CombFitScale(poly, n);
+        if (!(view.sides.m_dCombFit > 0.0))
+            view.sides.m_dCombFit = CombFitScale(poly, n);
         CombOptions options;
-        options.scale = std::ldexp(view.m_dCombFit, view.m_nCombLonger);
-        options.spacing = std::ldexp(kCombSpacing, -view.m_nCombDenser);
-        options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
+        options.scale = std::ldexp(view.sides.m_dCombFit, view.sides.m_nCombLonger);
+        options.spacing = std::ldexp(kCombSpacing, -view.sides.m_nCombDenser);
+        options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.sides.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
         // The changes of the preview (or of the control polygon) since the
         // last frame are those since the teeth were last built on it;
@@ -266,17 +265,17 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
                                (preview ? buffers.combOfPreview : buffers.combOfControl);
         const SpanList* changed =
             sameInput ? (preview ? &pointsChanged : &controlChanged) : nullptr;
-        f.teethCount = view.m_dCombFit > 0.0
+        f.teethCount = view.sides.m_dCombFit > 0.0
                            ? buffers.comb.Update(poly, n, teeth, &f.combScale, options,
                                                  &buffers.combStride, changed, teethChanged)
                            : 0;
-        if (!(view.m_dCombFit > 0.0))
+        if (!(view.sides.m_dCombFit > 0.0))
             teethChanged = SpanList{};
         f.teeth = teeth;
         f.combClosed = n >= 2 && IsClosedPolygon(poly, n);
         buffers.combShown = f.teethCount > 0;
-        combOfPreview = preview && view.m_dCombFit > 0.0;
-        combOfControl = !preview && view.m_dCombFit > 0.0;
+        combOfPreview = preview && view.sides.m_dCombFit > 0.0;
+        combOfControl = !preview && view.sides.m_dCombFit > 0.0;
     }
     f.changes.known = buffers.frame.changes.serial == f.changes.serial - 1 &&
                       SameShape(buffers.frame, f) &&
@@ -292,37 +291,34 @@ SideViewFrame ComputeSideViews(const CQuorvView& view) {
     return f;
 }
 
-void CQuorvView::SetPreview(int scheme, int levels) {
+void SetPreview(CQuorvView& view, SideViewState& sides, int scheme, int levels) {
     if ((scheme != kPreviewNone && !IsScheme(scheme)) || levels < kMinPreviewLevels ||
         levels > kMaxPreviewLevels)
         return;
-    m_nPreviewScheme = scheme;
-    m_nPreviewLevels = levels;
-    if (m_pSideViews)
-        m_pSideViews->lastScheme = kPreviewNone; // computed again by the paint
-    Repaint();
+    sides.m_nPreviewScheme = scheme;
+    sides.m_nPreviewLevels = levels;
+    if (sides.m_pBuffers)
+        sides.m_pBuffers->lastScheme = kPreviewNone; // computed again by the paint
+    view.Repaint();
 }
 
 namespace {
 
 // Fits the comb's scale to the polygon it follows now, whether or not a
-// paint comes before the next edit.
-void FitComb(CQuorvView& view) {
-    view.m_nCombLonger = 0;
-    view.m_dCombFit = 0.0;
-    const CurvePoint* poly = view.m_points.get();
-    int n = view.m_nPoints;
-    if (IsScheme(view.m_nPreviewScheme)) {
-        // Before the preview's buffers are made, the first paint makes them
-        // and fits the scale.
-        if (!view.m_pSideViews)
-            return;
-        const PreviewResult r = ComputePreview(view);
+// paint comes before the next edit: the previewed polygon when the preview
+// is on (computed here if need be), else the current one.
+void FitComb(const CQuorvView& view, SideViewState& sides) {
+    sides.m_nCombLonger = 0;
+    sides.m_dCombFit = 0.0;
+    const CurvePoint* poly = view.Model().m_points.get();
+    int n = view.Model().m_nPoints;
+    if (IsScheme(sides.m_nPreviewScheme)) {
+        const PreviewResult r = ComputePreview(SceneInput{view, sides});
         poly = r.points;
         n = r.count;
     }
     if (poly != nullptr)
-        view.m_dCombFit = CombFitScale(poly, n);
+        sides.m_dCombFit = CombFitScale(poly, n);
 }
 
 // One more step of `steps` toward `by`, within kMaxCombSteps either way.
@@ -336,35 +332,35 @@ bool Step(int& steps, int by) {
 
 } // namespace
 
-void CQuorvView::SetComb(bool show) {
-    const bool on = show && !m_bShowComb;
-    m_bShowComb = show;
+void SetComb(CQuorvView& view, SideViewState& sides, bool show) {
+    const bool on = show && !sides.m_bShowComb;
+    sides.m_bShowComb = show;
     if (on)
-        FitComb(*this);
-    Repaint();
+        FitComb(view, sides);
+    view.Repaint();
 }
 
-void CQuorvView::OnCombFit() {
-    FitComb(*this);
-    Repaint();
+void OnCombFit(CQuorvView& view, SideViewState& sides) {
+    FitComb(view, sides);
+    view.Repaint();
 }
 
-void CQuorvView::OnCombLonger() {
-    if (Step(m_nCombLonger, 1))
-        Repaint();
+void OnCombLonger(CQuorvView& view, SideViewState& sides) {
+    if (Step(sides.m_nCombLonger, 1))
+        view.Repaint();
 }
 
-void CQuorvView::OnCombShorter() {
-    if (Step(m_nCombLonger, -1))
-        Repaint();
+void OnCombShorter(CQuorvView& view, SideViewState& sides) {
+    if (Step(sides.m_nCombLonger, -1))
+        view.Repaint();
 }
 
-void CQuorvView::OnCombDenser() {
-    if (Step(m_nCombDenser, 1))
-        Repaint();
+void OnCombDenser(CQuorvView& view, SideViewState& sides) {
+    if (Step(sides.m_nCombDenser, 1))
+        view.Repaint();
 }
 
-void CQuorvView::OnCombSparser() {
-    if (Step(m_nCombDenser, -1))
-        Repaint();
+void OnCombSparser(CQuorvView& view, SideViewState& sides) {
+    if (Step(sides.m_nCombDenser, -1))
+        view.Repaint();
 }

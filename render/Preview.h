@@ -8,11 +8,13 @@
 
 #include <string>
 
-#include "editor/CQuorvView.h"
+#include "editor/Workspace.h"
 #include "refine/Schemes.h"
 #include "render/CurvatureComb.h"
 #include "render/PreviewLevels.h"
+#include "render/SceneInput.h"
 #include "render/SideViewChanges.h"
+#include "render/SideViewState.h"
 
 class GlApi;
 struct PixelToGl;
@@ -38,26 +40,26 @@ struct PreviewResult {
 PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, CurvePoint* a,
                             CurvePoint* b) noexcept;
 
-// The view's storage of the two views, made on first use.
-SideViewBuffers& SideViews(const CQuorvView& view);
+// The storage of the two views, made on first use.
+SideViewBuffers& SideViews(const SceneInput& view);
 
 // The preview of the view's current polygon as it is now; points is null
 // when the preview is off or refused.
-PreviewResult ComputePreview(const CQuorvView& view);
+PreviewResult ComputePreview(const SceneInput& view);
 
 // What the status bar's message pane says about the preview as it was last
 // computed: "Preview: sp4, 4 levels, 161 points" ("3 of 4 levels" when
 // fewer presses fit than were chosen), or why there is none
 // ("Preview: Butterfly needs a closed polygon"); empty when the preview is off.
-std::string PreviewStatusText(const CQuorvView& view);
+std::string PreviewStatusText(const SceneInput& view);
 
 // What the message pane says about the comb: "Comb: scale 2x, a tooth every
 // 4 vertices"; empty when it is off.
-std::string CombStatusText(const CQuorvView& view);
+std::string CombStatusText(const SceneInput& view);
 
 // The message pane's text for both views: the preview's, the comb's after
 // it, or "Ready" when both are off.
-std::string SideViewStatusText(const CQuorvView& view);
+std::string SideViewStatusText(const SceneInput& view);
 
 // A count with a comma between each group of three digits: "799,979".
 std::string WithThousands(long long n);
@@ -103,9 +105,24 @@ class SideViewBuffers {
 
 // The preview and the comb of the view's current polygon as they are now;
 // empty when both are off.
-SideViewFrame ComputeSideViews(const CQuorvView& view);
+SideViewFrame ComputeSideViews(const SceneInput& view);
 
-// The whole scene as CQuorvView::DrawScene paints it, with the side views
+// The whole scene as DrawScene paints it, with the side views
 // already computed for this paint (render/Scene.cpp) and, under zoom, mapped
 // to screen pixels (render/ViewMapping.h).
-void DrawSceneWithSideViews(GlApi& gl, const CQuorvView& view, const SideViewFrame& views);
+void DrawSceneWithSideViews(GlApi& gl, const SceneInput& view, const SideViewFrame& views);
+
+// --- the side views' commands ---------------------------------------------
+// Set the views and repaint. A scheme other than the table's and
+// kPreviewNone, or levels outside 1 .. 8, change nothing. Switching the comb
+// on fits its scale to the polygon it follows at that moment.
+void SetPreview(CQuorvView& view, SideViewState& sides, int scheme, int levels);
+void SetComb(CQuorvView& view, SideViewState& sides, bool show);
+// The comb's scale fitted again (and its doublings undone), doubled or
+// halved; its teeth made twice as dense or half as dense. Each repaints;
+// beyond kMaxCombSteps either way they change nothing.
+void OnCombFit(CQuorvView& view, SideViewState& sides);
+void OnCombLonger(CQuorvView& view, SideViewState& sides);
+void OnCombShorter(CQuorvView& view, SideViewState& sides);
+void OnCombDenser(CQuorvView& view, SideViewState& sides);
+void OnCombSparser(CQuorvView& view, SideViewState& sides);

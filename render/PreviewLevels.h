@@ -7,7 +7,9 @@
 
 #include <vector>
 
-#include "editor/CQuorvView.h"
+#include "editor/Workspace.h"
+#include "refine/SchemeTable.h"
+#include "render/SideViewState.h"
 #include "render/SpanList.h"
 
 struct PreviewResult;

@@ -16,6 +16,7 @@
 #include "render/PartialRedraw.h"
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
+#include "render/Scene.h"
 #include "render/SceneList.h"
 #include "render/SideViewDamage.h"
 #include "render/ViewMapping.h"
@@ -58,14 +59,14 @@ class RetainedFrame {
 namespace {
 
 int CanvasWidth(const CQuorvView& v) {
-    return static_cast<int>(2.0 * static_cast<double>(v.m_halfWidth));
+    return static_cast<int>(2.0 * static_cast<double>(v.State().m_halfWidth));
 }
 int CanvasHeight(const CQuorvView& v) {
-    return static_cast<int>(2.0 * static_cast<double>(v.m_halfHeight));
+    return static_cast<int>(2.0 * static_cast<double>(v.State().m_halfHeight));
 }
 
-bool SideViewsOn(const CQuorvView& v) {
-    return v.m_nPreviewScheme != kPreviewNone || v.m_bShowComb;
+bool SideViewsOn(const SideViewState& s) {
+    return s.m_nPreviewScheme != kPreviewNone || s.m_bShowComb;
 }
 
 // Under zoom most of a polygon may lie far off the canvas, where a unit's
@@ -135,8 +136,8 @@ DeviceDamage ToDevice(const PixelBox& d, int w, int h, int dw, int dh) {
 
 } // namespace
 
-RetainedCanvas::RetainedCanvas(CQuorvView& view)
-    : m_view(view), m_frame(std::make_unique<RetainedFrame>()) {
+RetainedCanvas::RetainedCanvas(CQuorvView& view, SideViewState& sides)
+    : m_view(view), m_sides(sides), m_frame(std::make_unique<RetainedFrame>()) {
     m_view.SetEditObserver(this);
 }
 
@@ -187,7 +188,7 @@ const std::vector<int>* RetainedCanvas::UnitsNear(const CQuorvView& view, int x,
         return nullptr;
     const PixelBox box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
                        static_cast<int>(y1)};
-    const int n = view.m_nPoints;
+    const int n = view.Model().m_nPoints;
     try {
         r.current.Query(
             box, [n](int u) { return u < n; }, r.near);
@@ -208,7 +209,7 @@ void RetainedCanvas::UnitsChanging(const CQuorvView& view, int lo, int hi) {
     const int w = CanvasWidth(view), h = CanvasHeight(view);
     for (int i = r.editLo; i <= r.editHi; ++i) {
         const PixelBox b =
-            CurrentBox(view.Map(), view.m_points.get(), i, view.m_bShowMarkers, w, h);
+            CurrentBox(view.Map(), view.Model().m_points.get(), i, view.State().m_bShowMarkers, w, h);
         r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Remove(i, b);
@@ -222,10 +223,10 @@ void RetainedCanvas::UnitsChanged(const CQuorvView& view, int delta) {
     const int w = CanvasWidth(view), h = CanvasHeight(view);
     if (r.current.valid)
         r.current.Shift(r.editHi, delta);
-    const int hi = std::min(r.editHi + delta, view.m_nPoints - 1);
+    const int hi = std::min(r.editHi + delta, view.Model().m_nPoints - 1);
     for (int i = r.editLo; i <= hi; ++i) {
         const PixelBox b =
-            CurrentBox(view.Map(), view.m_points.get(), i, view.m_bShowMarkers, w, h);
+            CurrentBox(view.Map(), view.Model().m_points.get(), i, view.State().m_bShowMarkers, w, h);
         r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Insert(i, b);
@@ -235,6 +236,7 @@ void RetainedCanvas::UnitsChanged(const CQuorvView& view, int delta) {
 bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
     RetainedFrame& r = *m_frame;
     const CQuorvView& v = m_view;
+    const SceneInput scene{m_view, m_sides};
     const int w = CanvasWidth(v), h = CanvasHeight(v);
     const int dw = deviceWidth > 0 ? deviceWidth : w, dh = deviceHeight > 0 ? deviceHeight : h;
     // The boxes are conservative for lines one device pixel wide only when
@@ -245,10 +247,10 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
 
     // The preview and the comb are computed once, for whichever frame this
     // becomes; what changed in them since the last frame is damage too.
-    const bool sideViews = hasArea && SideViewsOn(v);
+    const bool sideViews = hasArea && SideViewsOn(m_sides);
     SideViewFrame views;
     if (sideViews) {
-        views = MapSideViews(v.Map(), ComputeSideViews(v), r.screenSideViews);
+        views = MapSideViews(v.Map(), ComputeSideViews(scene), r.screenSideViews);
         if (!r.sideViews)
             r.sideViews = std::make_unique<SideViewHistory>();
         // The kept copy is in the screen pixels of the map it was drawn under.
@@ -263,32 +265,32 @@ bool RetainedCanvas::Draw(GlApi& gl, int deviceWidth, int deviceHeight) {
     }
     partial = partial && r.damage.Area() * kMaxDamageShare <= static_cast<long long>(w) * h;
 
-    const CurvePoint* pts = v.m_points.get();
-    const CurvePoint* prev = v.m_prevPoints.get();
-    const bool markers = v.m_bShowMarkers;
+    const CurvePoint* pts = v.Model().m_points.get();
+    const CurvePoint* prev = v.Model().m_prevPoints.get();
+    const bool markers = v.State().m_bShowMarkers;
     const ViewMap& map = v.Map();
     const auto currentBox = [&map, pts, markers, w, h](int i) {
         return CurrentBox(map, pts, i, markers, w, h);
     };
     const auto previousBox = [&map, prev, w, h](int i) { return PreviousBox(map, prev, i, w, h); };
-    const bool drawPrevious = v.m_bShowPrevious && v.m_nPrevPoints > 1;
+    const bool drawPrevious = v.State().m_bShowPrevious && v.Model().m_nPrevPoints > 1;
 
     if (partial && !r.damage.Empty()) {
         // The indexes are built on the first partial frame after a change
         // that was not a mouse edit, then follow the edits.
-        if (!r.current.valid && !r.current.Build(0, v.m_nPoints, w, h, currentBox))
+        if (!r.current.valid && !r.current.Build(0, v.Model().m_nPoints, w, h, currentBox))
             r.indexFailed = true;
         if (drawPrevious && !r.previous.valid &&
-            !r.previous.Build(1, v.m_nPrevPoints, w, h, previousBox))
+            !r.previous.Build(1, v.Model().m_nPrevPoints, w, h, previousBox))
             r.indexFailed = true;
         partial = !r.indexFailed;
     }
     if (!partial) {
         if (sideViews) {
-            DrawSceneWithSideViews(gl, v, views);
+            DrawSceneWithSideViews(gl, scene, views);
             r.sideViews->Keep(views);
         } else {
-            v.DrawScene(gl);
+            DrawScene(gl, scene);
         }
         r.fullNeeded = false;
         r.damage.Clear();
@@ -313,9 +315,10 @@ void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, in
                                 bool sideViews, const SideViewFrame& views) {
     RetainedFrame& r = *m_frame;
     const CQuorvView& v = m_view;
-    const CurvePoint* pts = v.m_points.get();
-    const CurvePoint* prev = v.m_prevPoints.get();
-    const bool markers = v.m_bShowMarkers;
+    const SceneInput scene{m_view, m_sides};
+    const CurvePoint* pts = v.Model().m_points.get();
+    const CurvePoint* prev = v.Model().m_prevPoints.get();
+    const bool markers = v.State().m_bShowMarkers;
     const DeviceDamage device = ToDevice(box, w, h, dw, dh);
     const PixelBox& d = device.query;
     gl.Scissor(device.x, device.y, device.width, device.height);
@@ -324,7 +327,7 @@ void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, in
     // box (the grid is drawn whole, under the scissor). Units that cannot
     // reach it are passed over with comparisons alone.
     SceneList& list = r.list;
-    ListSceneLayers(v, sideViews ? &views : nullptr, list);
+    ListSceneLayers(scene, sideViews ? &views : nullptr, list);
     if (sideViews)
         r.sideViews->ListWithin(views, d, w, h, r.previewUnits, r.combUnits);
     const int reach = markers ? kMarkerReach : kLineReach;
@@ -368,7 +371,7 @@ void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, in
         layer.count = static_cast<int>(units->size());
     }
     if (zoomed)
-        MapListedUnits(v, list);
+        MapListedUnits(scene, list);
     const std::optional<CullViewport> cull = gl.CullingViewport();
     // Only the scissor box is drawn: what lies outside it counts as covered.
     const CullClip clip{device.x, device.y, static_cast<long long>(device.x) + device.width - 1,

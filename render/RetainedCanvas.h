@@ -11,6 +11,7 @@
 
 class CQuorvView;
 class GlApi;
+struct SideViewState;
 class RetainedFrame;
 struct PixelBox;
 struct SideViewFrame;
@@ -21,8 +22,8 @@ struct SideViewFrame;
 class RetainedCanvas : public EditObserver {
   public:
     // Registers with the view as its edit observer; the destructor
-    // unregisters.
-    explicit RetainedCanvas(CQuorvView& view);
+    // unregisters. The side views are those drawn beside the view's polygon.
+    RetainedCanvas(CQuorvView& view, SideViewState& sides);
     ~RetainedCanvas() override;
     RetainedCanvas(const RetainedCanvas&) = delete;
     RetainedCanvas& operator=(const RetainedCanvas&) = delete;
@@ -66,5 +67,6 @@ class RetainedCanvas : public EditObserver {
                     const SideViewFrame& views);
 
     CQuorvView& m_view;
+    SideViewState& m_sides;
     std::unique_ptr<RetainedFrame> m_frame;
 };

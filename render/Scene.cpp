@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The canvas's paint: the scene list of the whole frame, the culling pass
 // when the back-end wants one, and the drawing of what is left.
-#include "editor/CQuorvView.h"
+#include "render/Scene.h"
+
 #include "render/CoverCuller.h"
 #include "render/GlApi.h"
 #include "render/PixelToGl.h"
@@ -28,9 +29,9 @@ PaintScratch& Scratch() {
 
 // The scene in its order; the side views as given (in screen pixels), or
 // computed and mapped here.
-void PaintScene(GlApi& gl, const CQuorvView& view, const SideViewFrame* views) {
+void PaintScene(GlApi& gl, const SceneInput& view, const SideViewFrame* views) {
     // A canvas without area has no pixels and no divisor for the conversion.
-    if (!(view.m_halfWidth > 0.0f) || !(view.m_halfHeight > 0.0f))
+    if (!(view.State().m_halfWidth > 0.0f) || !(view.State().m_halfHeight > 0.0f))
         return;
     PaintScratch& s = Scratch();
     SideViewFrame computed;
@@ -51,30 +52,28 @@ void PaintScene(GlApi& gl, const CQuorvView& view, const SideViewFrame* views) {
 
 } // namespace
 
-void CQuorvView::OnSize(GlApi& gl, int cx, int cy) {
+void OnSize(GlApi& gl, CQuorvView& view, int cx, int cy) {
     // Called only once the canvas's context is current.
     gl.LoadIdentity();
     gl.Viewport(0, 0, cx, cy);
-    m_halfWidth = static_cast<float>(cx * 0.5);
-    m_halfHeight = static_cast<float>(cy * 0.5);
-    if (m_pObserver)
-        m_pObserver->EverythingChanged();
+    view.OnSize(cx, cy);
 }
 
-void CQuorvView::OnDraw(GlApi& gl) const {
+void OnDraw(GlApi& gl, const SceneInput& scene) {
     // Binding, swapping and releasing the context belong to the window layer
     // that calls this with the context current.
-    DrawScene(gl);
+    DrawScene(gl, scene);
 }
 
-void CQuorvView::DrawCircle(GlApi& gl, int cx, int cy, double r) const {
-    DrawCircleSegments(gl, PixelToGl{m_halfWidth, m_halfHeight}, cx, cy, r, 0xFFFFFFFFu);
+void DrawCircle(GlApi& gl, const CQuorvView& view, int cx, int cy, double r) {
+    DrawCircleSegments(gl, PixelToGl{view.State().m_halfWidth, view.State().m_halfHeight}, cx, cy,
+                       r, 0xFFFFFFFFu);
 }
 
-void CQuorvView::DrawScene(GlApi& gl) const {
-    PaintScene(gl, *this, nullptr);
+void DrawScene(GlApi& gl, const SceneInput& scene) {
+    PaintScene(gl, scene, nullptr);
 }
 
-void DrawSceneWithSideViews(GlApi& gl, const CQuorvView& view, const SideViewFrame& views) {
-    PaintScene(gl, view, &views);
+void DrawSceneWithSideViews(GlApi& gl, const SceneInput& scene, const SideViewFrame& views) {
+    PaintScene(gl, scene, &views);
 }

@@ -11,11 +11,12 @@
 #include <cctype>
 #include <cmath>
 
-#include "editor/CQuorvView.h"
+#include "render/SceneInput.h"
 #include "io/ExactCsv.h"
 #include "io/FileAccess.h"
 #include "render/CairoGl.h"
 #include "render/Preview.h"
+#include "render/Scene.h"
 
 namespace {
 
@@ -45,15 +46,15 @@ bool Succeeded(cairo_status_t status, StreamTarget& target) {
     return false;
 }
 
-void DrawView(cairo_surface_t* surface, const CQuorvView& view, double scale) {
+void DrawView(cairo_surface_t* surface, const SceneInput& view, double scale) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    CairoGl gl(cr, PixelToGl{view.m_halfWidth, view.m_halfHeight});
-    view.DrawScene(gl);
+    CairoGl gl(cr, PixelToGl{view.State().m_halfWidth, view.State().m_halfHeight});
+    DrawScene(gl, view);
     cairo_destroy(cr);
 }
 
-bool ProduceVector(ExportFormat format, const CQuorvView& view, double width, double height,
+bool ProduceVector(ExportFormat format, const SceneInput& view, double width, double height,
                    StreamTarget& target) {
     cairo_surface_t* surface =
         format == ExportFormat::Pdf
@@ -73,7 +74,7 @@ bool ProduceVector(ExportFormat format, const CQuorvView& view, double width, do
     return ok;
 }
 
-bool ProducePng(const CQuorvView& view, int width, int height, int scale, StreamTarget& target) {
+bool ProducePng(const SceneInput& view, int width, int height, int scale, StreamTarget& target) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale, height * scale);
     bool ok = Succeeded(cairo_surface_status(surface), target);
@@ -126,7 +127,7 @@ std::string PreviewCsvPath(const std::string& csvPath) {
     return csvPath.substr(0, dot) + ".preview" + csvPath.substr(dot);
 }
 
-ExportResult ExportView(const CQuorvView& view, const std::string& path,
+ExportResult ExportView(const SceneInput& view, const std::string& path,
                         const ExportOptions& options) {
     ExportResult result;
     const std::optional<ExportFormat> format = ExportFormatOf(path);
@@ -140,7 +141,7 @@ ExportResult ExportView(const CQuorvView& view, const std::string& path,
         // The preview as the canvas shows it: none when it is off or the
         // scheme refuses the polygon.
         const SideViewFrame views = ComputeSideViews(view);
-        result.outcome = SaveCsv(path, view.m_points.get(), view.m_nPoints);
+        result.outcome = SaveCsv(path, view.Model().m_points.get(), view.Model().m_nPoints);
         if (!result.outcome.ok)
             return result;
         result.written.push_back(path);
@@ -159,8 +160,8 @@ ExportResult ExportView(const CQuorvView& view, const std::string& path,
     }
 
     // The canvas's client size, as OnSize set the half-sizes from it.
-    const int width = static_cast<int>(std::lround(2.0 * view.m_halfWidth));
-    const int height = static_cast<int>(std::lround(2.0 * view.m_halfHeight));
+    const int width = static_cast<int>(std::lround(2.0 * view.State().m_halfWidth));
+    const int height = static_cast<int>(std::lround(2.0 * view.State().m_halfHeight));
     if (width < 1 || height < 1) {
         result.outcome =
             Outcome::Failure("cannot export: " + path + "\nthe canvas has no area to draw");

@@ -11,7 +11,7 @@
 
 #include "editor/Outcome.h"
 
-class CQuorvView;
+struct SceneInput;
 
 enum class ExportFormat { Pdf, Svg, Png, Csv };
 
@@ -43,5 +43,5 @@ struct ExportResult {
 // Writes the view's scene (or its polygon, for a CSV) to `path`, each file
 // through the safe save: written beside the target and renamed, synced,
 // nothing left behind on failure. A failure's reason names the file.
-ExportResult ExportView(const CQuorvView& view, const std::string& path,
+ExportResult ExportView(const SceneInput& view, const std::string& path,
                         const ExportOptions& options = {});

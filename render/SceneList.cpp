@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "editor/CQuorvView.h"
+#include "render/SceneInput.h"
 #include "render/CurvatureComb.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
@@ -270,14 +270,14 @@ void DrawCircleSegments(GlApi& gl, const PixelToGl& m, int cx, int cy, double r,
     gl.End();
 }
 
-void ListSceneLayers(const CQuorvView& view, const SideViewFrame* views, SceneList& list) {
-    list.map = PixelToGl{view.m_halfWidth, view.m_halfHeight};
-    list.halfWidth = view.m_halfWidth;
-    list.halfHeight = view.m_halfHeight;
-    list.markers = view.m_bShowMarkers;
-    list.current = view.m_points.get();
-    list.currentCount = view.m_nPoints;
-    list.previous = view.m_prevPoints.get();
+void ListSceneLayers(const SceneInput& view, const SideViewFrame* views, SceneList& list) {
+    list.map = PixelToGl{view.State().m_halfWidth, view.State().m_halfHeight};
+    list.halfWidth = view.State().m_halfWidth;
+    list.halfHeight = view.State().m_halfHeight;
+    list.markers = view.State().m_bShowMarkers;
+    list.current = view.Model().m_points.get();
+    list.currentCount = view.Model().m_nPoints;
+    list.previous = view.Model().m_prevPoints.get();
     list.colourPoints = list.current;
     list.view = view.Map();
     list.preview = nullptr;
@@ -285,10 +285,10 @@ void ListSceneLayers(const CQuorvView& view, const SideViewFrame* views, SceneLi
     list.teethCount = 0;
     list.layers.clear();
     const bool zoomed = !list.view.IsIdentity();
-    if (view.m_bShowGrid && (!zoomed || kGridStep * list.view.zoom >= kMinGridSpacing))
+    if (view.State().m_bShowGrid && (!zoomed || kGridStep * list.view.zoom >= kMinGridSpacing))
         list.layers.push_back({Layer::Grid, 0, 0});
-    if (view.m_bShowPrevious && view.m_nPrevPoints > 1)
-        list.layers.push_back({Layer::Previous, 1, view.m_nPrevPoints - 1});
+    if (view.State().m_bShowPrevious && view.Model().m_nPrevPoints > 1)
+        list.layers.push_back({Layer::Previous, 1, view.Model().m_nPrevPoints - 1});
     if (views != nullptr) {
         if (views->points != nullptr && views->count >= 2) {
             list.preview = views->points;
@@ -302,13 +302,13 @@ void ListSceneLayers(const CQuorvView& view, const SideViewFrame* views, SceneLi
                 {Layer::Comb, 0, closing ? views->teethCount : views->teethCount - 1});
         }
     }
-    if (view.m_nPoints > 0)
-        list.layers.push_back({Layer::Current, 0, view.m_nPoints - 1});
+    if (view.Model().m_nPoints > 0)
+        list.layers.push_back({Layer::Current, 0, view.Model().m_nPoints - 1});
     if (zoomed)
         UseScreenCopies(view, list);
 }
 
-void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneList& list) {
+void ListWholeScene(const SceneInput& view, const SideViewFrame* views, SceneList& list) {
     ListSceneLayers(view, views, list);
     if (!list.view.IsIdentity())
         MapWholeScene(view, list);

@@ -24,7 +24,7 @@
 #include "render/PixelToGl.h"
 
 class GlApi;
-class CQuorvView;
+struct SceneInput;
 struct CombTooth;
 struct SideViewFrame;
 
@@ -98,10 +98,10 @@ struct SceneList {
 // Under zoom the side views must be in screen pixels (MapSideViews,
 // render/ViewMapping.h); the polygons are mapped here, and units that
 // certainly light no pixel of the canvas are left out of the lists.
-void ListWholeScene(const CQuorvView& view, const SideViewFrame* views, SceneList& list);
+void ListWholeScene(const SceneInput& view, const SideViewFrame* views, SceneList& list);
 // The same layers, every unit, with nothing mapped yet: a partial frame
 // narrows the layers, then maps only what it lists (MapListedUnits).
-void ListSceneLayers(const CQuorvView& view, const SideViewFrame* views, SceneList& list);
+void ListSceneLayers(const SceneInput& view, const SideViewFrame* views, SceneList& list);
 
 // Draws the list in its order through the scene's GL calls, leaving out
 // what `hidden` clears (null: everything is drawn).

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/CQuorvView.h"
+#include "render/SceneInput.h"
 #include "render/SceneList.h"
 #include "render/SideViewDamage.h"
 
@@ -103,18 +103,18 @@ SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
     return out;
 }
 
-void UseScreenCopies(const CQuorvView& view, SceneList& list) {
-    Reserve(list.screenCurrent, static_cast<std::size_t>(std::max(view.m_nPoints, 0)));
-    Reserve(list.screenPrevious, static_cast<std::size_t>(std::max(view.m_nPrevPoints, 0)));
-    list.colourPoints = view.m_points.get();
+void UseScreenCopies(const SceneInput& view, SceneList& list) {
+    Reserve(list.screenCurrent, static_cast<std::size_t>(std::max(view.Model().m_nPoints, 0)));
+    Reserve(list.screenPrevious, static_cast<std::size_t>(std::max(view.Model().m_nPrevPoints, 0)));
+    list.colourPoints = view.Model().m_points.get();
     list.current = list.screenCurrent.data();
     list.previous = list.screenPrevious.data();
 }
 
-void MapWholeScene(const CQuorvView& view, SceneList& list) {
+void MapWholeScene(const SceneInput& view, SceneList& list) {
     const ViewMap& map = list.view;
-    MapPoints(map, view.m_points.get(), view.m_nPoints, list.screenCurrent.data());
-    MapPoints(map, view.m_prevPoints.get(), view.m_nPrevPoints, list.screenPrevious.data());
+    MapPoints(map, view.Model().m_points.get(), view.Model().m_nPoints, list.screenCurrent.data());
+    MapPoints(map, view.Model().m_prevPoints.get(), view.Model().m_nPrevPoints, list.screenPrevious.data());
     const CanvasCut cut{2.0 * static_cast<double>(list.halfWidth),
                         2.0 * static_cast<double>(list.halfHeight)};
     for (LayerUnits& layer : list.layers) {
@@ -154,13 +154,13 @@ void MapWholeScene(const CQuorvView& view, SceneList& list) {
     }
 }
 
-void MapListedUnits(const CQuorvView& view, SceneList& list) {
+void MapListedUnits(const SceneInput& view, SceneList& list) {
     const ViewMap& map = list.view;
     for (const LayerUnits& layer : list.layers) {
         const bool current = layer.layer == Layer::Current;
         if (!current && layer.layer != Layer::Previous)
             continue;
-        const CurvePoint* in = current ? view.m_points.get() : view.m_prevPoints.get();
+        const CurvePoint* in = current ? view.Model().m_points.get() : view.Model().m_prevPoints.get();
         CurvePoint* out = current ? list.screenCurrent.data() : list.screenPrevious.data();
         const int size = layer.Size();
         for (int k = 0; k < size; ++k) {
@@ -172,10 +172,10 @@ void MapListedUnits(const CQuorvView& view, SceneList& list) {
     }
 }
 
-ViewMap FitViewMap(const CQuorvView& view) {
+ViewMap FitViewMap(const SceneInput& view) {
     CanvasExtent e;
-    const CurvePoint* p = view.m_points.get();
-    for (int i = 0; i < view.m_nPoints; ++i)
+    const CurvePoint* p = view.Model().m_points.get();
+    for (int i = 0; i < view.Model().m_nPoints; ++i)
         e.Add(p[i].x, p[i].y);
     const SideViewFrame views = ComputeSideViews(view);
     for (int i = 0; views.points != nullptr && i < views.count; ++i)
@@ -185,9 +185,9 @@ ViewMap FitViewMap(const CQuorvView& view) {
         e.Add(views.teeth[i].tipX, views.teeth[i].tipY);
     }
     const auto size = [](float half) { return static_cast<int>(2.0 * static_cast<double>(half)); };
-    return FitMap(e, size(view.m_halfWidth), size(view.m_halfHeight));
+    return FitMap(e, size(view.State().m_halfWidth), size(view.State().m_halfHeight));
 }
 
-void ZoomToFit(CQuorvView& view) {
-    view.SetViewMap(FitViewMap(view));
+void ZoomToFit(CQuorvView& view, SideViewState& sides) {
+    view.SetViewMap(FitViewMap(SceneInput{view, sides}));
 }

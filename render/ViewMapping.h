@@ -11,6 +11,8 @@
 #include "render/CurvatureComb.h"
 #include "render/Preview.h"
 
+struct SceneInput;
+struct SideViewState;
 class CQuorvView;
 struct SceneList;
 
@@ -38,16 +40,16 @@ SideViewFrame MapSideViews(const ViewMap& map, const SideViewFrame& views,
 
 // Points the list's polygons at its screen copies, sized for the view's
 // polygons (ListSceneLayers calls it under zoom).
-void UseScreenCopies(const CQuorvView& view, SceneList& list);
+void UseScreenCopies(const SceneInput& view, SceneList& list);
 // Maps every point of both polygons and narrows each layer to the units that
 // may light a pixel of the canvas.
-void MapWholeScene(const CQuorvView& view, SceneList& list);
+void MapWholeScene(const SceneInput& view, SceneList& list);
 // Maps the points the list's units of the polygons read: each listed unit's
 // point and the one before it.
-void MapListedUnits(const CQuorvView& view, SceneList& list);
+void MapListedUnits(const SceneInput& view, SceneList& list);
 
 // The map that shows the polygon, the preview and the comb whole on the
 // view's canvas (the identity map when there is nothing to show).
-ViewMap FitViewMap(const CQuorvView& view);
+ViewMap FitViewMap(const SceneInput& view);
 // Sets it and repaints.
-void ZoomToFit(CQuorvView& view);
+void ZoomToFit(CQuorvView& view, SideViewState& sides);

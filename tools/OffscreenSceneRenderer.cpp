@@ -4,7 +4,8 @@
 // back-end QUORV_RENDERER chooses (as the window does), and a PNG file.
 #include <optional>
 
-#include "editor/CQuorvView.h"
+#include "app/commands/EditorSession.h"
+#include "render/Scene.h"
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
 #include "render/RetainedCanvas.h"
@@ -15,14 +16,14 @@
 namespace {
 class OffscreenSceneRenderer : public SceneRenderer {
   public:
-    Outcome RenderPng(CQuorvView& view, int width, int height, const std::string& path) override {
+    Outcome RenderPng(EditorSession& session, int width, int height, const std::string& path) override {
         if (!m_context) {
             if (const Outcome made = OffscreenGl::Create(m_context); !made.ok)
                 return Outcome::Failure("render: no offscreen OpenGL context: " + made.reason);
             // An unknown QUORV_RENDERER is reported on standard error here.
             MakeRendererFromEnv(m_gl);
         }
-        const std::optional<RgbaImage> image = m_context->Render(view, width, height, *m_gl);
+        const std::optional<RgbaImage> image = m_context->Render(session.view, session.sides, width, height, *m_gl);
         if (!image)
             return Outcome::Failure("render: cannot draw " + std::to_string(width) + " x " +
                                     std::to_string(height) + " pixels with " +
@@ -32,11 +33,11 @@ class OffscreenSceneRenderer : public SceneRenderer {
         return {};
     }
 
-    Outcome RepaintRetained(CQuorvView& view, int width, int height) override {
+    Outcome RepaintRetained(EditorSession& session, int width, int height) override {
         if (const Outcome made = MakeContext(); !made.ok)
             return made;
-        if (!m_canvas || &m_canvas->View() != &view) {
-            m_canvas = std::make_unique<RetainedCanvas>(view);
+        if (!m_canvas || &m_canvas->View() != &session.view) {
+            m_canvas = std::make_unique<RetainedCanvas>(session.view, session.sides);
             m_hasFrame = false;
         }
         if (!m_context->Bind(width, height))
@@ -44,7 +45,7 @@ class OffscreenSceneRenderer : public SceneRenderer {
         // A new size is a new framebuffer, with nothing in it to build on.
         if (!m_hasFrame || width != m_frameWidth || height != m_frameHeight) {
             m_canvas->FrameLost();
-            view.OnSize(*m_gl, width, height);
+            OnSize(*m_gl, session.view, width, height);
         }
         m_canvas->Draw(*m_gl);
         m_context->Release();
@@ -54,11 +55,11 @@ class OffscreenSceneRenderer : public SceneRenderer {
         return {};
     }
 
-    Outcome WriteRetainedPng(CQuorvView& view, int width, int height,
+    Outcome WriteRetainedPng(EditorSession& session, int width, int height,
                              const std::string& path) override {
         // Nothing repainted yet at this size: the frame is painted first.
         if (!m_hasFrame || width != m_frameWidth || height != m_frameHeight)
-            if (const Outcome drawn = RepaintRetained(view, width, height); !drawn.ok)
+            if (const Outcome drawn = RepaintRetained(session, width, height); !drawn.ok)
                 return drawn;
         if (!m_context->Bind(width, height))
             return CannotDraw(width, height);
@@ -72,8 +73,8 @@ class OffscreenSceneRenderer : public SceneRenderer {
     long long PartialFrames() const override { return m_canvas ? m_canvas->PartialFrames() : 0; }
     long long FullFrames() const override { return m_canvas ? m_canvas->FullFrames() : 0; }
 
-    void ForgetView(CQuorvView& view) override {
-        if (m_canvas && &m_canvas->View() == &view) {
+    void ForgetView(EditorSession& session) override {
+        if (m_canvas && &m_canvas->View() == &session.view) {
             m_canvas.reset();
             m_hasFrame = false;
         }

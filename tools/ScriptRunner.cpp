@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/CommandTable.h"
 #include "editor/Commands.h"
 #include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
+#include "render/Scene.h"
 #include "render/SceneExport.h"
 #include "render/ViewMapping.h"
 #include "tools/SceneRenderer.h"
@@ -169,7 +171,7 @@ std::string_view ScriptHelpText() {
 
 ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* renderer,
                            bool retained)
-    : m_out(out), m_err(err), m_renderer(renderer), m_host(out), m_view(m_host),
+    : m_out(out), m_err(err), m_renderer(renderer), m_host(out), m_session(m_host, &m_log),
       m_retained(retained) {
     m_log.m_pCanvasView = &m_view;
     Resize(kDefaultCanvasWidth, kDefaultCanvasHeight);
@@ -178,7 +180,7 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* 
             // A canvas without pixels has no frame to draw into.
             if (!m_repaintFailure.ok || m_width < 1 || m_height < 1)
                 return;
-            m_repaintFailure = m_renderer ? m_renderer->RepaintRetained(m_view, m_width, m_height)
+            m_repaintFailure = m_renderer ? m_renderer->RepaintRetained(m_session, m_width, m_height)
                                           : Outcome::Failure("render: no renderer");
         });
     }
@@ -186,7 +188,7 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* 
 
 ScriptRunner::~ScriptRunner() {
     if (m_renderer)
-        m_renderer->ForgetView(m_view);
+        m_renderer->ForgetView(m_session);
 }
 
 void ScriptRunner::Resize(int width, int height) {
@@ -195,7 +197,7 @@ void ScriptRunner::Resize(int width, int height) {
     // The canvas's own resize handler; it asks for no repaint. The offscreen
     // renderer resizes again with its context current before it draws.
     NoGl gl;
-    m_view.OnSize(gl, width, height);
+    OnSize(gl, m_view, width, height);
 }
 
 void ScriptRunner::PrintPolygon(const char* label, const CurvePoint* points, int count) {
@@ -258,7 +260,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (args != 1)
             return wrongArgs("one command identifier or value");
         const std::optional<int> id = ParseCommand(tok[1]);
-        if (!id || !m_view.OnCommand(*id)) {
+        if (!id || !RunCommand(m_session, *id)) {
             return Outcome::Failure("command: unknown command " + Quoted(tok[1]));
         }
     } else if (verb == "answer") {
@@ -273,11 +275,11 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
     } else if (verb == "points") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
-        PrintPolygon("points", m_view.m_points.get(), m_view.m_nPoints);
+        PrintPolygon("points", m_view.Model().m_points.get(), m_view.Model().m_nPoints);
     } else if (verb == "previous") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
-        PrintPolygon("previous", m_view.m_prevPoints.get(), m_view.m_nPrevPoints);
+        PrintPolygon("previous", m_view.Model().m_prevPoints.get(), m_view.Model().m_nPrevPoints);
     } else if (verb == "preview") {
         if (args != 1 && args != 2)
             return wrongArgs("none, sp3, sp4 or butterfly, and optionally the levels");
@@ -289,7 +291,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (scheme == kPreviewNone && name != "none") {
             return Outcome::Failure("preview: unknown scheme " + Quoted(name));
         }
-        int levels = m_view.m_nPreviewLevels;
+        int levels = m_session.sides.m_nPreviewLevels;
         if (args == 2) {
             const std::optional<int> l = ParseInt(tok[2]);
             if (!l || *l < kMinPreviewLevels || *l > kMaxPreviewLevels) {
@@ -298,17 +300,17 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
             }
             levels = *l;
         }
-        m_view.SetPreview(scheme, levels);
+        SetPreview(m_view, m_session.sides, scheme, levels);
     } else if (verb == "comb") {
         struct CombVerb {
             std::string_view name;
-            void (CQuorvView::*run)();
+            void (*run)(CQuorvView&, SideViewState&);
         };
-        static constexpr CombVerb kCombVerbs[] = {{"fit", &CQuorvView::OnCombFit},
-                                                  {"longer", &CQuorvView::OnCombLonger},
-                                                  {"shorter", &CQuorvView::OnCombShorter},
-                                                  {"denser", &CQuorvView::OnCombDenser},
-                                                  {"sparser", &CQuorvView::OnCombSparser}};
+        static constexpr CombVerb kCombVerbs[] = {{"fit", &OnCombFit},
+                                                  {"longer", &OnCombLonger},
+                                                  {"shorter", &OnCombShorter},
+                                                  {"denser", &OnCombDenser},
+                                                  {"sparser", &OnCombSparser}};
         const auto verbOf = [&tok]() -> const CombVerb* {
             for (const CombVerb& c : kCombVerbs)
                 if (tok[1] == c.name)
@@ -319,21 +321,21 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (args != 1 || (tok[1] != "on" && tok[1] != "off" && combVerb == nullptr))
             return wrongArgs("on, off, fit, longer, shorter, denser or sparser");
         if (combVerb != nullptr)
-            (m_view.*(combVerb->run))();
+            combVerb->run(m_view, m_session.sides);
         else
-            m_view.SetComb(tok[1] == "on");
+            SetComb(m_view, m_session.sides, tok[1] == "on");
     } else if (verb == "preview-points") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
-        const PreviewResult r = ComputePreview(m_view);
+        const PreviewResult r = ComputePreview(m_session.Scene());
         PrintPolygon("preview", r.points, r.points ? r.count : 0);
     } else if (verb == "status") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
         // The window's pane follows every paint; here the preview is
         // brought up to date with the edits first, as a paint would.
-        ComputePreview(m_view);
-        m_out << "status: " << SideViewStatusText(m_view) << '\n';
+        ComputePreview(m_session.Scene());
+        m_out << "status: " << SideViewStatusText(m_session.Scene()) << '\n';
     } else if (verb == "log") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
@@ -345,7 +347,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
     } else if (verb == "history") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
-        const History& history = m_view.GetHistory();
+        const History& history = m_view.Model().GetHistory();
         m_out << "history: " << history.UndoCount() << " undo, " << history.RedoCount()
               << " redo\n";
     } else if (verb == "repaints") {
@@ -370,8 +372,8 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         }
         m_out.flush();
         if (m_retained)
-            return m_renderer->WriteRetainedPng(m_view, m_width, m_height, std::string(tok[1]));
-        return m_renderer->RenderPng(m_view, m_width, m_height, std::string(tok[1]));
+            return m_renderer->WriteRetainedPng(m_session, m_width, m_height, std::string(tok[1]));
+        return m_renderer->RenderPng(m_session, m_width, m_height, std::string(tok[1]));
     } else if (verb == "export") {
         if (args != 1 && args != 2)
             return wrongArgs("FILE [SCALE]");
@@ -388,7 +390,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
                 return Outcome::Failure("export: the scale must be 1, 2 or 4: " + Quoted(tok[2]));
             options.pngScale = scale;
         }
-        const ExportResult exported = ExportView(m_view, path, options);
+        const ExportResult exported = ExportView(m_session.Scene(), path, options);
         if (!exported.outcome.ok) {
             // One line on standard error: the file and the reason.
             std::string reason = exported.outcome.reason;
@@ -399,7 +401,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         }
     } else if (verb == "zoom") {
         if (args == 1 && tok[1] == "fit") {
-            ZoomToFit(m_view);
+            ZoomToFit(m_view, m_session.sides);
         } else if (args == 1 && ParseNumber(tok[1]) == 1.0) {
             m_view.ZoomActualSize();
         } else if (args == 3) {
@@ -427,11 +429,11 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
     return {};
 }
 
-Outcome SceneRenderer::RepaintRetained(CQuorvView&, int, int) {
+Outcome SceneRenderer::RepaintRetained(EditorSession&, int, int) {
     return Outcome::Failure("render: this renderer keeps no frame");
 }
 
-Outcome SceneRenderer::WriteRetainedPng(CQuorvView&, int, int, const std::string&) {
+Outcome SceneRenderer::WriteRetainedPng(EditorSession&, int, int, const std::string&) {
     return Outcome::Failure("render: this renderer keeps no frame");
 }
 
@@ -443,7 +445,7 @@ long long SceneRenderer::FullFrames() const {
     return 0;
 }
 
-void SceneRenderer::ForgetView(CQuorvView&) {}
+void SceneRenderer::ForgetView(EditorSession&) {}
 
 int ScriptRunner::Run(std::istream& in) {
     std::string line;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "editor/Outcome.h"
@@ -50,7 +51,8 @@ class ScriptRunner {
     // or fails.
     Outcome RunLine(std::string_view line);
 
-    CQuorvView& View() { return m_view; }
+    CQuorvView& View() { return m_session.view; }
+    EditorSession& Session() { return m_session; }
     CLogView& Log() { return m_log; }
     ScriptHost& Host() { return m_host; }
 
@@ -63,7 +65,8 @@ class ScriptRunner {
     SceneRenderer* m_renderer;
     ScriptHost m_host;
     CLogView m_log;
-    CQuorvView m_view;
+    EditorSession m_session;
+    CQuorvView& m_view = m_session.view;
     int m_width = 0;
     int m_height = 0;
     bool m_retained = false;

@@ -75,14 +75,14 @@ class OffscreenCanvas : public ViewHost {
     // before it, every display flag as at start-up and an empty log.
     void Load(int scene, int n) {
         if (scene == 0)
-            FillRandomWalk(view.m_points.get(), n, kWidth, kHeight, 11);
+            FillRandomWalk(view.Model().m_points.get(), n, kWidth, kHeight, 11);
         else
-            FillDenseCircle(view.m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 180.0);
-        view.m_nPoints = n;
-        view.m_nPrevPoints = 0;
-        view.m_bDragging = false;
-        view.m_bShowMarkers = view.m_bShowGrid = view.m_bShowPrevious = true;
-        view.m_bLeftMoves = view.m_bRightAdds = true;
+            FillDenseCircle(view.Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 180.0);
+        view.Model().m_nPoints = n;
+        view.Model().m_nPrevPoints = 0;
+        view.State().m_bDragging = false;
+        view.State().m_bShowMarkers = view.State().m_bShowGrid = view.State().m_bShowPrevious = true;
+        view.State().m_bLeftMoves = view.State().m_bRightAdds = true;
         log.m_strLog.clear();
         repaints = messages = 0;
         frame.Invalidate(); // written behind the view's back
@@ -130,7 +130,7 @@ void Finish(benchmark::State& state, OffscreenCanvas& canvas, long expectedRepai
         state.SkipWithError("the command was refused");
     else if (canvas.repaints != expectedRepaints)
         state.SkipWithError("the command did not repaint once");
-    state.counters["frame_points"] = canvas.view.m_nPoints;
+    state.counters["frame_points"] = canvas.view.Model().m_nPoints;
 }
 
 // "sp4" on half the points, so that the result (about 2n) is the frame's
@@ -143,8 +143,8 @@ void BM_Sp4Step(benchmark::State& state) {
         return;
     const int input = static_cast<int>(state.range(1)) / 2;
     canvas->Load(static_cast<int>(state.range(0)), input);
-    const std::vector<CurvePoint> saved(canvas->view.m_points.get(),
-                                        canvas->view.m_points.get() + input);
+    const std::vector<CurvePoint> saved(canvas->view.Model().m_points.get(),
+                                        canvas->view.Model().m_points.get() + input);
     CQuorvView& view = canvas->view;
     view.OnSchemeSp4(); // the first step touches the backup's pages
     if (state.range(2) != 0) {
@@ -152,8 +152,8 @@ void BM_Sp4Step(benchmark::State& state) {
     } else {
         for (auto _ : state) {
             state.PauseTiming();
-            std::memcpy(view.m_points.get(), saved.data(), sizeof(CurvePoint) * saved.size());
-            view.m_nPoints = input;
+            std::memcpy(view.Model().m_points.get(), saved.data(), sizeof(CurvePoint) * saved.size());
+            view.Model().m_nPoints = input;
             canvas->log.m_strLog.clear();
             state.ResumeTiming();
             view.OnSchemeSp4();
@@ -189,10 +189,10 @@ void BM_DragStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(1));
     canvas->Load(static_cast<int>(state.range(0)), n);
     CQuorvView& view = canvas->view;
-    const PixelPos start = ToPixel(view.m_points[n / 2]);
+    const PixelPos start = ToPixel(view.Model().m_points[n / 2]);
     const CPoint ends[2] = {{start.x, start.y}, {start.x + 3, start.y + 2}};
-    view.m_points[n / 2].x = ends[0].x;
-    view.m_points[n / 2].y = ends[0].y;
+    view.Model().m_points[n / 2].x = ends[0].x;
+    view.Model().m_points[n / 2].y = ends[0].y;
     if (state.range(2) != 0) {
         RepaintLoop(state, *canvas);
     } else {
@@ -202,7 +202,7 @@ void BM_DragStep(benchmark::State& state) {
             at ^= 1;
             view.OnMouseMove(kMkLButton, ends[at]);
         }
-        if (!view.m_bDragging)
+        if (!view.State().m_bDragging)
             state.SkipWithError("the press hit no point");
     }
     Finish(state, *canvas, static_cast<long>(state.iterations()));
@@ -213,7 +213,7 @@ void BM_DragStep(benchmark::State& state) {
 PixelPos LoadRetained(OffscreenCanvas& canvas, int scene, int n) {
     canvas.Load(scene, n);
     canvas.retained = true;
-    CurvePoint& p = canvas.view.m_points[n / 2];
+    CurvePoint& p = canvas.view.Model().m_points[n / 2];
     const PixelPos start = ToPixel(p);
     p.x = start.x;
     p.y = start.y;
@@ -234,9 +234,9 @@ long DragSteps(benchmark::State& state, CQuorvView& view, PixelPos start, int in
         at ^= 1;
         view.OnMouseMove(kMkLButton, ends[at]);
     }
-    if (!view.m_bDragging || view.m_nDragIndex != index)
+    if (!view.State().m_bDragging || view.State().m_nDragIndex != index)
         state.SkipWithError("the press hit another point");
-    view.m_bDragging = false;
+    view.State().m_bDragging = false;
     return 1 + static_cast<long>(state.iterations());
 }
 
@@ -266,8 +266,8 @@ void BM_RetainedEdit(benchmark::State& state) {
     const int mid = n / 2;
     if (edit == 3) {
         // A spoke to the centre: two long segments across the empty middle.
-        view.m_points[mid].x = kWidth / 2;
-        view.m_points[mid].y = kHeight / 2;
+        view.Model().m_points[mid].x = kWidth / 2;
+        view.Model().m_points[mid].y = kHeight / 2;
     }
     view.Repaint(); // the first frame, whole
     const long long partialBefore = canvas->frame.PartialFrames();
@@ -280,7 +280,7 @@ void BM_RetainedEdit(benchmark::State& state) {
     } else if (edit == 1) {
         expected += DragSteps(state, view, start, mid);
     } else if (edit == 2) {
-        const PixelPos last = ToPixel(view.m_points[n - 1]);
+        const PixelPos last = ToPixel(view.Model().m_points[n - 1]);
         for (auto _ : state) {
             view.OnRButtonUp(0, {last.x + 2, last.y + 1});
             state.PauseTiming();
@@ -289,29 +289,29 @@ void BM_RetainedEdit(benchmark::State& state) {
         }
         expected += 2 * state.iterations();
     } else if (edit == 3) {
-        const CurvePoint a = view.m_points[mid - 1];
+        const CurvePoint a = view.Model().m_points[mid - 1];
         const CPoint middle{static_cast<int>((a.x + kWidth / 2) / 2),
                             static_cast<int>((a.y + kHeight / 2) / 2)};
         for (auto _ : state) {
-            view.m_bRightAdds = true;
+            view.State().m_bRightAdds = true;
             view.OnRButtonUp(0, middle);
             state.PauseTiming();
-            if (view.m_nPoints != n + 1)
+            if (view.Model().m_nPoints != n + 1)
                 state.SkipWithError("the click did not insert");
-            view.m_bRightAdds = false;
+            view.State().m_bRightAdds = false;
             view.OnRButtonUp(0, middle);
             state.ResumeTiming();
         }
-        view.m_bRightAdds = true;
+        view.State().m_bRightAdds = true;
         expected += 2 * state.iterations();
     } else {
         // Each click deletes the nearest point; the polygon loses one point
         // per iteration, a few thousand of n at most.
-        view.m_bRightAdds = false;
+        view.State().m_bRightAdds = false;
         for (auto _ : state)
             view.OnRButtonUp(0, {start.x, start.y});
-        view.m_bRightAdds = true;
-        if (view.m_nPoints != n - static_cast<int>(state.iterations()))
+        view.State().m_bRightAdds = true;
+        if (view.Model().m_nPoints != n - static_cast<int>(state.iterations()))
             state.SkipWithError("a click deleted nothing");
         expected += state.iterations();
     }
@@ -412,7 +412,7 @@ void BM_UndoRedoFrames(benchmark::State& state) {
         redoMs += ms(t3 - t2);
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    if (view.GetHistory().RedoCount() != 1)
+    if (view.Model().GetHistory().RedoCount() != 1)
         state.SkipWithError("the step was not recorded");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["step_ms"] = stepMs / iterations;

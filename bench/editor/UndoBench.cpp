@@ -28,12 +28,12 @@ constexpr unsigned kMkLButton = 0x0001;
 void FillRing(CQuorvView& view, int n) {
     for (int i = 0; i + 1 < n; ++i) {
         const double t = 6.283185307179586 * i / (n - 1);
-        view.m_points[static_cast<std::size_t>(i)] = {
+        view.Model().m_points[static_cast<std::size_t>(i)] = {
             static_cast<double>(static_cast<int>(5000 + 4000 * std::cos(t) + (i % 7))),
             static_cast<double>(static_cast<int>(5000 + 4000 * std::sin(t) + (i % 5))), false};
     }
-    view.m_points[static_cast<std::size_t>(n - 1)] = view.m_points[0];
-    view.m_nPoints = n;
+    view.Model().m_points[static_cast<std::size_t>(n - 1)] = view.Model().m_points[0];
+    view.Model().m_nPoints = n;
 }
 
 long ResidentKiB() {
@@ -71,8 +71,8 @@ void BM_UndoRedo(benchmark::State& state) {
     }
     const int id[] = {ID_SCHEME_SP4, ID_SCHEME_SP3_REVERSE, ID_SCHEME_BUTTERFLY_REVERSE,
                       ID_POINTS_CLEAR};
-    const int mid = v.m_nPoints / 2;
-    const PixelPos at = ToPixel(v.m_points[static_cast<std::size_t>(mid)]);
+    const int mid = v.Model().m_nPoints / 2;
+    const PixelPos at = ToPixel(v.Model().m_points[static_cast<std::size_t>(mid)]);
     double stepMs = 0, undoMs = 0, redoMs = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -94,7 +94,7 @@ void BM_UndoRedo(benchmark::State& state) {
         redoMs += Ms(t3 - t2);
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    if (v.GetHistory().RedoCount() != 1)
+    if (v.Model().GetHistory().RedoCount() != 1)
         state.SkipWithError("the step was not recorded");
     const double n = static_cast<double>(state.iterations());
     state.counters["step_ms"] = stepMs / n;
@@ -118,9 +118,9 @@ void BM_ThirtyStepsMemory(benchmark::State& state) {
         for (int i = 0; i < 30; ++i)
             v.OnCommand(i % 2 == 0 ? ID_SCHEME_BUTTERFLY_REVERSE : ID_SCHEME_SP4);
         state.PauseTiming();
-        state.counters["points"] = v.m_nPoints;
-        state.counters["history_MiB"] = static_cast<double>(v.GetHistory().Bytes()) / (1 << 20);
-        state.counters["steps_kept"] = static_cast<double>(v.GetHistory().UndoCount());
+        state.counters["points"] = v.Model().m_nPoints;
+        state.counters["history_MiB"] = static_cast<double>(v.Model().GetHistory().Bytes()) / (1 << 20);
+        state.counters["steps_kept"] = static_cast<double>(v.Model().GetHistory().UndoCount());
         state.counters["rss_MiB"] = static_cast<double>(ResidentKiB()) / 1024.0;
         state.counters["rss_growth_MiB"] = static_cast<double>(ResidentKiB() - before) / 1024.0;
         s.reset();

@@ -46,11 +46,11 @@ struct Setup {
         file = dir + "/points";
         std::mt19937 rng(1);
         for (int i = 0; i < kMaxPoints; ++i)
-            view.m_points[i] = {static_cast<double>(rng() % 2000),
+            view.Model().m_points[i] = {static_cast<double>(rng() % 2000),
                                 static_cast<double>(rng() % 1000), false};
-        view.m_nPoints = kMaxPoints;
-        view.m_halfHeight = 500.0f;
-        bytes = PointFileText(view.m_points.get(), view.m_nPoints);
+        view.Model().m_nPoints = kMaxPoints;
+        view.State().m_halfHeight = 500.0f;
+        bytes = PointFileText(view.Model().m_points.get(), view.Model().m_nPoints);
         if (!SaveFileSafely(file, [&](ByteSink& s) {
                  return s.Write(bytes.data(), bytes.size());
              }).ok)
@@ -134,7 +134,7 @@ void BM_OnPointsLoad(benchmark::State& state) {
     s.host.path = s.file;
     for (auto _ : state) {
         s.view.OnPointsLoad();
-        if (s.view.m_nPoints != kMaxPoints)
+        if (s.view.Model().m_nPoints != kMaxPoints)
             state.SkipWithError("load failed");
     }
     SetBytes(state, s.bytes.size());
@@ -143,10 +143,10 @@ void BM_OnPointsLoad(benchmark::State& state) {
 // Part of every load: the old polygon loses its static flags first.
 void BM_ClearStaticFlags(benchmark::State& state) {
     Setup& s = Shared();
-    s.view.m_nPoints = kMaxPoints;
+    s.view.Model().m_nPoints = kMaxPoints;
     for (auto _ : state) {
         s.view.ClearStaticFlags();
-        benchmark::DoNotOptimize(s.view.m_points.get());
+        benchmark::DoNotOptimize(s.view.Model().m_points.get());
     }
 }
 
@@ -163,7 +163,7 @@ void BM_RawWrite(benchmark::State& state) {
 void BM_SavePointFile(benchmark::State& state) {
     Setup& s = Shared();
     const std::string out = s.dir + "/saved";
-    const CurvePoint* pts = s.view.m_points.get();
+    const CurvePoint* pts = s.view.Model().m_points.get();
     for (auto _ : state) {
         if (!SaveFileSafely(out, [&](ByteSink& sink) {
                  return WritePointFile(pts, kMaxPoints, sink);
@@ -195,7 +195,7 @@ void BM_LoadOverRawRead(benchmark::State& state) {
         const auto r1 = Clock::now();
         s.view.OnPointsLoad();
         const auto l1 = Clock::now();
-        if (s.view.m_nPoints != kMaxPoints)
+        if (s.view.Model().m_nPoints != kMaxPoints)
             state.SkipWithError("load failed");
         raw += Seconds(r0, r1);
         load += Seconds(r1, l1);
@@ -209,7 +209,7 @@ void BM_SaveOverRawWrite(benchmark::State& state) {
     Setup& s = Shared();
     const std::string rawOut = s.dir + "/raw";
     const std::string out = s.dir + "/saved";
-    const CurvePoint* pts = s.view.m_points.get();
+    const CurvePoint* pts = s.view.Model().m_points.get();
     double raw = 0, save = 0;
     for (auto _ : state) {
         const auto w0 = Clock::now();

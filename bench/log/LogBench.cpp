@@ -43,10 +43,10 @@ std::string LogBefore(int n) {
 }
 
 void SetTriangle(CQuorvView& view) {
-    view.m_points[0] = {100, 100, false};
-    view.m_points[1] = {300, 120, false};
-    view.m_points[2] = {200, 250, false};
-    view.m_nPoints = 3;
+    view.Model().m_points[0] = {100, 100, false};
+    view.Model().m_points[1] = {300, 120, false};
+    view.Model().m_points[2] = {200, 250, false};
+    view.Model().m_nPoints = 3;
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) {

@@ -88,12 +88,12 @@ py::array_t<double> ToArray(const std::vector<CurvePoint>& input) {
 
 // Whether the module's array holds the view's polygon.
 bool SameAsView(const py::array_t<double>& module, const CQuorvView& view) {
-    if (module.shape(0) != view.m_nPoints)
+    if (module.shape(0) != view.Model().m_nPoints)
         return false;
     const double* m = module.data();
-    for (int i = 0; i < view.m_nPoints; ++i) {
-        if (m[2 * i] != view.m_points[static_cast<std::size_t>(i)].x ||
-            m[2 * i + 1] != view.m_points[static_cast<std::size_t>(i)].y)
+    for (int i = 0; i < view.Model().m_nPoints; ++i) {
+        if (m[2 * i] != view.Model().m_points[static_cast<std::size_t>(i)].x ||
+            m[2 * i + 1] != view.Model().m_points[static_cast<std::size_t>(i)].y)
             return false;
     }
     return true;
@@ -114,8 +114,8 @@ void BM_Sp4(benchmark::State& state) {
         py::object viaNumpy = python.numpySp4(points);
         if (!python.arrayEqual(viaModule, viaNumpy).cast<bool>())
             state.SkipWithError("the module and numpy disagree");
-        std::memcpy(view.m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
-        view.m_nPoints = n;
+        std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
+        view.Model().m_nPoints = n;
         view.Refine(SCHEME_SP4);
         if (!SameAsView(viaModule, view))
             state.SkipWithError("the module and the editor disagree");
@@ -123,8 +123,8 @@ void BM_Sp4(benchmark::State& state) {
 
     double editorTotal = 0, moduleTotal = 0, numpyTotal = 0;
     for (auto _ : state) {
-        std::memcpy(view.m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
-        view.m_nPoints = n;
+        std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
+        view.Model().m_nPoints = n;
         const auto e0 = Clock::now();
         view.Refine(SCHEME_SP4);
         benchmark::ClobberMemory();
@@ -149,7 +149,7 @@ void BM_Sp4(benchmark::State& state) {
     state.counters["numpy_us"] = 1e6 * numpyTotal / iterations;
     state.counters["module_ratio"] = moduleTotal / editorTotal;
     state.counters["numpy_ratio"] = numpyTotal / editorTotal;
-    state.counters["out"] = view.m_nPoints;
+    state.counters["out"] = view.Model().m_nPoints;
 }
 
 // args: n, the points of the polygon coarsened: "sp4 Reverse" from Python
@@ -165,8 +165,8 @@ void BM_Sp4Reverse(benchmark::State& state) {
 
     {
         py::array_t<double> viaModule = python.reverse(points, scheme);
-        std::memcpy(view.m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
-        view.m_nPoints = n;
+        std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
+        view.Model().m_nPoints = n;
         view.Unrefine(SCHEME_SP4);
         if (!SameAsView(viaModule, view))
             state.SkipWithError("the module and the editor disagree");
@@ -174,8 +174,8 @@ void BM_Sp4Reverse(benchmark::State& state) {
 
     double editorTotal = 0, moduleTotal = 0;
     for (auto _ : state) {
-        std::memcpy(view.m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
-        view.m_nPoints = n;
+        std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
+        view.Model().m_nPoints = n;
         const auto e0 = Clock::now();
         view.Unrefine(SCHEME_SP4);
         benchmark::ClobberMemory();
@@ -193,7 +193,7 @@ void BM_Sp4Reverse(benchmark::State& state) {
     state.counters["editor_us"] = 1e6 * editorTotal / iterations;
     state.counters["module_us"] = 1e6 * moduleTotal / iterations;
     state.counters["module_ratio"] = moduleTotal / editorTotal;
-    state.counters["out"] = view.m_nPoints;
+    state.counters["out"] = view.Model().m_nPoints;
 }
 
 // 500,000 points is the most a step refines; "sp4" makes 999,999 of them.

@@ -49,8 +49,8 @@ std::size_t Bytes(int records) {
 }
 
 void Load(CQuorvView& view, const std::vector<CurvePoint>& input) {
-    std::memcpy(view.m_points.get(), input.data(), Bytes(static_cast<int>(input.size())));
-    view.m_nPoints = static_cast<int>(input.size());
+    std::memcpy(view.Model().m_points.get(), input.data(), Bytes(static_cast<int>(input.size())));
+    view.Model().m_nPoints = static_cast<int>(input.size());
 }
 
 void RunStep(CQuorvView& view, bool forward, int scheme) {
@@ -74,27 +74,27 @@ void BM_Step(benchmark::State& state) {
 
     Load(view, input);
     RunStep(view, forward, scheme);
-    const int out = view.m_nPoints;
+    const int out = view.Model().m_nPoints;
     // The bound copies its output from a buffer of its own, which no step
     // writes; every page of the view's arrays that a step may use is
     // touched once before timing (a step may swap m_points and m_work).
     const std::vector<CurvePoint> output(static_cast<std::size_t>(out));
-    for (CurvePoint* a : {view.m_points.get(), view.m_work.get()})
+    for (CurvePoint* a : {view.Model().m_points.get(), view.Model().m_work.get()})
         std::memset(a, 0, Bytes(std::max(n, out)));
-    std::memset(view.m_prevPoints.get(), 0, Bytes(n));
+    std::memset(view.Model().m_prevPoints.get(), 0, Bytes(n));
 
     // A step may leave its result in the other array: every iteration starts
     // from the same arrangement, so that the bound always runs on the same
     // arrays.
-    const CurvePoint* const points = view.m_points.get();
+    const CurvePoint* const points = view.Model().m_points.get();
     double boundTotal = 0, stepTotal = 0;
     for (auto _ : state) {
-        if (view.m_points.get() != points)
-            view.m_points.swap(view.m_work);
+        if (view.Model().m_points.get() != points)
+            view.Model().m_points.swap(view.Model().m_work);
         Load(view, input);
         const auto b0 = Clock::now();
-        std::memcpy(view.m_prevPoints.get(), view.m_points.get(), Bytes(n));
-        std::memcpy(view.m_points.get(), output.data(), Bytes(out));
+        std::memcpy(view.Model().m_prevPoints.get(), view.Model().m_points.get(), Bytes(n));
+        std::memcpy(view.Model().m_points.get(), output.data(), Bytes(out));
         const auto b1 = Clock::now();
         benchmark::ClobberMemory();
         Load(view, input);
@@ -102,7 +102,7 @@ void BM_Step(benchmark::State& state) {
         RunStep(view, forward, scheme);
         benchmark::ClobberMemory();
         const auto s1 = Clock::now();
-        if (view.m_nPoints != out)
+        if (view.Model().m_nPoints != out)
             state.SkipWithError("the step gave a different count");
         boundTotal += Seconds(b0, b1);
         stepTotal += Seconds(s0, s1);

@@ -83,14 +83,14 @@ void BM_Paint(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(2));
     if (scene == 0)
-        FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
+        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
     else if (scene == 1)
-        FillDenseCircle(view->m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
     else
-        FillRandomPoints(view->m_points.get(), n, kWidth, kHeight, 13);
-    view->m_nPoints = n;
-    view->m_nPrevPoints = 0;
-    view->m_bShowMarkers = state.range(3) != 0;
+        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
+    view->Model().m_nPoints = n;
+    view->Model().m_nPrevPoints = 0;
+    view->State().m_bShowMarkers = state.range(3) != 0;
 
     const int backEnd = static_cast<int>(state.range(1));
     if (!TimePaints(state, *ctx, *view, backEnd))
@@ -126,21 +126,21 @@ void BM_PaintAfterReverse(benchmark::State& state) {
     const long long scene = state.range(0);
     if (made != scene) {
         if (scene == 0)
-            FillRandomWalk(view->m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+            FillRandomWalk(view->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
         else
-            FillDenseCircle(view->m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
-        view->m_nPoints = kMaxPoints;
+            FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
+        view->Model().m_nPoints = kMaxPoints;
         view->Unrefine(SCHEME_SP3);
         made = scene;
     }
-    view->m_bShowPrevious = state.range(1) != 0;
-    view->m_bShowMarkers = true;
+    view->State().m_bShowPrevious = state.range(1) != 0;
+    view->State().m_bShowMarkers = true;
     if (!TimePaints(state, *ctx, *view, state.range(2) == 0 ? kImmediate : kCulled))
         return;
     if (state.range(2) != 0)
         CountDrawn(state, *view);
-    state.counters["points"] = view->m_nPoints;
-    state.counters["previous"] = view->m_nPrevPoints;
+    state.counters["points"] = view->Model().m_nPoints;
+    state.counters["previous"] = view->Model().m_nPrevPoints;
 }
 
 BENCHMARK(BM_PaintAfterReverse)
@@ -163,14 +163,14 @@ void BM_PaintFarPoints(benchmark::State& state) {
     static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
     // Short segments between the near points, as a dense polygon has them.
     for (int i = 0; i < 12; ++i)
-        view->m_points[i] = {100.0 + 0.5 * i, 100.0 + 0.25 * (i % 3), false};
+        view->Model().m_points[i] = {100.0 + 0.5 * i, 100.0 + 0.25 * (i % 3), false};
     if (state.range(0) != 0) {
-        view->m_points[4] = {2147483647.0, 1000.0, false};
-        view->m_points[8] = {-2147483648.0, 1000.0, false};
+        view->Model().m_points[4] = {2147483647.0, 1000.0, false};
+        view->Model().m_points[8] = {-2147483648.0, 1000.0, false};
     }
-    view->m_nPoints = 12;
-    view->m_nPrevPoints = 0;
-    view->m_bShowMarkers = true;
+    view->Model().m_nPoints = 12;
+    view->Model().m_nPrevPoints = 0;
+    view->State().m_bShowMarkers = true;
     TimePaints(state, *ctx, *view, state.range(1) == 0 ? kImmediate : kCulled);
 }
 
@@ -193,9 +193,9 @@ void BM_PreviewShareOfRepaint(benchmark::State& state) {
     }
     static NullHost host;
     static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
-    FillRandomWalk(view->m_points.get(), 1000, kWidth, kHeight, 11, 8.0);
-    view->m_nPoints = 1000;
-    view->m_nPrevPoints = 0;
+    FillRandomWalk(view->Model().m_points.get(), 1000, kWidth, kHeight, 11, 8.0);
+    view->Model().m_nPoints = 1000;
+    view->Model().m_nPrevPoints = 0;
     view->m_nPreviewScheme = SCHEME_SP4;
     view->m_nPreviewLevels = 4;
     view->m_bShowComb = state.range(1) != 0;
@@ -242,8 +242,8 @@ BENCHMARK(BM_PreviewShareOfRepaint)
 // Runs the culling pass alone, without GL, over the view's whole scene on a
 // kWidth x kHeight viewport in every iteration.
 void TimeCullPasses(benchmark::State& state, CQuorvView& view) {
-    view.m_halfWidth = kWidth * 0.5f;
-    view.m_halfHeight = kHeight * 0.5f;
+    view.State().m_halfWidth = kWidth * 0.5f;
+    view.State().m_halfHeight = kHeight * 0.5f;
     SceneList list;
     ListWholeScene(view, nullptr, list);
     CoverCuller culler;
@@ -262,14 +262,14 @@ void BM_CullPass(benchmark::State& state) {
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(2));
     if (scene == 0)
-        FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
+        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
     else if (scene == 1)
-        FillDenseCircle(view->m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
     else
-        FillRandomPoints(view->m_points.get(), n, kWidth, kHeight, 13);
-    view->m_nPoints = n;
-    view->m_nPrevPoints = 0;
-    view->m_bShowMarkers = state.range(1) != 0;
+        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
+    view->Model().m_nPoints = n;
+    view->Model().m_nPrevPoints = 0;
+    view->State().m_bShowMarkers = state.range(1) != 0;
     TimeCullPasses(state, *view);
 }
 
@@ -284,13 +284,13 @@ void BM_CullPassAfterReverse(benchmark::State& state) {
     static NullHost host;
     static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
     if (state.range(0) == 0)
-        FillRandomWalk(view->m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+        FillRandomWalk(view->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
     else
-        FillDenseCircle(view->m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
-    view->m_nPoints = kMaxPoints;
+        FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
+    view->Model().m_nPoints = kMaxPoints;
     view->Unrefine(SCHEME_SP3);
-    view->m_bShowPrevious = state.range(1) != 0;
-    view->m_bShowMarkers = true;
+    view->State().m_bShowPrevious = state.range(1) != 0;
+    view->State().m_bShowMarkers = true;
     TimeCullPasses(state, *view);
 }
 

@@ -41,9 +41,9 @@ CQuorvView& Walk() {
     static NullHost host;
     static std::unique_ptr<CQuorvView> view = [] {
         auto v = std::make_unique<CQuorvView>(host);
-        FillRandomWalk(v->m_points.get(), kMaxPoints, kWidth, kHeight, 11);
-        v->m_nPoints = kMaxPoints;
-        v->m_nPrevPoints = 0;
+        FillRandomWalk(v->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+        v->Model().m_nPoints = kMaxPoints;
+        v->Model().m_nPrevPoints = 0;
         return v;
     }();
     return *view;
@@ -51,7 +51,7 @@ CQuorvView& Walk() {
 
 // 400 % about the walk's middle point, which stays where it is on the canvas.
 ViewMap Zoomed(const CQuorvView& view) {
-    const CurvePoint c = view.m_points[kMaxPoints / 2];
+    const CurvePoint c = view.Model().m_points[kMaxPoints / 2];
     return ZoomedAbout(ViewMap{}, kZoom, c.x, c.y);
 }
 
@@ -71,7 +71,7 @@ void BM_ZoomedPaintAgainstActualSize(benchmark::State& state) {
         return;
     }
     CQuorvView& view = Walk();
-    view.m_bShowMarkers = state.range(1) != 0;
+    view.State().m_bShowMarkers = state.range(1) != 0;
     const auto gl = Backend(state.range(0) != 0);
     view.OnSize(*gl, kWidth, kHeight);
     const ViewMap zoomed = Zoomed(view);
@@ -116,7 +116,7 @@ void BM_ZoomedDragStep(benchmark::State& state) {
         return;
     }
     CQuorvView& view = Walk();
-    view.m_bShowMarkers = true;
+    view.State().m_bShowMarkers = true;
     const auto gl = Backend(state.range(0) != 0);
     view.OnSize(*gl, kWidth, kHeight);
     const ViewMap zoomed = Zoomed(view);
@@ -130,7 +130,7 @@ void BM_ZoomedDragStep(benchmark::State& state) {
         ctx->Finish();
         const double fullMs = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
         const int k = kMaxPoints / 2;
-        const CurvePoint start = view.m_points[k];
+        const CurvePoint start = view.Model().m_points[k];
         const PixelPos at = ToPixel(zoomed.ToScreen(start));
         view.OnLButtonDown(0, {at.x, at.y});
         int step = 0;
@@ -155,7 +155,7 @@ void BM_ZoomedDragStep(benchmark::State& state) {
         state.counters["full_ms"] = fullMs;
         state.counters["ratio"] = stepMs / fullMs;
         // Put the point back for the next run.
-        view.m_points[k] = start;
+        view.Model().m_points[k] = start;
     }
     view.SetViewMap({});
     ctx->Release();

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "editor/CQuorvView.h"
+#include "render/Scene.h"
 #include "render/GlApi.h"
 
 namespace {
@@ -160,15 +161,21 @@ RgbaImage OffscreenGl::Read() {
     return img;
 }
 
-std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, int width, int height, GlApi& gl,
-                                             bool depth) {
+std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, SideViewState& sides, int width,
+                                             int height, GlApi& gl, bool depth) {
     if (!Bind(width, height, depth))
         return std::nullopt;
-    view.OnSize(gl, width, height);
-    view.OnDraw(gl);
+    OnSize(gl, view, width, height);
+    OnDraw(gl, SceneInput{view, sides});
     RgbaImage img = Read();
     Release();
     return img;
+}
+
+std::optional<RgbaImage> OffscreenGl::Render(CQuorvView& view, int width, int height, GlApi& gl,
+                                             bool depth) {
+    SideViewState off;
+    return Render(view, off, width, height, gl, depth);
 }
 
 std::string OffscreenGl::RendererName() {

@@ -12,6 +12,7 @@
 #include "render/offscreen/RgbaImage.h"
 
 class CQuorvView;
+struct SideViewState;
 class GlApi;
 
 class OffscreenGl {
@@ -34,9 +35,12 @@ class OffscreenGl {
     // Waits for the drawing and reads the bound framebuffer back.
     RgbaImage Read();
 
-    // A resize followed by a paint, as the canvas does: binds, calls the
-    // view's OnSize and OnDraw through `gl`, reads the picture and releases.
-    // Nothing for a size below 1 x 1 or when binding fails.
+    // A resize followed by a paint, as the canvas does: binds, calls
+    // OnSize and OnDraw for the view and its side views through `gl`, reads
+    // the picture and releases. Nothing for a size below 1 x 1 or when
+    // binding fails. Without side views, the scene is drawn with them off.
+    std::optional<RgbaImage> Render(CQuorvView& view, SideViewState& sides, int width, int height,
+                                    GlApi& gl, bool depth = true);
     std::optional<RgbaImage> Render(CQuorvView& view, int width, int height, GlApi& gl,
                                     bool depth = true);
 

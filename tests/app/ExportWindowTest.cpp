@@ -106,11 +106,11 @@ class ExportWindowTest : public QObject {
     };
     State Now() {
         const CQuorvView& v = View();
-        return {{v.m_points.get(), v.m_points.get() + v.m_nPoints},
+        return {{v.Model().m_points.get(), v.Model().m_points.get() + v.Model().m_nPoints},
                 Frame().LogView().m_strLog.str(),
                 Frame().windowTitle(),
                 Frame().isWindowModified(),
-                static_cast<int>(View().GetHistory().UndoCount())};
+                static_cast<int>(View().Model().GetHistory().UndoCount())};
     }
     static void ExpectSame(const State& a, const State& b) {
         QCOMPARE(a.points.size(), b.points.size());

@@ -118,18 +118,18 @@ class KeyboardAccessTest : public QObject {
     QString Snapshot(const QStringList& modals) {
         const CQuorvView& v = View();
         QString s = QStringLiteral("points");
-        for (int i = 0; i < v.m_nPoints; ++i)
+        for (int i = 0; i < v.Model().m_nPoints; ++i)
             s += QStringLiteral(" %1:%2:%3")
-                     .arg(v.m_points[i].x, 0, 'g', 17)
-                     .arg(v.m_points[i].y, 0, 'g', 17)
-                     .arg(v.m_points[i].bStatic ? 1 : 0);
+                     .arg(v.Model().m_points[i].x, 0, 'g', 17)
+                     .arg(v.Model().m_points[i].y, 0, 'g', 17)
+                     .arg(v.Model().m_points[i].bStatic ? 1 : 0);
         s += QStringLiteral("\nprevious %1\nshow %2%3%4 modes %5%6\nlog %7\nmodals %8")
-                 .arg(v.m_nPrevPoints)
-                 .arg(v.m_bShowPrevious)
-                 .arg(v.m_bShowMarkers)
-                 .arg(v.m_bShowGrid)
-                 .arg(v.m_bRightAdds)
-                 .arg(v.m_bLeftMoves)
+                 .arg(v.Model().m_nPrevPoints)
+                 .arg(v.State().m_bShowPrevious)
+                 .arg(v.State().m_bShowMarkers)
+                 .arg(v.State().m_bShowGrid)
+                 .arg(v.State().m_bRightAdds)
+                 .arg(v.State().m_bLeftMoves)
                  .arg(QString::fromStdString(Frame().LogView().m_strLog.str()))
                  .arg(modals.join(QLatin1Char('|')));
         return s;
@@ -409,7 +409,7 @@ class KeyboardAccessTest : public QObject {
         Canvas().setFocus(Qt::OtherFocusReason);
         QTest::mouseClick(grid, Qt::LeftButton);
         QVERIFY(Canvas().hasFocus());
-        QVERIFY(!View().m_bShowGrid);
+        QVERIFY(!View().State().m_bShowGrid);
         QWidget* log = Frame().LogDisplayWidget();
         log->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(log->hasFocus());
@@ -419,7 +419,7 @@ class KeyboardAccessTest : public QObject {
         grid->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(grid->hasFocus());
         QTest::keyClick(grid, Qt::Key_Space);
-        QVERIFY(View().m_bShowGrid);
+        QVERIFY(View().State().m_bShowGrid);
         QVERIFY(names.contains(QStringLiteral("Save points")));
         QVERIFY(names.contains(QStringLiteral("sp4 reverse")));
 
@@ -467,8 +467,8 @@ class KeyboardAccessTest : public QObject {
         SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(123.6, 45.4));
         RightClick(&Canvas(), QPoint(123, 45));
         QCOMPARE(pane->text(), QStringLiteral("x 123, y 45"));
-        QCOMPARE(View().m_points[0].x, 123.0);
-        QCOMPARE(View().m_points[0].y, 45.0);
+        QCOMPARE(View().Model().m_points[0].x, 123.0);
+        QCOMPARE(View().Model().m_points[0].y, 45.0);
     }
 };
 

@@ -310,8 +310,8 @@ class MainWindowTest : public QObject {
 #endif
         for (const QPoint p : {QPoint(100, 100), QPoint(200, 120), QPoint(150, 200)})
             RightClick(&Canvas(), p);
-        QCOMPARE(View().m_nPoints, 3);
-        const std::size_t steps = View().GetHistory().UndoCount();
+        QCOMPARE(View().Model().m_nPoints, 3);
+        const std::size_t steps = View().Model().GetHistory().UndoCount();
         std::size_t used = 0;
         std::ifstream status("/proc/self/status");
         for (std::string line; std::getline(status, line);)
@@ -342,8 +342,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
         QVERIFY(!sp4->isChecked());
         QVERIFY(Frame().findChild<QAction*>(QStringLiteral("previewNone"))->isChecked());
-        QCOMPARE(View().m_nPoints, 3);
-        QCOMPARE(View().GetHistory().UndoCount(), steps);
+        QCOMPARE(View().Model().m_nPoints, 3);
+        QCOMPARE(View().Model().GetHistory().UndoCount(), steps);
         // With the memory back, the preview can be had again.
         sp4->trigger();
         QCOMPARE(View().m_nPreviewScheme, SCHEME_SP4);
@@ -431,10 +431,10 @@ class MainWindowTest : public QObject {
         QVERIFY(seen.owned);
         QCOMPARE(seen.text, text.contains(QLatin1String("%1")) ? text.arg(path) : text);
         QCOMPARE(int(seen.icon), icon);
-        QCOMPARE(View().m_nPoints, points);
+        QCOMPARE(View().Model().m_nPoints, points);
         if (points > 0) {
-            QCOMPARE(View().m_points[1].x, 300.0);
-            QCOMPARE(View().m_points[1].y, 40.0);
+            QCOMPARE(View().Model().m_points[1].x, 300.0);
+            QCOMPARE(View().Model().m_points[1].y, 40.0);
         }
         QCOMPARE(Frame().windowTitle(), title);
         QCOMPARE(m_app->RecentFiles().Entries().contains(QFileInfo(path).absoluteFilePath()),
@@ -466,7 +466,7 @@ class MainWindowTest : public QObject {
         Start(info);
         QTRY_VERIFY(answered);
         QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
-        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(View().Model().m_nPoints, 2);
         QCOMPARE(m_app->Document()->GetTitle(), std::string("\xff\xfe.txt"));
     }
 
@@ -627,14 +627,14 @@ class MainWindowTest : public QObject {
         qInfo("canvas client size at start-up: %d x %d", canvas.width(), canvas.height());
         QCOMPARE(canvas.width(), 500);
         // The half-sizes follow the canvas's client size.
-        QCOMPARE(View().m_halfWidth, static_cast<float>(canvas.width()) * 0.5f);
-        QCOMPARE(View().m_halfHeight, static_cast<float>(canvas.height()) * 0.5f);
+        QCOMPARE(View().State().m_halfWidth, static_cast<float>(canvas.width()) * 0.5f);
+        QCOMPARE(View().State().m_halfHeight, static_cast<float>(canvas.height()) * 0.5f);
 
         frame.resize(frame.width() + 40, frame.height() + 100);
         QTRY_COMPARE(Canvas().height(), canvas.height() + 100);
         QCOMPARE(log->height(), 75);
         QCOMPARE(Canvas().width(), canvas.width() + 40);
-        QTRY_COMPARE(View().m_halfHeight, static_cast<float>(canvas.height() + 100) * 0.5f);
+        QTRY_COMPARE(View().State().m_halfHeight, static_cast<float>(canvas.height() + 100) * 0.5f);
     }
 
     void menusHoldTheirItems() {
@@ -718,7 +718,7 @@ class MainWindowTest : public QObject {
     void previewAndCombShowOnTheCanvas() {
         AddPoints({QPoint(100, 80), QPoint(380, 90), QPoint(360, 300), QPoint(120, 280),
                    QPoint(101, 81)});
-        QCOMPARE(View().m_nPoints, 5);
+        QCOMPARE(View().Model().m_nPoints, 5);
         QTRY_COMPARE(MessagePane(), QStringLiteral("Ready"));
         QCOMPARE(PixelsOf(kPreviewRed, kPreviewGreen, kPreviewBlue), 0);
 
@@ -765,8 +765,8 @@ class MainWindowTest : public QObject {
         QVERIFY(!View().m_bShowComb);
         QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
 
-        QCOMPARE(View().m_nPoints, 4);
-        QCOMPARE(View().m_nPrevPoints, 0);
+        QCOMPARE(View().Model().m_nPoints, 4);
+        QCOMPARE(View().Model().m_nPrevPoints, 0);
         QVERIFY(Frame().LogView().m_strLog.empty());
         QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
         PreviewAction("previewLevels4")->trigger(); // the setting as the other tests expect it
@@ -853,11 +853,11 @@ class MainWindowTest : public QObject {
         CanvasWidget& canvas = Canvas();
         // Pixel (0, 0) exactly, then a second point.
         AddPoints({QPoint(0, 0), QPoint(100, 120)});
-        QCOMPARE(View().m_nPoints, 2);
-        QCOMPARE(View().m_points[0].x, 0.0);
-        QCOMPARE(View().m_points[0].y, 0.0);
-        QCOMPARE(View().m_points[1].x, 100.0);
-        QCOMPARE(View().m_points[1].y, 120.0);
+        QCOMPARE(View().Model().m_nPoints, 2);
+        QCOMPARE(View().Model().m_points[0].x, 0.0);
+        QCOMPARE(View().Model().m_points[0].y, 0.0);
+        QCOMPARE(View().Model().m_points[1].x, 100.0);
+        QCOMPARE(View().Model().m_points[1].y, 120.0);
 
         // Drag the second point with the left button.
         SendMouse(&canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
@@ -865,9 +865,9 @@ class MainWindowTest : public QObject {
         SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(150, 160));
         SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
                   QPoint(150, 160));
-        QCOMPARE(View().m_nPoints, 2);
-        QCOMPARE(View().m_points[1].x, 150.0);
-        QCOMPARE(View().m_points[1].y, 160.0);
+        QCOMPARE(View().Model().m_nPoints, 2);
+        QCOMPARE(View().Model().m_points[1].x, 150.0);
+        QCOMPARE(View().Model().m_points[1].y, 160.0);
 
         // The canvas shows it: the last point's blue marker where it was
         // dropped, nothing blue at its old place, the first point's yellow
@@ -899,17 +899,17 @@ class MainWindowTest : public QObject {
         const QPoint outside(canvas.width() + 20, 60);
         SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, outside);
         SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, outside);
-        QVERIFY(View().m_bDragging);
-        QCOMPARE(View().m_points[1].x, 100.0);
+        QVERIFY(View().State().m_bDragging);
+        QCOMPARE(View().Model().m_points[1].x, 100.0);
         // Back over the canvas with no button held the point follows, until a
         // release inside places it.
         SendMouse(&canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(200, 90));
-        QCOMPARE(View().m_points[1].x, 200.0);
-        QCOMPARE(View().m_points[1].y, 90.0);
+        QCOMPARE(View().Model().m_points[1].x, 200.0);
+        QCOMPARE(View().Model().m_points[1].y, 90.0);
         SendMouse(&canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
                   QPoint(210, 95));
-        QVERIFY(!View().m_bDragging);
-        QCOMPARE(View().m_points[1].x, 210.0);
+        QVERIFY(!View().State().m_bDragging);
+        QCOMPARE(View().Model().m_points[1].x, 210.0);
     }
 
     // The window's canvas shows exactly what the offscreen renderer draws for
@@ -919,7 +919,7 @@ class MainWindowTest : public QObject {
             {QPoint(0, 0), QPoint(60, 40), QPoint(230, 90), QPoint(140, 300), QPoint(61, 41)});
         PressButton(ID_SCHEME_SP3);
         // Written behind the view's back: the retained frame must be told.
-        View().m_points[2].bStatic = true;
+        View().Model().m_points[2].bStatic = true;
         Canvas().Retained().Invalidate();
         RightClick(&Canvas(), QPoint(499, 399));
         const QImage shown = Canvas().grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
@@ -993,29 +993,29 @@ class MainWindowTest : public QObject {
             send(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, at, 0);
             send(QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, at, 1);
         };
-        const PixelPos mid = ToPixel(View().m_points[4]);
+        const PixelPos mid = ToPixel(View().Model().m_points[4]);
         drag({mid.x, mid.y}, {QPoint(mid.x + 3, mid.y + 2), QPoint(mid.x + 7, mid.y - 4)});
         if (QTest::currentTestFailed())
             return;
         // sp4 made 7 points of the 5; a click on the middle of a segment
         // inserts a point there.
-        QCOMPARE(View().m_nPoints, 7);
-        const CurvePoint a = View().m_points[3], b = View().m_points[4];
+        QCOMPARE(View().Model().m_nPoints, 7);
+        const CurvePoint a = View().Model().m_points[3], b = View().Model().m_points[4];
         rightClick(QPoint(static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)));
-        QCOMPARE(View().m_nPoints, 8);
-        QVERIFY(PointsEqual(View().m_points[5], b));
-        View().m_bRightAdds = false;
-        const PixelPos gone = ToPixel(View().m_points[2]);
+        QCOMPARE(View().Model().m_nPoints, 8);
+        QVERIFY(PointsEqual(View().Model().m_points[5], b));
+        View().State().m_bRightAdds = false;
+        const PixelPos gone = ToPixel(View().Model().m_points[2]);
         rightClick(QPoint(gone.x, gone.y));
-        View().m_bRightAdds = true;
-        View().m_bLeftMoves = false;
-        const PixelPos marked = ToPixel(View().m_points[6]);
+        View().State().m_bRightAdds = true;
+        View().State().m_bLeftMoves = false;
+        const PixelPos marked = ToPixel(View().Model().m_points[6]);
         send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(marked.x, marked.y),
              1);
-        View().m_bLeftMoves = true;
+        View().State().m_bLeftMoves = true;
         // The last point dragged next to the first snaps onto it.
-        const PixelPos first = ToPixel(View().m_points[0]);
-        const PixelPos last = ToPixel(View().m_points[View().m_nPoints - 1]);
+        const PixelPos first = ToPixel(View().Model().m_points[0]);
+        const PixelPos last = ToPixel(View().Model().m_points[View().Model().m_nPoints - 1]);
         drag({last.x, last.y}, {QPoint(last.x - 5, last.y - 5), QPoint(first.x + 2, first.y + 3)});
         if (QTest::currentTestFailed())
             return;
@@ -1048,8 +1048,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(Frame().GetActiveView(), &View());
 
         PressButton(ID_SCHEME_SP3);
-        QCOMPARE(View().m_nPrevPoints, 3);
-        QVERIFY(View().m_nPoints > 3);
+        QCOMPARE(View().Model().m_nPrevPoints, 3);
+        QVERIFY(View().Model().m_nPoints > 3);
         const QString first = log->toPlainText();
         QVERIFY2(first.startsWith(QStringLiteral("--->sp3\n")), qPrintable(first));
         QCOMPARE(first, Plain(Frame().LogView().m_strLog));
@@ -1120,7 +1120,7 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&Frame(), Qt::Key_F6, Qt::ShiftModifier);
         QVERIFY(Canvas().hasFocus());
         PressButton(ID_POINTS_REMOVE_LAST);
-        QCOMPARE(View().m_nPoints, 1);
+        QCOMPARE(View().Model().m_nPoints, 1);
     }
 
     void modeToggleShowsAnInformationBox() {
@@ -1134,7 +1134,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(seen.text,
                  QStringLiteral("RIGHT mouse button is configured for points DELETING now"));
         QCOMPARE(seen.icon, QMessageBox::Information);
-        QVERIFY(!View().m_bRightAdds);
+        QVERIFY(!View().State().m_bRightAdds);
 
         // Refusals carry the error icon.
         AnswerNextModal(seen, answered);
@@ -1188,15 +1188,15 @@ class MainWindowTest : public QObject {
     void newDocumentKeepsWorkspaceAndLog() {
         AddPoints({QPoint(30, 30), QPoint(90, 40), QPoint(120, 140)});
         PressButton(ID_SCHEME_SP3);
-        const int points = View().m_nPoints;
+        const int points = View().Model().m_nPoints;
         const std::string log = Frame().LogView().m_strLog;
         Frame().Host().SetDocumentTitle("curve.txt");
         QCOMPARE(Frame().windowTitle(), QStringLiteral("curve.txt - quorv"));
 
         QTest::keyClick(&Frame(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
-        QCOMPARE(View().m_nPoints, points);
-        QCOMPARE(View().m_nPrevPoints, 3);
+        QCOMPARE(View().Model().m_nPoints, points);
+        QCOMPARE(View().Model().m_nPrevPoints, 3);
         QCOMPARE(Frame().LogView().m_strLog.str(), log);
 
         // Cut and paste do nothing; Ctrl+Z undoes the step.
@@ -1204,9 +1204,9 @@ class MainWindowTest : public QObject {
                                  {Qt::Key_V, Qt::ControlModifier},
                                  {Qt::Key_Delete, Qt::ShiftModifier}})
             QTest::keyClick(&Canvas(), key, mods);
-        QCOMPARE(View().m_nPoints, points);
+        QCOMPARE(View().Model().m_nPoints, points);
         QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(View().m_nPoints, 3);
+        QCOMPARE(View().Model().m_nPoints, 3);
         QVERIFY(Frame().LogView().m_strLog.str().starts_with("--->Undo sp3\r\n"));
     }
 
@@ -1226,17 +1226,17 @@ class MainWindowTest : public QObject {
         PressButton(ID_SCHEME_SP4);
         QCOMPARE(undo->text(), QStringLiteral("&Undo sp4"));
         QVERIFY(undo->isEnabled());
-        const int refined = View().m_nPoints;
+        const int refined = View().Model().m_nPoints;
         QTest::keyClick(&Canvas(), Qt::Key_Backspace, Qt::AltModifier);
-        QCOMPARE(View().m_nPoints, 4);
+        QCOMPARE(View().Model().m_nPoints, 4);
         QCOMPARE(redo->text(), QStringLiteral("&Redo sp4"));
         QCOMPARE(undo->text(), QStringLiteral("&Undo Add"));
         QTest::keyClick(&Canvas(), Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(View().m_nPoints, refined);
+        QCOMPARE(View().Model().m_nPoints, refined);
         QVERIFY(!redo->isEnabled());
         QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(&Canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(View().m_nPoints, refined);
+        QCOMPARE(View().Model().m_nPoints, refined);
         const std::string log = Frame().LogView().m_strLog.str();
         QVERIFY2(log.starts_with("--->Redo sp4\r\n\tnew total points = " + std::to_string(refined) +
                                  "\r\n\tpolygon is open\r\n--->Undo sp4"),
@@ -1244,7 +1244,7 @@ class MainWindowTest : public QObject {
 
         // A drag, then its undo and redo: partial frames, like the drag's own.
         QTest::qWait(30);
-        const PixelPos p = ToPixel(View().m_points[2]);
+        const PixelPos p = ToPixel(View().Model().m_points[2]);
         LeftDrag(&Canvas(), QPoint(p.x, p.y), QPoint(p.x + 30, p.y - 20));
         QCOMPARE(undo->text(), QStringLiteral("&Undo Drag"));
         // Undo, redo and undo again, each one partial frame; then the frame
@@ -1253,7 +1253,7 @@ class MainWindowTest : public QObject {
         const long long full = Canvas().Retained().FullFrames();
         for (QAction* action : {undo, redo, undo}) {
             action->trigger();
-            QCOMPARE(ToPixel(View().m_points[2]).x, action == undo ? p.x : p.x + 30);
+            QCOMPARE(ToPixel(View().Model().m_points[2]).x, action == undo ? p.x : p.x + 30);
         }
         QCOMPARE(Canvas().Retained().PartialFrames() - partial, 3);
         QCOMPARE(Canvas().Retained().FullFrames() - full, 0);
@@ -1375,7 +1375,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
 
         PressButton(ID_POINTS_CLEAR);
-        QCOMPARE(View().m_nPoints, 0);
+        QCOMPARE(View().Model().m_nPoints, 0);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("Untitled - quorv"));
 
         texts.clear();
@@ -1383,9 +1383,9 @@ class MainWindowTest : public QObject {
         PressButton(ID_POINTS_LOAD);
         QCOMPARE(left, 0);
         QCOMPARE(texts, QStringList{QStringLiteral("loaded successfully")});
-        QCOMPARE(View().m_nPoints, 3);
-        QCOMPARE(View().m_points[2].x, 200.0);
-        QCOMPARE(View().m_points[2].y, 300.0);
+        QCOMPARE(View().Model().m_nPoints, 3);
+        QCOMPARE(View().Model().m_points[2].x, 200.0);
+        QCOMPARE(View().Model().m_points[2].y, 300.0);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("round.txt - quorv"));
     }
 
@@ -1430,8 +1430,8 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(answered);
         QVERIFY(seen.owned);
         QCOMPARE(seen.text, QStringLiteral("loaded successfully"));
-        QCOMPARE(View().m_nPoints, 2);
-        QCOMPARE(View().m_points[1].x, 70.0);
+        QCOMPARE(View().Model().m_nPoints, 2);
+        QCOMPARE(View().Model().m_points[1].x, 70.0);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("first.qpts - quorv"));
 
         // A file the loader refuses leaves polygon and title as they are.
@@ -1440,7 +1440,7 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(answered);
         QCOMPARE(seen.text, QStringLiteral("wrong file format"));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(View().m_nPoints, 2);
+        QCOMPARE(View().Model().m_nPoints, 2);
         QCOMPARE(Frame().windowTitle(), QStringLiteral("first.qpts - quorv"));
     }
 

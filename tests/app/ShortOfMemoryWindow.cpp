@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::printf("points %d\n", canvas.View().m_nPoints);
+    std::printf("points %d\n", canvas.View().Model().m_nPoints);
     frame.close();
     return 0;
 }

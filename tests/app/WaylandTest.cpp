@@ -39,9 +39,9 @@ class WaylandTest : public QObject {
             QApplication::sendEvent(canvas, &event);
         }
         CQuorvView& view = canvas->View();
-        QCOMPARE(view.m_nPoints, 1);
-        QCOMPARE(view.m_points[0].x, 125.0);
-        QCOMPARE(view.m_points[0].y, 85.0);
+        QCOMPARE(view.Model().m_nPoints, 1);
+        QCOMPARE(view.Model().m_points[0].x, 125.0);
+        QCOMPARE(view.Model().m_points[0].y, 85.0);
         // The point's marker is drawn: bright pixels around it, where the
         // black canvas and its dark grey grid have none.
         const QImage image = canvas->grabFramebuffer();

@@ -117,12 +117,12 @@ class ZoomWindowTest : public QObject {
     void zoomToFitShowsEveryPointWithItsMargin() {
         for (QPoint p : {QPoint(40, 40), QPoint(90, 60), QPoint(70, 110)})
             SendMouse(&Canvas(), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, p);
-        QCOMPARE(View().m_nPoints, 3);
+        QCOMPARE(View().Model().m_nPoints, 3);
         Keys(QKeySequence(Qt::CTRL | Qt::Key_9));
         const ViewMap m = View().Map();
         QVERIFY2(m.zoom > 1, qPrintable(Pane()));
         for (int i = 0; i < 3; ++i) {
-            const CurvePoint s = m.ToScreen(View().m_points[i]);
+            const CurvePoint s = m.ToScreen(View().Model().m_points[i]);
             QVERIFY(s.x >= kFitMargin - 1e-6 && s.x <= Canvas().width() - kFitMargin + 1e-6);
             QVERIFY(s.y >= kFitMargin - 1e-6 && s.y <= Canvas().height() - kFitMargin + 1e-6);
         }
@@ -145,7 +145,7 @@ class ZoomWindowTest : public QObject {
     void middleAndSpaceDragsPanAndEditNothing() {
         SendMouse(&Canvas(), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton,
                   QPoint(50, 50));
-        QCOMPARE(View().m_nPoints, 1);
+        QCOMPARE(View().Model().m_nPoints, 1);
         Drag(&Canvas(), Qt::MiddleButton, QPoint(50, 50), QPoint(80, 40));
         QCOMPARE(View().Map(), (ViewMap{1, 30, -10}));
         // Space held: a left drag from the point pans instead of moving it.
@@ -154,13 +154,13 @@ class ZoomWindowTest : public QObject {
         Drag(&Canvas(), Qt::LeftButton, QPoint(80, 40), QPoint(70, 45));
         QTest::keyRelease(&Canvas(), Qt::Key_Space);
         QCOMPARE(View().Map(), (ViewMap{1, 20, -5}));
-        QCOMPARE(View().m_points[0].x, 50.0);
-        QCOMPARE(View().m_points[0].y, 50.0);
+        QCOMPARE(View().Model().m_points[0].x, 50.0);
+        QCOMPARE(View().Model().m_points[0].y, 50.0);
         // Without Space the left drag moves the point, where the view shows it.
         Drag(&Canvas(), Qt::LeftButton, QPoint(70, 45), QPoint(100, 65));
-        QCOMPARE(View().m_points[0].x, 80.0);
-        QCOMPARE(View().m_points[0].y, 70.0);
-        QCOMPARE(View().GetHistory().UndoCount(), std::size_t{2});
+        QCOMPARE(View().Model().m_points[0].x, 80.0);
+        QCOMPARE(View().Model().m_points[0].y, 70.0);
+        QCOMPARE(View().Model().GetHistory().UndoCount(), std::size_t{2});
     }
 };
 

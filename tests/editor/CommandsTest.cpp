@@ -60,20 +60,20 @@ TEST_F(CommandsTest, ModeTogglesInformWithoutRepaint) {
     };
     EXPECT_EQ(host.messages, expected);
     EXPECT_EQ(host.repaints, 0);
-    EXPECT_TRUE(view.m_bRightAdds && view.m_bLeftMoves);
+    EXPECT_TRUE(view.State().m_bRightAdds && view.State().m_bLeftMoves);
 }
 
 TEST_F(CommandsTest, RemoveLastRepaintsEvenWhenEmpty) {
     SetPoints({Pt(0, 0), Pt(50, 0), Pt(0, 0)});
     SetPrevious({Pt(7, 7)});
     view.OnCommand(ID_POINTS_REMOVE_LAST);
-    EXPECT_EQ(view.m_nPoints, 2);
+    EXPECT_EQ(view.Model().m_nPoints, 2);
     EXPECT_FALSE(view.IsClosed());
     EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(7, 7)}));
     view.OnCommand(ID_POINTS_REMOVE_LAST);
     view.OnCommand(ID_POINTS_REMOVE_LAST);
     view.OnCommand(ID_POINTS_REMOVE_LAST);
-    EXPECT_EQ(view.m_nPoints, 0);
+    EXPECT_EQ(view.Model().m_nPoints, 0);
     EXPECT_EQ(host.repaints, 4);
 }
 
@@ -81,18 +81,18 @@ TEST_F(CommandsTest, ClearEmptiesBothPolygonsAndKeepsModesAndLog) {
     log.AddToLog("entry");
     SetPoints({Pt(1, 1), Pt(2, 2)});
     SetPrevious({Pt(3, 3)});
-    view.m_bRightAdds = false;
+    view.State().m_bRightAdds = false;
     view.OnCommand(ID_POINTS_CLEAR);
-    EXPECT_EQ(view.m_nPoints, 0);
-    EXPECT_EQ(view.m_nPrevPoints, 0);
+    EXPECT_EQ(view.Model().m_nPoints, 0);
+    EXPECT_EQ(view.Model().m_nPrevPoints, 0);
     EXPECT_EQ(host.titles, (std::vector<std::string>{"Untitled"}));
     EXPECT_EQ(host.repaints, 1);
-    EXPECT_FALSE(view.m_bRightAdds);
+    EXPECT_FALSE(view.State().m_bRightAdds);
     EXPECT_EQ(log.m_strLog, "entry\r\n");
 
     view.OnRButtonUp(0, {5, 5}); // still deleting: nothing on an empty polygon
-    EXPECT_EQ(view.m_nPoints, 0);
-    view.m_bRightAdds = true;
+    EXPECT_EQ(view.Model().m_nPoints, 0);
+    view.State().m_bRightAdds = true;
     view.OnRButtonUp(0, {5, 5});
     EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(5, 5)}));
 }

@@ -48,15 +48,15 @@ std::uint64_t HashPolygon(const CurvePoint* p, int n, std::uint64_t h) {
 
 Snapshot Take(const CQuorvView& v, bool full) {
     Snapshot s;
-    s.n = v.m_nPoints;
-    s.nPrev = v.m_nPrevPoints;
+    s.n = v.Model().m_nPoints;
+    s.nPrev = v.Model().m_nPrevPoints;
     s.closed = v.IsClosed();
     if (full) {
-        s.points.assign(v.m_points.get(), v.m_points.get() + v.m_nPoints);
-        s.previous.assign(v.m_prevPoints.get(), v.m_prevPoints.get() + v.m_nPrevPoints);
+        s.points.assign(v.Model().m_points.get(), v.Model().m_points.get() + v.Model().m_nPoints);
+        s.previous.assign(v.Model().m_prevPoints.get(), v.Model().m_prevPoints.get() + v.Model().m_nPrevPoints);
     } else {
-        s.hash = HashPolygon(v.m_prevPoints.get(), v.m_nPrevPoints,
-                             HashPolygon(v.m_points.get(), v.m_nPoints, 1469598103934665603ull));
+        s.hash = HashPolygon(v.Model().m_prevPoints.get(), v.Model().m_nPrevPoints,
+                             HashPolygon(v.Model().m_points.get(), v.Model().m_nPoints, 1469598103934665603ull));
     }
     return s;
 }
@@ -112,7 +112,7 @@ class Driver {
 
     // One action and the checks after it; the description of what ran.
     testing::AssertionResult Step() {
-        const History& h = m_view.GetHistory();
+        const History& h = m_view.Model().GetHistory();
         const std::size_t undo = h.UndoCount(), redo = h.RedoCount();
         const EditStep* top = h.NextUndo();
         // On a big polygon undo comes more often, so that the run keeps
@@ -160,10 +160,10 @@ class Driver {
 
     // A pixel on or near an existing point, or anywhere.
     CPoint Near() {
-        const int n = m_view.m_nPoints;
+        const int n = m_view.Model().m_nPoints;
         if (n > 0 && Uniform(0, 3) > 0) {
             const PixelPos p =
-                ToPixel(m_view.m_points[static_cast<std::size_t>(Uniform(0, n - 1))]);
+                ToPixel(m_view.Model().m_points[static_cast<std::size_t>(Uniform(0, n - 1))]);
             return {p.x + Uniform(-8, 8), p.y + Uniform(-8, 8)};
         }
         return {Uniform(0, 499), Uniform(0, 399)};
@@ -277,7 +277,7 @@ TEST_F(HistoryTest, RandomSequenceOnAMillionPoints) {
     for (int i = 0; i < 120; ++i) {
         const testing::AssertionResult ok = driver.Step();
         ASSERT_TRUE(ok) << "action " << i;
-        big += view.m_nPoints >= kMaxPoints / 2 ? 1 : 0;
+        big += view.Model().m_nPoints >= kMaxPoints / 2 ? 1 : 0;
     }
     // Most of the run works on the big polygon or its first halving.
     EXPECT_GT(big, 60);
@@ -303,7 +303,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
                  if (i == 2)
                      t.before = t.Now();
              }
-             EXPECT_EQ(t.view.GetHistory().UndoCount(), History::kMaxSteps);
+             EXPECT_EQ(t.view.Model().GetHistory().UndoCount(), History::kMaxSteps);
              for (std::size_t i = 0; i + 1 < History::kMaxSteps; ++i)
                  t.view.OnCommand(ID_EDIT_UNDO);
              return t.before;
@@ -317,7 +317,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              t.Click(300, 300);
              t.view.OnCommand(ID_EDIT_UNDO);
              t.Click(50, 300);
-             EXPECT_EQ(t.view.GetHistory().RedoCount(), 0u);
+             EXPECT_EQ(t.view.Model().GetHistory().RedoCount(), 0u);
              const int repaints = t.host.repaints;
              t.view.OnCommand(ID_EDIT_REDO); // nothing to redo
              EXPECT_EQ(t.host.repaints, repaints);
@@ -331,7 +331,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              const Snapshot open = t.Now();
              t.Drag({150, 250}, {108, 106});
              EXPECT_TRUE(t.view.IsClosed());
-             EXPECT_EQ(t.view.m_points[3].x, 100.0);
+             EXPECT_EQ(t.view.Model().m_points[3].x, 100.0);
              return open;
          },
          "--->Undo Drag\r\n\tnew total points = 4\r\n\tpolygon is open"},
@@ -342,7 +342,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              const Snapshot beforeSp3 = t.Now();
              t.view.OnCommand(ID_SCHEME_SP3);
              t.view.OnCommand(ID_SCHEME_BUTTERFLY); // open: refused
-             EXPECT_EQ(t.view.GetHistory().NextUndo()->Name(), "sp3");
+             EXPECT_EQ(t.view.Model().GetHistory().NextUndo()->Name(), "sp3");
              return beforeSp3;
          },
          "--->Undo sp3\r\n\tnew total points = 3\r\n\tpolygon is open"},
@@ -354,7 +354,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              t.view.OnLButtonDown(0, {200, 100});
              const Snapshot flagged = t.Now();
              t.view.OnCommand(ID_SCHEME_BUTTERFLY);
-             EXPECT_FALSE(t.view.m_points[1].bStatic);
+             EXPECT_FALSE(t.view.Model().m_points[1].bStatic);
              return flagged;
          },
          "--->Undo Butterfly\r\n\tnew total points = 3\r\n\tpolygon is open"},
@@ -386,7 +386,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              t.view.OnCommand(ID_SCHEME_SP3);
              const Snapshot loaded = t.Now();
              t.Load("good.txt");
-             EXPECT_EQ(t.view.m_nPoints, 4);
+             EXPECT_EQ(t.view.Model().m_nPoints, 4);
              return loaded;
          },
          "--->Undo Load\r\n\tnew total points = 1\r\n\tpolygon is closed"},
@@ -398,8 +398,8 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              t.view.OnCommand(ID_SCHEME_SP4);
              t.view.OnCommand(ID_TOGGLE_LEFT_MODE);
              t.view.OnLButtonDown(0,
-                                  {ToPixel(t.view.m_points[2]).x, ToPixel(t.view.m_points[2]).y});
-             EXPECT_TRUE(t.view.m_points[2].bStatic);
+                                  {ToPixel(t.view.Model().m_points[2]).x, ToPixel(t.view.Model().m_points[2]).y});
+             EXPECT_TRUE(t.view.Model().m_points[2].bStatic);
              const Snapshot fine = t.Now();
              t.view.OnCommand(ID_SCHEME_SP4_REVERSE);
              return fine;
@@ -432,14 +432,14 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
         Session t(files);
         const Snapshot want = c.run(t);
         const Snapshot after = t.Now();
-        const std::size_t redo = t.view.GetHistory().RedoCount();
+        const std::size_t redo = t.view.Model().GetHistory().RedoCount();
         const int repaints = t.host.repaints;
         t.view.OnCommand(ID_EDIT_UNDO);
         EXPECT_TRUE(Same(t.Now(), want));
         EXPECT_EQ(t.host.repaints, repaints + 1);
         EXPECT_EQ(t.LastEntry(), c.undoEntry);
-        EXPECT_EQ(t.view.GetHistory().RedoCount(), redo + 1);
-        if (t.view.GetHistory().UndoCount() == 0) {
+        EXPECT_EQ(t.view.Model().GetHistory().RedoCount(), redo + 1);
+        if (t.view.Model().GetHistory().UndoCount() == 0) {
             // Past the oldest kept step nothing happens: no change, no
             // repaint, no entry.
             const std::string logText = t.log.m_strLog.str();

@@ -90,7 +90,7 @@ TEST_F(MouseEditingTest, EqualDistancesPickTheLowerIndex) {
 }
 
 TEST_F(MouseEditingTest, RightClickInDeleteMode) {
-    view.m_bRightAdds = false;
+    view.State().m_bRightAdds = false;
     SetPoints({Pt(0, 0), Pt(100, 100), Pt(200, 0, true)});
     view.OnRButtonUp(0, {115, 100}); // exactly 15 away: a miss
     EXPECT_EQ(Points().size(), 3u);
@@ -103,50 +103,50 @@ TEST_F(MouseEditingTest, RightClickInDeleteMode) {
 
     SetPoints({});
     view.OnRButtonUp(0, {5, 5});
-    EXPECT_EQ(view.m_nPoints, 0);
+    EXPECT_EQ(view.Model().m_nPoints, 0);
     EXPECT_EQ(host.repaints, 3);
 }
 
 TEST_F(MouseEditingTest, AddLimitRefusesWithoutRepaintButDeleteStillWorks) {
     FillPoints(999'998);
     view.OnRButtonUp(0, {5, 5});
-    EXPECT_EQ(view.m_nPoints, 999'999);
-    EXPECT_EQ(view.m_points[999'998], Pt(5, 5));
+    EXPECT_EQ(view.Model().m_nPoints, 999'999);
+    EXPECT_EQ(view.Model().m_points[999'998], Pt(5, 5));
     EXPECT_EQ(host.repaints, 1);
 
     view.OnRButtonUp(0, {9, 9});
-    EXPECT_EQ(view.m_nPoints, 999'999);
+    EXPECT_EQ(view.Model().m_nPoints, 999'999);
     EXPECT_EQ(host.repaints, 1);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
               (ShownMessage{"Max points in array reached!!! Can't add new point...",
                             MessageIcon::Error}));
 
-    view.m_bRightAdds = false;
+    view.State().m_bRightAdds = false;
     view.OnRButtonUp(0, {5, 5});
-    EXPECT_EQ(view.m_nPoints, 999'998);
+    EXPECT_EQ(view.Model().m_nPoints, 999'998);
     EXPECT_EQ(host.repaints, 2);
 }
 
 TEST_F(MouseEditingTest, DragFollowsTheCursorAndSnapsOnRelease) {
     SetPoints({Pt(100, 100, true), Pt(300.7, 200.2)});
     view.OnLButtonDown(0, {110, 100});
-    EXPECT_TRUE(view.m_bDragging);
-    EXPECT_EQ(view.m_nDragIndex, 0);
+    EXPECT_TRUE(view.State().m_bDragging);
+    EXPECT_EQ(view.State().m_nDragIndex, 0);
     EXPECT_EQ(host.repaints, 0);
 
     view.OnMouseMove(0, {250, 190});
-    EXPECT_EQ(view.m_points[0], Pt(250, 190, true));
+    EXPECT_EQ(view.Model().m_points[0], Pt(250, 190, true));
     EXPECT_EQ(host.repaints, 1);
 
     view.OnLButtonUp(0, {295, 195}); // within 15 of the other point: lands on its pixel
-    EXPECT_EQ(view.m_points[0], Pt(300, 200, true));
-    EXPECT_FALSE(view.m_bDragging);
+    EXPECT_EQ(view.Model().m_points[0], Pt(300, 200, true));
+    EXPECT_FALSE(view.State().m_bDragging);
     EXPECT_EQ(host.repaints, 2);
 
     view.OnLButtonUp(0, {0, 0}); // no drag: nothing
     view.OnMouseMove(0, {0, 0});
-    EXPECT_EQ(view.m_points[0], Pt(300, 200, true));
+    EXPECT_EQ(view.Model().m_points[0], Pt(300, 200, true));
     EXPECT_EQ(host.repaints, 2);
 }
 
@@ -154,12 +154,12 @@ TEST_F(MouseEditingTest, PressAndReleaseWithoutMovingDropsAtTheRelease) {
     SetPoints({Pt(100, 100), Pt(400, 400)});
     view.OnLButtonDown(0, {110, 100});
     view.OnLButtonUp(0, {110, 100});
-    EXPECT_EQ(view.m_points[0], Pt(110, 100));
+    EXPECT_EQ(view.Model().m_points[0], Pt(110, 100));
 
     SetPoints({Pt(100, 100)}); // the only point never snaps
     view.OnLButtonDown(0, {105, 100});
     view.OnLButtonUp(0, {105, 100});
-    EXPECT_EQ(view.m_points[0], Pt(105, 100));
+    EXPECT_EQ(view.Model().m_points[0], Pt(105, 100));
 }
 
 TEST_F(MouseEditingTest, DraggingTheLastPointOntoTheFirstClosesThePolygon) {
@@ -173,34 +173,34 @@ TEST_F(MouseEditingTest, DraggingTheLastPointOntoTheFirstClosesThePolygon) {
 TEST_F(MouseEditingTest, PressOnNothingChangesNothing) {
     SetPoints({Pt(100, 100)});
     view.OnLButtonDown(0, {115, 100});
-    EXPECT_FALSE(view.m_bDragging);
-    view.m_bLeftMoves = false;
+    EXPECT_FALSE(view.State().m_bDragging);
+    view.State().m_bLeftMoves = false;
     view.OnLButtonDown(0, {115, 100});
-    EXPECT_FALSE(view.m_points[0].bStatic);
+    EXPECT_FALSE(view.Model().m_points[0].bStatic);
     EXPECT_EQ(host.repaints, 0);
 }
 
 TEST_F(MouseEditingTest, StaticModeTogglesOnEachPress) {
-    view.m_bLeftMoves = false;
+    view.State().m_bLeftMoves = false;
     SetPoints({Pt(100, 100), Pt(200, 100)});
     view.OnLButtonDown(0, {101, 100});
-    EXPECT_TRUE(view.m_points[0].bStatic);
-    EXPECT_FALSE(view.m_bDragging);
+    EXPECT_TRUE(view.Model().m_points[0].bStatic);
+    EXPECT_FALSE(view.State().m_bDragging);
     view.OnLButtonUp(0, {101, 100});
     view.OnLButtonDown(0, {101, 100});
-    EXPECT_FALSE(view.m_points[0].bStatic);
-    EXPECT_FALSE(view.m_points[1].bStatic);
+    EXPECT_FALSE(view.Model().m_points[0].bStatic);
+    EXPECT_FALSE(view.Model().m_points[1].bStatic);
     EXPECT_EQ(host.repaints, 2);
 }
 
 TEST_F(MouseEditingTest, DragSurvivesALostReleaseAndAShrunkenPolygon) {
     SetPoints({Pt(100, 100), Pt(200, 100), Pt(300, 100)});
     view.OnLButtonDown(0, {300, 100});
-    view.m_nPoints = 1; // the polygon shrank under the drag
+    view.Model().m_nPoints = 1; // the polygon shrank under the drag
     view.OnMouseMove(0, {50, 50});
     EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(100, 100)}));
     view.OnLButtonUp(0, {100, 100});
-    EXPECT_FALSE(view.m_bDragging);
+    EXPECT_FALSE(view.State().m_bDragging);
     EXPECT_TRUE(SamePolygon(Points(), std::vector{Pt(100, 100)}));
 }
 
@@ -208,7 +208,7 @@ TEST_F(MouseEditingTest, HugeAndNonFiniteCoordinatesStayDefined) {
     const double inf = std::numeric_limits<double>::infinity();
     SetPoints({Pt(-1e300, 1e300), Pt(inf, -inf), Pt(std::nan(""), 5)});
     view.OnRButtonUp(0, {10, 10});
-    EXPECT_EQ(view.m_nPoints, 4);
+    EXPECT_EQ(view.Model().m_nPoints, 4);
     EXPECT_EQ(view.FindNearestPoint(10, 10), 3);
 }
 
@@ -228,18 +228,18 @@ TEST_F(MouseEditingTest, NaNPointsNeverBlockPicking) {
         view.OnLButtonDown(0, {102, 101});
         view.OnMouseMove(0, {150, 160});
         view.OnLButtonUp(0, {150, 160});
-        EXPECT_EQ(view.m_points[1], Pt(150, 160)) << "drag";
+        EXPECT_EQ(view.Model().m_points[1], Pt(150, 160)) << "drag";
 
         view.OnToggleLeftMode();
         view.OnLButtonDown(0, {150, 160});
         view.OnLButtonUp(0, {150, 160});
-        EXPECT_TRUE(view.m_points[1].bStatic) << "static mode";
+        EXPECT_TRUE(view.Model().m_points[1].bStatic) << "static mode";
         view.OnToggleLeftMode();
 
         view.OnToggleRightMode();
         view.OnRButtonUp(0, {150, 160});
-        EXPECT_EQ(view.m_nPoints, 2) << "delete mode";
-        EXPECT_EQ(view.m_points[1], Pt(300, 300)) << "delete mode";
+        EXPECT_EQ(view.Model().m_nPoints, 2) << "delete mode";
+        EXPECT_EQ(view.Model().m_points[1], Pt(300, 300)) << "delete mode";
         view.OnToggleRightMode();
     }
 
@@ -259,7 +259,7 @@ TEST_F(MouseEditingTest, NaNPointsNeverBlockPicking) {
         SCOPED_TRACE(c.what);
         SetPoints({c.from, c.to});
         view.OnRButtonUp(0, c.click);
-        ASSERT_EQ(view.m_nPoints, 3);
-        EXPECT_EQ(view.m_points[2], Pt(c.click.x, c.click.y)) << "the click is appended";
+        ASSERT_EQ(view.Model().m_nPoints, 3);
+        EXPECT_EQ(view.Model().m_points[2], Pt(c.click.x, c.click.y)) << "the click is appended";
     }
 }

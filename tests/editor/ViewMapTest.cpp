@@ -84,10 +84,10 @@ using ViewZoomTest = ViewFixture;
 
 TEST_F(ViewZoomTest, EveryChangeOfTheMapRepaintsAndChangesNothingElse) {
     SetPoints({Pt(10, 10), Pt(20, 20)});
-    view.m_halfWidth = 250;
-    view.m_halfHeight = 200;
+    view.State().m_halfWidth = 250;
+    view.State().m_halfHeight = 200;
     const int before = host.repaints;
-    const std::size_t undo = view.GetHistory().UndoCount();
+    const std::size_t undo = view.Model().GetHistory().UndoCount();
     view.ZoomIn(); // about the canvas's centre
     EXPECT_EQ(view.Map(), (ViewMap{2, -250, -200}));
     EXPECT_EQ(host.repaints, before + 1);
@@ -109,7 +109,7 @@ TEST_F(ViewZoomTest, EveryChangeOfTheMapRepaintsAndChangesNothingElse) {
     EXPECT_TRUE(view.Map().IsIdentity());
     EXPECT_EQ(host.repaints, before + 4);
     EXPECT_EQ(Points(), (std::vector<CurvePoint>{Pt(10, 10), Pt(20, 20)}));
-    EXPECT_EQ(view.GetHistory().UndoCount(), undo);
+    EXPECT_EQ(view.Model().GetHistory().UndoCount(), undo);
     EXPECT_TRUE(log.m_strLog.str().empty());
 }
 

@@ -12,11 +12,11 @@
 using WorkspaceTest = ViewFixture;
 
 TEST_F(WorkspaceTest, StartsEmptyWithEveryFlagOn) {
-    EXPECT_EQ(view.m_nPoints, 0);
-    EXPECT_EQ(view.m_nPrevPoints, 0);
-    EXPECT_FALSE(view.m_bDragging);
-    EXPECT_TRUE(view.m_bShowMarkers && view.m_bRightAdds && view.m_bLeftMoves && view.m_bShowGrid &&
-                view.m_bShowPrevious);
+    EXPECT_EQ(view.Model().m_nPoints, 0);
+    EXPECT_EQ(view.Model().m_nPrevPoints, 0);
+    EXPECT_FALSE(view.State().m_bDragging);
+    EXPECT_TRUE(view.State().m_bShowMarkers && view.State().m_bRightAdds && view.State().m_bLeftMoves && view.State().m_bShowGrid &&
+                view.State().m_bShowPrevious);
     EXPECT_FALSE(view.IsClosed());
     EXPECT_EQ(host.repaints, 0);
 }
@@ -59,12 +59,12 @@ TEST_F(WorkspaceTest, BackupCopiesWholeRecordsAndSkipsAnEmptyPolygon) {
 
 TEST_F(WorkspaceTest, ClearStaticFlagsStopsAtTheCount) {
     SetPoints({Pt(1, 2, true), Pt(3, 4, true), Pt(5, 6, true)});
-    view.m_nPoints = 2;
+    view.Model().m_nPoints = 2;
     view.ClearStaticFlags();
-    EXPECT_FALSE(view.m_points[0].bStatic);
-    EXPECT_FALSE(view.m_points[1].bStatic);
-    EXPECT_TRUE(view.m_points[2].bStatic); // stale element left alone
-    EXPECT_EQ(view.m_points[1].x, 3.0);
+    EXPECT_FALSE(view.Model().m_points[0].bStatic);
+    EXPECT_FALSE(view.Model().m_points[1].bStatic);
+    EXPECT_TRUE(view.Model().m_points[2].bStatic); // stale element left alone
+    EXPECT_EQ(view.Model().m_points[1].x, 3.0);
 }
 
 TEST(SharedOperations, PointsEqualIsExactAndIgnoresTheFlag) {

@@ -90,15 +90,15 @@ TEST_P(ZoomMouseTest, ClicksActOnWhatTheScreenShows) {
         ASSERT_EQ(view.Map().zoom, z);
         switch (c.action) {
         case Action::Add:
-            view.m_bRightAdds = true;
+            view.State().m_bRightAdds = true;
             view.OnRButtonUp(0, c.at[0]);
             break;
         case Action::Delete:
-            view.m_bRightAdds = false;
+            view.State().m_bRightAdds = false;
             view.OnRButtonUp(0, c.at[0]);
             break;
         case Action::Drag:
-            view.m_bLeftMoves = true;
+            view.State().m_bLeftMoves = true;
             view.OnLButtonDown(0, c.at.front());
             for (std::size_t k = 1; k + 1 < c.at.size(); ++k)
                 view.OnMouseMove(0, c.at[k]);
@@ -121,10 +121,10 @@ using ZoomPanTest = ViewFixture;
 TEST_F(ZoomPanTest, PannedClicksMapThroughThePan) {
     SetPoints({Pt(10, 10)});
     view.SetViewMap({1.0, 30, -20});
-    view.m_bRightAdds = false;
+    view.State().m_bRightAdds = false;
     view.OnRButtonUp(0, {10, 10}); // where the point was at 100 %: a miss now
     EXPECT_EQ(Points(), (std::vector<CurvePoint>{Pt(10, 10)}));
-    view.m_bRightAdds = true;
+    view.State().m_bRightAdds = true;
     view.OnRButtonUp(0, {100, 100});
     EXPECT_EQ(Points(), (std::vector<CurvePoint>{Pt(10, 10), Pt(70, 120)}));
     EXPECT_EQ(view.ClientToCanvasPoint({40, -10}).x, 10.0);

@@ -104,8 +104,8 @@ TEST_F(FileFailures, ExactlyAMillionPointsLoad) {
     host.answers = {Path("full")};
     view.OnPointsLoad();
     EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
-    ASSERT_EQ(view.m_nPoints, 1'000'000);
-    EXPECT_EQ(view.m_points[999'999], (CurvePoint{999, 7, false}));
+    ASSERT_EQ(view.Model().m_nPoints, 1'000'000);
+    EXPECT_EQ(view.Model().m_points[999'999], (CurvePoint{999, 7, false}));
 }
 
 long PeakRssKiB() {
@@ -211,8 +211,8 @@ TEST_F(FileFailures, SaveLeavesAFileTheUserMayNotWrite) {
 // A polygon whose files are far larger than the room left.
 void SetLargePolygon(CQuorvView& view) {
     for (int i = 0; i < 20000; ++i)
-        view.m_points[i] = {1000.0 + i, 2000.0 + i, false};
-    view.m_nPoints = 20000;
+        view.Model().m_points[i] = {1000.0 + i, 2000.0 + i, false};
+    view.Model().m_nPoints = 20000;
 }
 
 TEST_F(FileFailures, FullDiskKeepsTheOldFilesByteForByte) {

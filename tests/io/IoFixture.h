@@ -67,7 +67,7 @@ class IoFixture : public ::testing::Test {
         dir = pattern;
         start = CurrentDir();
         ASSERT_EQ(::chdir(dir.c_str()), 0);
-        view.m_halfHeight = 200.5f;
+        view.State().m_halfHeight = 200.5f;
     }
     void TearDown() override {
         EXPECT_EQ(::chdir(start.c_str()), 0);
@@ -89,11 +89,11 @@ class IoFixture : public ::testing::Test {
 
     void SetPoints(const std::vector<CurvePoint>& pts) {
         for (std::size_t i = 0; i < pts.size(); ++i)
-            view.m_points[i] = pts[i];
-        view.m_nPoints = static_cast<int>(pts.size());
+            view.Model().m_points[i] = pts[i];
+        view.Model().m_nPoints = static_cast<int>(pts.size());
     }
     std::vector<CurvePoint> Points() const {
-        return {view.m_points.get(), view.m_points.get() + view.m_nPoints};
+        return {view.Model().m_points.get(), view.Model().m_points.get() + view.Model().m_nPoints};
     }
 };
 

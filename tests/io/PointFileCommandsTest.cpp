@@ -91,8 +91,8 @@ TEST_F(PointFileCommands, SaveUnderANameNearTheLengthLimit) {
 TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
     const std::vector<CurvePoint> pts = {{10.75, -3.5, true}, {0.5, 99.99, false}, {-7.9, 4, true}};
     SetPoints(pts);
-    view.m_prevPoints[0] = {42, 43, true};
-    view.m_nPrevPoints = 1;
+    view.Model().m_prevPoints[0] = {42, 43, true};
+    view.Model().m_nPrevPoints = 1;
     host.answers = {Path("a.pts"), Path("a.pts")};
     view.OnPointsSave();
     SetPoints({{1, 1, true}});
@@ -102,8 +102,8 @@ TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
     view.OnPointsLoad();
 
     EXPECT_TRUE(SamePolygon(Points(), {{10, -3, false}, {0, 99, false}, {-7, 4, false}}));
-    EXPECT_EQ(view.m_nPrevPoints, 1);
-    EXPECT_EQ(view.m_prevPoints[0], (CurvePoint{42, 43, true}));
+    EXPECT_EQ(view.Model().m_nPrevPoints, 1);
+    EXPECT_EQ(view.Model().m_prevPoints[0], (CurvePoint{42, 43, true}));
     EXPECT_EQ(host.titles, std::vector<std::string>{"a.pts"});
     EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
     EXPECT_EQ(host.repaints, 1);
@@ -118,7 +118,7 @@ TEST_F(PointFileCommands, LoadOfEmptyPointListsGivesAnEmptyPolygon) {
         host.messages.clear();
         host.titles.clear();
         view.OnPointsLoad();
-        EXPECT_EQ(view.m_nPoints, 0) << text;
+        EXPECT_EQ(view.Model().m_nPoints, 0) << text;
         EXPECT_EQ(host.titles, std::vector<std::string>{"e"});
         EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
     }
@@ -201,7 +201,7 @@ TEST_F(PointFileCommands, CommandIdsReachTheHandlers) {
     EXPECT_EQ(ReadBytes(Path("c")), kSignature + "\r\n3:4");
     EXPECT_TRUE(view.OnCommand(32774));
     EXPECT_EQ(host.dialogs, (std::vector<std::string>{"save", "open"}));
-    EXPECT_FALSE(view.m_points[0].bStatic);
+    EXPECT_FALSE(view.Model().m_points[0].bStatic);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(PostScriptInterpreter, SavedDrawingsHaveTheirBoundingBoxes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetPoints(c.points);
-        view.m_halfHeight = c.halfHeight;
+        view.State().m_halfHeight = c.halfHeight;
         host.answers = {Path("curve")};
         view.OnPointsSave();
         const std::string report = RunBoundingBox(Path("curve.ps"), Path("gs.log"));

@@ -21,8 +21,8 @@ using SafeSave = IoFixture;
 
 void FillPolygon(CQuorvView& view, int n, double shift) {
     for (int i = 0; i < n; ++i)
-        view.m_points[i] = {shift + i % 1000, shift + i / 1000, false};
-    view.m_nPoints = n;
+        view.Model().m_points[i] = {shift + i % 1000, shift + i / 1000, false};
+    view.Model().m_nPoints = n;
 }
 
 // A child saves two polygons in turn, over and over, and is killed at a
@@ -34,8 +34,8 @@ TEST_F(SafeSave, KillAtAnyMomentLeavesOldOrNewAndNoTemporaryFile) {
     std::string points[2], drawings[2];
     for (int k = 0; k < 2; ++k) {
         FillPolygon(view, kSizes[k], 100.0 * k);
-        points[k] = PointFileText(view.m_points.get(), view.m_nPoints);
-        drawings[k] = PostScriptText(view.m_points.get(), view.m_nPoints, view.m_halfHeight);
+        points[k] = PointFileText(view.Model().m_points.get(), view.Model().m_nPoints);
+        drawings[k] = PostScriptText(view.Model().m_points.get(), view.Model().m_nPoints, view.State().m_halfHeight);
         WriteBytes(k == 0 ? path : path + ".ps", k == 0 ? points[0] : drawings[0]);
     }
 
@@ -198,7 +198,7 @@ TEST_F(SafeSave, SymbolicLinkOfAnotherUserInASharedFolderIsNotFollowed) {
         view.OnPointsSave();
 
         EXPECT_EQ(LinkTarget(path + ".ps"), victim) << "the link itself stays";
-        EXPECT_EQ(ReadBytes(path), PointFileText(view.m_points.get(), view.m_nPoints));
+        EXPECT_EQ(ReadBytes(path), PointFileText(view.Model().m_points.get(), view.Model().m_nPoints));
         EXPECT_EQ(host.titles, std::vector<std::string>{"curve"});
         if (c.followed) {
             EXPECT_EQ(ReadBytes(victim).rfind("newpath", 0), 0u);

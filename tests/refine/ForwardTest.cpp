@@ -200,11 +200,11 @@ TEST_F(ForwardTest, RefusalsChangeNothing) {
         else
             SetPoints(c.poly);
         for (int i = 0; i < c.statics; ++i)
-            view.m_points[i].bStatic = true;
+            view.Model().m_points[i].bStatic = true;
         if (c.close)
-            view.m_points[c.n - 1] = view.m_points[0];
+            view.Model().m_points[c.n - 1] = view.Model().m_points[0];
         const Poly before = Points();
-        EXPECT_EQ(CheckRefinePolygon(view.m_points.get(), view.m_nPoints, c.scheme),
+        EXPECT_EQ(CheckRefinePolygon(view.Model().m_points.get(), view.Model().m_nPoints, c.scheme),
                   c.message == capacity ? RefineRefusal::Capacity : RefineRefusal::NotClosed);
         view.Refine(c.scheme);
         EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{c.message, MessageIcon::Error}}));
@@ -236,14 +236,14 @@ TEST_F(ForwardTest, RefinesUpToTheCapacity) {
         host = RecordingHost{};
         FillPoints(500'000);
         for (int i = 0; i < c.statics; ++i)
-            view.m_points[i].bStatic = true;
+            view.Model().m_points[i].bStatic = true;
         if (c.close)
-            view.m_points[499'999] = {1000.0, 1000.0, false};
+            view.Model().m_points[499'999] = {1000.0, 1000.0, false};
         const Poly input = Points();
         view.Refine(c.scheme);
         ASSERT_TRUE(host.messages.empty());
-        ASSERT_EQ(view.m_nPoints, c.count);
-        EXPECT_EQ(view.m_nPrevPoints, 500'000);
+        ASSERT_EQ(view.Model().m_nPoints, c.count);
+        EXPECT_EQ(view.Model().m_nPrevPoints, 500'000);
         EXPECT_TRUE(ref::SamePolygon(Points(), ref::Forward(c.scheme, input)));
         EXPECT_EQ(view.IsClosed(), c.close);
     }
@@ -285,12 +285,12 @@ TEST_F(ForwardTest, Sp3NearTheCapacityWithScatteredStaticPoints) {
 // Nothing of an earlier step's scratch or flags shows through.
 TEST_F(ForwardTest, ButterflyResultHasNoStaticPointWhateverTheArraysHeld) {
     for (int i = 0; i < 40; ++i) {
-        view.m_work[i] = Pt(i, i, true);
-        view.m_points[i] = Pt(i, i, true);
+        view.Model().m_work[i] = Pt(i, i, true);
+        view.Model().m_points[i] = Pt(i, i, true);
     }
     SetPoints(PolyB());
     view.Refine(SCHEME_BUTTERFLY);
-    ASSERT_EQ(view.m_nPoints, 9);
+    ASSERT_EQ(view.Model().m_nPoints, 9);
     for (const CurvePoint& p : Points())
         EXPECT_FALSE(p.bStatic) << p;
 }
@@ -301,7 +301,7 @@ TEST_F(ForwardTest, UnknownSchemeDoesNothing) {
     view.Refine(-1);
     EXPECT_TRUE(ref::RuleResult(3, PolyB()).empty());
     EXPECT_TRUE(ref::SamePolygon(Points(), PolyB()));
-    EXPECT_EQ(view.m_nPrevPoints, 0);
+    EXPECT_EQ(view.Model().m_nPrevPoints, 0);
     EXPECT_EQ(host.repaints, 0);
     EXPECT_TRUE(log.m_strLog.empty());
 }

@@ -42,11 +42,11 @@ TEST_F(RefineCommandsTest, EachCommandRunsItsStep) {
         CQuorvView other(otherHost);
         const Poly input = ClosedWithStatics();
         for (std::size_t i = 0; i < input.size(); ++i)
-            other.m_points[i] = input[i];
-        other.m_nPoints = int(input.size());
+            other.Model().m_points[i] = input[i];
+        other.Model().m_nPoints = int(input.size());
         c.forward ? other.Refine(c.scheme) : other.Unrefine(c.scheme);
         EXPECT_TRUE(ref::SamePolygon(
-            Points(), Poly(other.m_points.get(), other.m_points.get() + other.m_nPoints)));
+            Points(), Poly(other.Model().m_points.get(), other.Model().m_points.get() + other.Model().m_nPoints)));
         EXPECT_EQ(entry.rfind(c.firstLine, 0), 0u) << entry;
         EXPECT_EQ(entry.find("--->", 1), std::string::npos) << entry; // one entry
         EXPECT_EQ(host.repaints, 1);
@@ -96,7 +96,7 @@ TEST_F(RefineCommandsTest, ButterflyClearsStaticFlagsFirst) {
             p.bStatic = false;
         EXPECT_TRUE(
             ref::SamePolygon(Previous(), cleared)); // backed up after the flags were cleared
-        EXPECT_EQ(view.m_nPoints, 2 * int(c.input.size()) - 1);
+        EXPECT_EQ(view.Model().m_nPoints, 2 * int(c.input.size()) - 1);
         for (const CurvePoint& p : Points())
             EXPECT_FALSE(p.bStatic);
         EXPECT_TRUE(ref::SamePolygon(Points(), ref::RuleResult(SCHEME_BUTTERFLY, c.input)));
@@ -127,16 +127,16 @@ TEST_F(RefineCommandsTest, RefusedButterflyClearsFlagsAndRepaints) {
         SetPrevious({Pt(-1, -1)});
         FillPoints(c.n);
         for (int i = 0; i < c.n; i += 2)
-            view.m_points[i].bStatic = true;
+            view.Model().m_points[i].bStatic = true;
         if (c.close)
-            view.m_points[c.n - 1] = view.m_points[0];
+            view.Model().m_points[c.n - 1] = view.Model().m_points[0];
         view.OnCommand(ID_SCHEME_BUTTERFLY);
         EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{c.message, MessageIcon::Error}}));
         EXPECT_EQ(host.repaints, 1);
-        EXPECT_EQ(view.m_nPoints, c.n);
+        EXPECT_EQ(view.Model().m_nPoints, c.n);
         for (int i = 0; i < c.n; ++i)
-            ASSERT_FALSE(view.m_points[i].bStatic) << i;
-        EXPECT_EQ(view.m_points[1].x, 1001.0);
+            ASSERT_FALSE(view.Model().m_points[i].bStatic) << i;
+        EXPECT_EQ(view.Model().m_points[1].x, 1001.0);
         EXPECT_TRUE(ref::SamePolygon(Previous(), {Pt(-1, -1)}));
         EXPECT_EQ(log.m_strLog, "older");
     }

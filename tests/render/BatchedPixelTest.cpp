@@ -177,8 +177,8 @@ TEST_F(BatchedPixelTest, SmallScenesThatStressOrder) {
     for (const Case& c : cases) {
         SetPoints(c.pts);
         SetPrevious(c.prev);
-        view.m_bShowMarkers = c.markers;
-        view.m_bShowGrid = c.grid;
+        view.State().m_bShowMarkers = c.markers;
+        view.State().m_bShowGrid = c.grid;
         ExpectSamePixels(c.name, c.w, c.h);
     }
 }
@@ -240,13 +240,13 @@ TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
         view.m_nPreviewScheme = c.scheme;
         view.m_nPreviewLevels = c.levels;
         view.m_bShowComb = c.comb;
-        view.m_bShowMarkers = c.markers;
-        view.m_bShowGrid = c.grid;
+        view.State().m_bShowMarkers = c.markers;
+        view.State().m_bShowGrid = c.grid;
         ExpectSamePixels(c.name, c.w, c.h);
     }
     // A thousand-point walk, its preview of 16,000 points and their comb.
-    FillRandomWalk(view.m_points.get(), 1000, 300, 200, 4, 6.0);
-    view.m_nPoints = 1000;
+    FillRandomWalk(view.Model().m_points.get(), 1000, 300, 200, 4, 6.0);
+    view.Model().m_nPoints = 1000;
     view.m_nPreviewScheme = SCHEME_SP4;
     view.m_nPreviewLevels = 4;
     view.m_bShowComb = true;
@@ -256,27 +256,27 @@ TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
 TEST_F(BatchedPixelTest, DepthClearsAndSmallArraysKeepThePicture) {
     // A cap of a few levels forces many depth-only clears, and tiny arrays
     // many draws, including lines batches split across draws.
-    FillRandomWalk(view.m_points.get(), 3000, 120, 90, 7, 3.0, 0.1);
-    view.m_nPoints = 3000;
-    FillRandomWalk(view.m_prevPoints.get(), 1000, 120, 90, 8, 3.0, 0.0);
-    view.m_nPrevPoints = 1000;
+    FillRandomWalk(view.Model().m_points.get(), 3000, 120, 90, 7, 3.0, 0.1);
+    view.Model().m_nPoints = 3000;
+    FillRandomWalk(view.Model().m_prevPoints.get(), 1000, 120, 90, 8, 3.0, 0.0);
+    view.Model().m_nPrevPoints = 1000;
     for (auto [chunk, levels] : {std::pair<std::size_t, int>{64, 5}, {6, 2}, {1 << 12, 1}}) {
         BatchedGl batched(chunk, levels);
         ExpectSamePixels("capped", 120, 90, batched);
         EXPECT_GT(batched.DepthWraps(), 0);
-        view.m_bShowMarkers = !view.m_bShowMarkers;
+        view.State().m_bShowMarkers = !view.State().m_bShowMarkers;
     }
 }
 
 TEST_F(BatchedPixelTest, WithoutADepthBufferEveryCallGoesStraightToGl) {
     // No levels to order the batches by: the back-end forwards each call, and
     // a paint must still match, markers on and off, with the culling asked.
-    FillRandomWalk(view.m_points.get(), 2000, 120, 90, 5, 3.0, 0.1);
-    view.m_nPoints = 2000;
-    FillRandomWalk(view.m_prevPoints.get(), 500, 120, 90, 6, 3.0, 0.0);
-    view.m_nPrevPoints = 500;
+    FillRandomWalk(view.Model().m_points.get(), 2000, 120, 90, 5, 3.0, 0.1);
+    view.Model().m_nPoints = 2000;
+    FillRandomWalk(view.Model().m_prevPoints.get(), 500, 120, 90, 6, 3.0, 0.0);
+    view.Model().m_nPrevPoints = 500;
     for (bool markers : {true, false}) {
-        view.m_bShowMarkers = markers;
+        view.State().m_bShowMarkers = markers;
         BatchedGl batched;
         ExpectSamePixels(markers ? "no depth, markers" : "no depth, no markers", 120, 90, batched,
                          false);
@@ -285,23 +285,23 @@ TEST_F(BatchedPixelTest, WithoutADepthBufferEveryCallGoesStraightToGl) {
 }
 
 TEST_F(BatchedPixelTest, TwentyThousandPointWalkAndDenseCircle) {
-    FillRandomWalk(view.m_points.get(), 20'000, 300, 200, 1);
-    view.m_nPoints = 20'000;
-    FillRandomWalk(view.m_prevPoints.get(), 10'000, 300, 200, 2);
-    view.m_nPrevPoints = 10'000;
+    FillRandomWalk(view.Model().m_points.get(), 20'000, 300, 200, 1);
+    view.Model().m_nPoints = 20'000;
+    FillRandomWalk(view.Model().m_prevPoints.get(), 10'000, 300, 200, 2);
+    view.Model().m_nPrevPoints = 10'000;
     ExpectSamePixels("walk 20000", 301, 201);
-    FillDenseCircle(view.m_points.get(), 20'000, 150.3, 100.6, 60);
+    FillDenseCircle(view.Model().m_points.get(), 20'000, 150.3, 100.6, 60);
     ExpectSamePixels("circle 20000", 300, 200);
     // Coordinates on a quarter-pixel grid put many square edges exactly on
     // pixel centres, where the covered pixels are left to the rasteriser.
-    FillRandomWalk(view.m_points.get(), 3000, 120, 80, 9, 2.0);
-    view.m_nPoints = 3000;
+    FillRandomWalk(view.Model().m_points.get(), 3000, 120, 80, 9, 2.0);
+    view.Model().m_nPoints = 3000;
     for (int i = 0; i < 3000; ++i) {
-        CurvePoint& p = view.m_points[i];
+        CurvePoint& p = view.Model().m_points[i];
         p.x = std::round(p.x * 4) / 4;
         p.y = std::round(p.y * 4) / 4;
     }
-    view.m_nPrevPoints = 0;
+    view.Model().m_nPrevPoints = 0;
     ExpectSamePixels("quarter-pixel walk 3000", 120, 80);
 }
 
@@ -355,8 +355,8 @@ TEST_F(BatchedPixelTest, CullingRulesOnAdversarialScenes) {
         for (bool markers : {true, false}) {
             SetPoints(c.pts);
             SetPrevious({});
-            view.m_bShowMarkers = markers;
-            view.m_bShowGrid = false;
+            view.State().m_bShowMarkers = markers;
+            view.State().m_bShowGrid = false;
             ExpectSamePixels(
                 (std::string(c.name) + (markers ? ", markers" : ", no markers")).c_str(), c.w, c.h);
         }
@@ -385,14 +385,14 @@ TEST_F(BatchedPixelTest, DenseScenesOnScaledScreens) {
             const int w = 40 + static_cast<int>(seed % 3), h = 30 + static_cast<int>(seed % 2);
             const int n = 2000 + 500 * static_cast<int>(seed % 3);
             if (seed % 2 == 0)
-                FillRandomPoints(view.m_points.get(), n, w, h, seed);
+                FillRandomPoints(view.Model().m_points.get(), n, w, h, seed);
             else
-                FillRandomWalk(view.m_points.get(), n, w, h, seed, 0.4, 0.1);
-            view.m_nPoints = n;
-            view.m_nPrevPoints = 0;
-            view.m_bShowGrid = seed % 3 == 0;
+                FillRandomWalk(view.Model().m_points.get(), n, w, h, seed, 0.4, 0.1);
+            view.Model().m_nPoints = n;
+            view.Model().m_nPrevPoints = 0;
+            view.State().m_bShowGrid = seed % 3 == 0;
             for (const bool markers : {true, false}) {
-                view.m_bShowMarkers = markers;
+                view.State().m_bShowMarkers = markers;
                 BatchedGl batched;
                 const RgbaImage a = render(immediate, w, h, scale);
                 const RgbaImage b = render(batched, w, h, scale);
@@ -410,13 +410,13 @@ TEST_F(BatchedPixelTest, DenseScenesOnScaledScreens) {
 // previous polygon go out batched, the polygon straight after them.
 TEST_F(BatchedPixelTest, SparsePolygonDrawnStraightAfterTheBatchedGridAndPrevious) {
     for (std::uint32_t seed = 0; seed < 4; ++seed) {
-        FillRandomPoints(view.m_points.get(), 150 + 50 * static_cast<int>(seed), 200, 150, seed);
-        view.m_nPoints = 150 + 50 * static_cast<int>(seed);
-        FillRandomWalk(view.m_prevPoints.get(), 3000, 200, 150, seed + 7, 1.0);
-        view.m_nPrevPoints = 3000;
-        view.m_bShowPrevious = true;
-        view.m_bShowGrid = true;
-        view.m_bShowMarkers = true;
+        FillRandomPoints(view.Model().m_points.get(), 150 + 50 * static_cast<int>(seed), 200, 150, seed);
+        view.Model().m_nPoints = 150 + 50 * static_cast<int>(seed);
+        FillRandomWalk(view.Model().m_prevPoints.get(), 3000, 200, 150, seed + 7, 1.0);
+        view.Model().m_nPrevPoints = 3000;
+        view.State().m_bShowPrevious = true;
+        view.State().m_bShowGrid = true;
+        view.State().m_bShowMarkers = true;
         BatchedGl batched;
         ExpectSamePixels(("seed " + std::to_string(seed)).c_str(), 200, 150, batched);
     }
@@ -430,19 +430,19 @@ TEST_F(BatchedPixelTest, SeededSmallScenesWithTheirPrimitivesCulled) {
         const int w = 40 + static_cast<int>(seed % 3), h = 30 + static_cast<int>(seed % 2);
         const int n = 150 + 40 * static_cast<int>(seed % 5);
         if (seed % 2 == 0) {
-            FillRandomPoints(view.m_points.get(), n, w, h, seed);
+            FillRandomPoints(view.Model().m_points.get(), n, w, h, seed);
         } else {
-            FillRandomWalk(view.m_points.get(), n, w, h, seed, 1.5, 0.1);
+            FillRandomWalk(view.Model().m_points.get(), n, w, h, seed, 1.5, 0.1);
             for (int i = 0; i < n; ++i) {
-                view.m_points[i].x = std::round(view.m_points[i].x * 4) / 4;
-                view.m_points[i].y = std::round(view.m_points[i].y * 4) / 4;
+                view.Model().m_points[i].x = std::round(view.Model().m_points[i].x * 4) / 4;
+                view.Model().m_points[i].y = std::round(view.Model().m_points[i].y * 4) / 4;
             }
         }
-        view.m_nPoints = n;
-        view.m_nPrevPoints = 0;
-        view.m_bShowGrid = seed % 3 == 0;
+        view.Model().m_nPoints = n;
+        view.Model().m_nPrevPoints = 0;
+        view.State().m_bShowGrid = seed % 3 == 0;
         for (bool markers : {true, false}) {
-            view.m_bShowMarkers = markers;
+            view.State().m_bShowMarkers = markers;
             BatchedGl batched;
             ExpectSamePixels(("seed " + std::to_string(seed)).c_str(), w, h, batched);
             const CoverCuller::Drawn drawn = CulledScene(view, w, h);
@@ -459,11 +459,11 @@ TEST_F(BatchedPixelTest, SeededSmallScenesWithTheirPrimitivesCulled) {
 }
 
 TEST_F(BatchedPixelTest, MillionRandomPointsMarkersOnAndOff) {
-    FillRandomPoints(view.m_points.get(), kMaxPoints, 500, 475, 13);
-    view.m_nPoints = kMaxPoints;
-    view.m_nPrevPoints = 0;
+    FillRandomPoints(view.Model().m_points.get(), kMaxPoints, 500, 475, 13);
+    view.Model().m_nPoints = kMaxPoints;
+    view.Model().m_nPrevPoints = 0;
     for (bool markers : {true, false}) {
-        view.m_bShowMarkers = markers;
+        view.State().m_bShowMarkers = markers;
         BatchedGl batched;
         ExpectSamePixels(markers ? "random 1000000, markers" : "random 1000000, no markers", 500,
                          475, batched);
@@ -473,19 +473,19 @@ TEST_F(BatchedPixelTest, MillionRandomPointsMarkersOnAndOff) {
 }
 
 TEST_F(BatchedPixelTest, MillionPoints) {
-    FillRandomWalk(view.m_points.get(), kMaxPoints, 500, 475, 3);
-    view.m_nPoints = kMaxPoints;
-    FillDenseCircle(view.m_prevPoints.get(), kMaxPoints, 250, 237, 200);
-    view.m_nPrevPoints = kMaxPoints;
+    FillRandomWalk(view.Model().m_points.get(), kMaxPoints, 500, 475, 3);
+    view.Model().m_nPoints = kMaxPoints;
+    FillDenseCircle(view.Model().m_prevPoints.get(), kMaxPoints, 250, 237, 200);
+    view.Model().m_nPrevPoints = kMaxPoints;
     BatchedGl batched;
     ExpectSamePixels("walk and circle, 1000000 each", 500, 475, batched);
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     ExpectSamePixels("walk and circle, 1000000 each, no markers", 500, 475, batched);
-    view.m_bShowMarkers = true;
-    FillDenseCircle(view.m_points.get(), kMaxPoints, 250, 237, 200);
-    view.m_nPrevPoints = 0;
+    view.State().m_bShowMarkers = true;
+    FillDenseCircle(view.Model().m_points.get(), kMaxPoints, 250, 237, 200);
+    view.Model().m_nPrevPoints = 0;
     ExpectSamePixels("dense circle 1000000", 500, 475, batched);
-    FillRandomWalk(view.m_points.get(), kMaxPoints, 500, 475, 3);
+    FillRandomWalk(view.Model().m_points.get(), kMaxPoints, 500, 475, 3);
     // The second paint of the same size reuses every buffer of the first.
     const std::size_t bytes = batched.ReservedBytes();
     EXPECT_LT(bytes, std::size_t{64} << 20);

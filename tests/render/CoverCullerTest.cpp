@@ -22,8 +22,8 @@ class CoverCullerTest : public ViewFixture {
     // The parts left of the current polygon's units on a w x h canvas and
     // viewport.
     std::vector<int> CurrentParts(int w, int h) {
-        view.m_halfWidth = static_cast<float>(w * 0.5);
-        view.m_halfHeight = static_cast<float>(h * 0.5);
+        view.State().m_halfWidth = static_cast<float>(w * 0.5);
+        view.State().m_halfHeight = static_cast<float>(h * 0.5);
         ListWholeScene(view, nullptr, list);
         culler.Run(list, CullViewport{0, 0, w, h}, parts);
         const std::vector<std::uint8_t>& p = parts.parts.back();
@@ -34,7 +34,7 @@ class CoverCullerTest : public ViewFixture {
 constexpr int S = kPartSquare, C = kPartCircle, G = kPartSegment, D = kPartDot;
 
 TEST_F(CoverCullerTest, LeavesOutOnlyWhatLaterPrimitivesCover) {
-    view.m_bShowGrid = false;
+    view.State().m_bShowGrid = false;
     // 40 x 40 canvas. A, B and C lie in one 2 x 2 pixel block: C's square
     // covers A's and B's squares and both segments; A's and B's circles are
     // drawn again around the same pixel by C. D's square has its edges on
@@ -47,7 +47,7 @@ TEST_F(CoverCullerTest, LeavesOutOnlyWhatLaterPrimitivesCover) {
 
     // Markers off: the dots of A and B and the segments into B and C lie in
     // C's pixel.
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     SetPoints({Pt(20.5, 20.5), Pt(20.6, 20.6), Pt(20.7, 20.7), Pt(30.5, 30.5)});
     EXPECT_EQ(CurrentParts(40, 40), (std::vector<int>{0, 0, D, D | G}));
     // A dot whose position lies on a pixel edge may light either pixel.
@@ -69,7 +69,7 @@ TEST_F(CoverCullerTest, FarAndInvalidCoordinatesAreDrawnAndCostNothing) {
                              {inf, 10.0},
                              {nan, 10.0}};
     for (const bool markers : {true, false}) {
-        view.m_bShowMarkers = markers;
+        view.State().m_bShowMarkers = markers;
         std::vector<CurvePoint> pts;
         for (int k = 0; k < 400; ++k)
             pts.push_back(Pt(100 + 0.01 * k, 100 + 0.005 * k));
@@ -99,14 +99,14 @@ TEST_F(CoverCullerTest, EveryLayerIsCulledBackToFront) {
         pts.push_back(Pt(50 + 0.05 * k, 50 + 0.05 * (k % 7)));
     SetPoints(pts);
     for (int k = 0; k < 1000; ++k)
-        view.m_prevPoints[k] = Pt(50 + 0.1 * k, 50.2);
-    view.m_prevPoints[1000] = Pt(200, 200);
-    view.m_nPrevPoints = 1001;
+        view.Model().m_prevPoints[k] = Pt(50 + 0.1 * k, 50.2);
+    view.Model().m_prevPoints[1000] = Pt(200, 200);
+    view.Model().m_nPrevPoints = 1001;
     view.m_nPreviewScheme = SCHEME_SP4;
     view.m_nPreviewLevels = 1;
     view.m_bShowComb = true;
-    view.m_halfWidth = 150.0f;
-    view.m_halfHeight = 150.0f;
+    view.State().m_halfWidth = 150.0f;
+    view.State().m_halfHeight = 150.0f;
     const SideViewFrame views = ComputeSideViews(view);
     ASSERT_NE(views.points, nullptr);
     ListWholeScene(view, &views, list);
@@ -129,16 +129,16 @@ TEST_F(CoverCullerTest, EveryLayerIsCulledBackToFront) {
 // clip is left out with its dot; without the clip, or with a clip that
 // takes in those pixels, both are drawn.
 TEST_F(CoverCullerTest, AClipLeavesOutWhatLightsOnlyOutsideIt) {
-    view.m_bShowGrid = false;
-    view.m_bShowMarkers = false;
+    view.State().m_bShowGrid = false;
+    view.State().m_bShowMarkers = false;
     std::vector<CurvePoint> block;
     for (int k = 0; k <= 40; ++k)
         block.push_back(Pt(10.5 + k, 20.5));
     SetPoints(block);
     SetPrevious({Pt(14, 20.5), Pt(90, 20.5)});
-    view.m_bShowPrevious = true;
-    view.m_halfWidth = 50.0f;
-    view.m_halfHeight = 20.0f;
+    view.State().m_bShowPrevious = true;
+    view.State().m_halfWidth = 50.0f;
+    view.State().m_halfHeight = 20.0f;
     ListWholeScene(view, nullptr, list);
     ASSERT_EQ(list.layers.size(), 2u);
     struct Case {

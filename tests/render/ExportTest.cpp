@@ -157,11 +157,11 @@ class ExportTest : public ViewFixture {
     }
     std::string Path(const std::string& name) const { return dir + "/" + name; }
     void Resize(int w, int h) {
-        view.m_halfWidth = static_cast<float>(w * 0.5);
-        view.m_halfHeight = static_cast<float>(h * 0.5);
+        view.State().m_halfWidth = static_cast<float>(w * 0.5);
+        view.State().m_halfHeight = static_cast<float>(h * 0.5);
     }
-    int Width() const { return static_cast<int>(2 * view.m_halfWidth); }
-    int Height() const { return static_cast<int>(2 * view.m_halfHeight); }
+    int Width() const { return static_cast<int>(2 * view.State().m_halfWidth); }
+    int Height() const { return static_cast<int>(2 * view.State().m_halfHeight); }
 
     void Export(const std::string& path, ExportOptions options = {}) {
         const ExportResult r = ExportView(view, path, options);
@@ -189,8 +189,8 @@ struct Scene {
 
 void Polygon(CQuorvView& view, const std::vector<CurvePoint>& pts) {
     for (std::size_t i = 0; i < pts.size(); ++i)
-        view.m_points[i] = pts[i];
-    view.m_nPoints = static_cast<int>(pts.size());
+        view.Model().m_points[i] = pts[i];
+    view.Model().m_nPoints = static_cast<int>(pts.size());
 }
 
 const std::vector<CurvePoint> kOpen = {
@@ -204,21 +204,21 @@ std::vector<Scene> Scenes() {
         {"polygon without markers",
          [](ExportTest&, CQuorvView& v) {
              Polygon(v, kOpen);
-             v.m_bShowMarkers = false;
+             v.State().m_bShowMarkers = false;
          }},
         {"closed polygon, a static point, fractions",
          [](ExportTest&, CQuorvView& v) { Polygon(v, kClosed); }},
         {"the grid",
          [](ExportTest&, CQuorvView& v) {
-             v.m_bShowGrid = true;
+             v.State().m_bShowGrid = true;
              Polygon(v, {{50, 50, false}, {90, 60, false}});
          }},
         {"the previous polygon",
          [](ExportTest&, CQuorvView& v) {
-             v.m_bShowPrevious = true;
+             v.State().m_bShowPrevious = true;
              for (std::size_t i = 0; i < kOpen.size(); ++i)
-                 v.m_prevPoints[i] = {kOpen[i].x, kOpen[i].y + 10, false};
-             v.m_nPrevPoints = static_cast<int>(kOpen.size());
+                 v.Model().m_prevPoints[i] = {kOpen[i].x, kOpen[i].y + 10, false};
+             v.Model().m_nPrevPoints = static_cast<int>(kOpen.size());
              Polygon(v, kClosed);
          }},
         {"the preview",
@@ -255,10 +255,10 @@ TEST_F(ExportTest, PdfOpensInThePdfToolsAtTheCanvasSizeInPoints) {
 TEST_F(ExportTest, RasterisedPdfAndPngShowTheCanvasGeometryWithinAPixel) {
     for (const Scene& scene : Scenes()) {
         SCOPED_TRACE(scene.name);
-        view.m_bShowGrid = false;
-        view.m_bShowPrevious = false;
-        view.m_bShowMarkers = true;
-        view.m_nPrevPoints = 0;
+        view.State().m_bShowGrid = false;
+        view.State().m_bShowPrevious = false;
+        view.State().m_bShowMarkers = true;
+        view.Model().m_nPrevPoints = 0;
         view.SetPreview(kPreviewNone, 1);
         view.SetComb(false);
         scene.make(*this, view);
@@ -324,7 +324,7 @@ TEST_F(ExportTest, CsvReadsBackToTheSameDoublesWithThePreviewBeside) {
     EXPECT_EQ(r.written, (std::vector<std::string>{Path("curve.csv"), Path("curve.preview.csv")}));
     const ParsedCsv polygon = ParseExactCsv(ReadAll(Path("curve.csv")));
     ASSERT_TRUE(polygon.ok) << polygon.reason;
-    EXPECT_TRUE(SameBits(polygon.points, view.m_points.get(), view.m_nPoints));
+    EXPECT_TRUE(SameBits(polygon.points, view.Model().m_points.get(), view.Model().m_nPoints));
     const ParsedCsv previewed = ParseExactCsv(ReadAll(Path("curve.preview.csv")));
     ASSERT_TRUE(previewed.ok) << previewed.reason;
     EXPECT_TRUE(SameBits(previewed.points, preview.data(), static_cast<int>(preview.size())));
@@ -390,8 +390,8 @@ TEST_F(ExportTest, FailuresLeaveNothingBehindAndSayWhy) {
 // A polygon whose drawing is far larger than the room left.
 void LargePolygon(CQuorvView& view) {
     for (int i = 0; i < 20000; ++i)
-        view.m_points[i] = {10.0 + (i % 140) + i * 1e-4, 10.0 + (i % 97), false};
-    view.m_nPoints = 20000;
+        view.Model().m_points[i] = {10.0 + (i % 140) + i * 1e-4, 10.0 + (i % 97), false};
+    view.Model().m_nPoints = 20000;
 }
 
 TEST_F(ExportTest, AFileSizeLimitKeepsTheOldFileInEveryFormat) {
@@ -540,11 +540,11 @@ TEST_F(ExportTest, SvgIsXmlWithOnePathPerPolylineInTheCanvasColours) {
     // Markers off: the polygon, the previous polygon and the preview are a
     // polyline each.
     Polygon(view, kOpen);
-    view.m_bShowGrid = false;
-    view.m_bShowMarkers = false;
+    view.State().m_bShowGrid = false;
+    view.State().m_bShowMarkers = false;
     for (int i = 0; i < 6; ++i)
-        view.m_prevPoints[i] = {10.0 + 20 * i, 60.0 + (i % 2) * 15, false};
-    view.m_nPrevPoints = 6;
+        view.Model().m_prevPoints[i] = {10.0 + 20 * i, 60.0 + (i % 2) * 15, false};
+    view.Model().m_nPrevPoints = 6;
     view.SetPreview(SCHEME_SP4, 2);
     Resize(150, 110);
     Export(Path("scene.svg"));
@@ -571,8 +571,8 @@ TEST_F(ExportTest, SvgIsXmlWithOnePathPerPolylineInTheCanvasColours) {
 
     // Markers on: each circle is one closed path, and the polygon is still
     // one path.
-    view.m_bShowMarkers = true;
-    view.m_nPrevPoints = 0;
+    view.State().m_bShowMarkers = true;
+    view.Model().m_nPrevPoints = 0;
     view.SetPreview(kPreviewNone, 1);
     Export(Path("markers.svg"));
     doc = ParseSvg(ReadAll(Path("markers.svg")));

@@ -45,13 +45,13 @@ struct Pair {
     Pair() {
         indexedHost.canvas = &canvas;
         indexed.OnSize(indexedHost.gl, kW, kH);
-        plain.m_halfWidth = kW * 0.5f;
-        plain.m_halfHeight = kH * 0.5f;
+        plain.State().m_halfWidth = kW * 0.5f;
+        plain.State().m_halfHeight = kH * 0.5f;
     }
 };
 
 Poly PolygonOf(const CQuorvView& v) {
-    return Poly(v.m_points.get(), v.m_points.get() + v.m_nPoints);
+    return Poly(v.Model().m_points.get(), v.Model().m_points.get() + v.Model().m_nPoints);
 }
 
 // Points clustered around a few centres, some beyond the canvas's edges.
@@ -76,17 +76,17 @@ TEST(IndexedPick, SameEditsAsTheSearchOfEveryPoint) {
         CQuorvView& indexed = pair.indexed;
         CQuorvView& plain = pair.plain;
         const int n = 40 + static_cast<int>(seed) * 20;
-        FillClusters(indexed.m_points.get(), n, rng);
+        FillClusters(indexed.Model().m_points.get(), n, rng);
         if (seed % 3 == 0) {
-            indexed.m_points[5] = {std::numeric_limits<double>::quiet_NaN(), 30.0, false};
-            indexed.m_points[9] = {std::numeric_limits<double>::infinity(), 40.0, false};
+            indexed.Model().m_points[5] = {std::numeric_limits<double>::quiet_NaN(), 30.0, false};
+            indexed.Model().m_points[9] = {std::numeric_limits<double>::infinity(), 40.0, false};
         }
-        indexed.m_nPoints = n;
+        indexed.Model().m_nPoints = n;
         for (int i = 0; i < n; ++i)
-            plain.m_points[static_cast<std::size_t>(i)] =
-                indexed.m_points[static_cast<std::size_t>(i)];
-        plain.m_nPoints = n;
-        indexed.m_bShowMarkers = plain.m_bShowMarkers = seed % 2 == 0;
+            plain.Model().m_points[static_cast<std::size_t>(i)] =
+                indexed.Model().m_points[static_cast<std::size_t>(i)];
+        plain.Model().m_nPoints = n;
+        indexed.State().m_bShowMarkers = plain.State().m_bShowMarkers = seed % 2 == 0;
         indexed.Repaint(); // the first frame, whole
         // The index is built by the first partial frame, after an edit.
         indexed.OnRButtonUp(0, {-100, -100});
@@ -98,9 +98,9 @@ TEST(IndexedPick, SameEditsAsTheSearchOfEveryPoint) {
             const int roll = any(rng);
             // Near an existing point half of the time, anywhere otherwise.
             CPoint at{px(rng), py(rng)};
-            if (roll % 2 == 0 && indexed.m_nPoints > 0) {
-                const CurvePoint p = indexed.m_points[static_cast<std::size_t>(
-                    std::uniform_int_distribution<int>(0, indexed.m_nPoints - 1)(rng))];
+            if (roll % 2 == 0 && indexed.Model().m_nPoints > 0) {
+                const CurvePoint p = indexed.Model().m_points[static_cast<std::size_t>(
+                    std::uniform_int_distribution<int>(0, indexed.Model().m_nPoints - 1)(rng))];
                 if (std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) < 1e6 &&
                     std::abs(p.y) < 1e6)
                     at = {static_cast<int>(p.x) + any(rng) % 7 - 3,
@@ -109,17 +109,17 @@ TEST(IndexedPick, SameEditsAsTheSearchOfEveryPoint) {
             const Poly before = PolygonOf(plain);
             for (CQuorvView* v : {&indexed, &plain}) {
                 if (roll < 45) {
-                    v->m_bRightAdds = roll < 30;
+                    v->State().m_bRightAdds = roll < 30;
                     v->OnRButtonUp(0, at);
                 } else if (roll < 90) {
                     // A drag of two steps, released where it may snap.
-                    v->m_bLeftMoves = true;
+                    v->State().m_bLeftMoves = true;
                     v->OnLButtonDown(0, at);
                     v->OnMouseMove(0, {at.x + 4, at.y - 3});
                     v->OnMouseMove(0, {at.x + 9, at.y + 2});
                     v->OnLButtonUp(0, {at.x + 9, at.y + 2});
                 } else {
-                    v->m_bLeftMoves = false;
+                    v->State().m_bLeftMoves = false;
                     v->OnLButtonDown(0, at);
                 }
             }
@@ -155,8 +155,8 @@ TEST(IndexedPick, ClicksAtTheLimitsOfInt) {
         const CPoint beside{at.x + (at.x > 0 ? -2 : 2), at.y + (at.y > 0 ? -2 : 2)};
         Pair pair;
         for (CQuorvView* v : {&pair.indexed, &pair.plain}) {
-            std::copy(std::begin(start), std::end(start), v->m_points.get());
-            v->m_nPoints = 5;
+            std::copy(std::begin(start), std::end(start), v->Model().m_points.get());
+            v->Model().m_nPoints = 5;
         }
         pair.indexed.Repaint(); // the first frame, whole
         const auto both = [&pair](auto&& edit) {
@@ -179,7 +179,7 @@ TEST(IndexedPick, ClicksAtTheLimitsOfInt) {
 
         // No point or segment there: the click adds a point at the end.
         both([at](CQuorvView& v) { v.OnRButtonUp(0, at); });
-        ASSERT_EQ(pair.indexed.m_nPoints, 6) << where;
+        ASSERT_EQ(pair.indexed.Model().m_nPoints, 6) << where;
         expectSame("add");
         for (const CPoint p : {at, beside}) {
             EXPECT_EQ(pair.indexed.FindNearestPoint(p.x, p.y), 5) << where;
@@ -194,21 +194,21 @@ TEST(IndexedPick, ClicksAtTheLimitsOfInt) {
             v.OnMouseMove(0, beside);
             v.OnLButtonUp(0, beside);
         });
-        EXPECT_TRUE(PointsEqual(pair.indexed.m_points[1], pair.indexed.m_points[5])) << where;
+        EXPECT_TRUE(PointsEqual(pair.indexed.Model().m_points[1], pair.indexed.Model().m_points[5])) << where;
         expectSame("drag");
         // A static mark, then a delete: both take the lower of the two.
         both([at](CQuorvView& v) {
-            v.m_bLeftMoves = false;
+            v.State().m_bLeftMoves = false;
             v.OnLButtonDown(0, at);
         });
-        EXPECT_TRUE(pair.indexed.m_points[1].bStatic) << where;
+        EXPECT_TRUE(pair.indexed.Model().m_points[1].bStatic) << where;
         expectSame("static");
         both([beside](CQuorvView& v) {
-            v.m_bRightAdds = false;
+            v.State().m_bRightAdds = false;
             v.OnRButtonUp(0, beside);
         });
-        EXPECT_EQ(pair.indexed.m_nPoints, 5) << where;
-        EXPECT_FALSE(pair.indexed.m_points[1].bStatic) << where;
+        EXPECT_EQ(pair.indexed.Model().m_nPoints, 5) << where;
+        EXPECT_FALSE(pair.indexed.Model().m_points[1].bStatic) << where;
         expectSame("delete");
     }
 }

@@ -47,8 +47,8 @@ class OffscreenPixelTest : public ViewFixture {
     RgbaImage img;
 
     OffscreenPixelTest() {
-        view.m_bShowGrid = false;
-        view.m_bShowPrevious = false;
+        view.State().m_bShowGrid = false;
+        view.State().m_bShowPrevious = false;
     }
     void Render(int w, int h) {
         ASSERT_NE(s_gl, nullptr) << s_error;
@@ -110,7 +110,7 @@ TEST_F(OffscreenPixelTest, NonFiniteCoordinatesDrawOnlyTheCircleAtTheirPixel) {
     ExpectAt(0, 19, kBlack);
     EXPECT_EQ(Count(kBlue), 0) << "the last point, (80, -inf), is off the canvas";
 
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     Render(100, 80);
     EXPECT_EQ(Count(kBlue), 2) << "one dot for each finite point";
 }
@@ -126,7 +126,7 @@ TEST_F(OffscreenPixelTest, StaticPointIsWhiteAndMiddlePointRed) {
 }
 
 TEST_F(OffscreenPixelTest, PreviousPolygonGreySegmentsAndWhiteDot) {
-    view.m_bShowPrevious = true;
+    view.State().m_bShowPrevious = true;
     SetPrevious({Pt(10, 70), Pt(90, 70)});
     Render(100, 80);
     ExpectAt(50, 70, kGrey);
@@ -137,7 +137,7 @@ TEST_F(OffscreenPixelTest, PreviousPolygonGreySegmentsAndWhiteDot) {
 }
 
 TEST_F(OffscreenPixelTest, MarkersOffDrawsOneBluePixelPerPoint) {
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     SetPoints({Pt(50.5, 40.5), Pt(50.5, 40.5)});
     Render(100, 80);
     EXPECT_EQ(Count(kBlue), 1);
@@ -145,7 +145,7 @@ TEST_F(OffscreenPixelTest, MarkersOffDrawsOneBluePixelPerPoint) {
 }
 
 TEST_F(OffscreenPixelTest, GridHasTenPixelPitchOnBlack) {
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     Render(101, 80);
     // A row between horizontal lines: only the vertical lines are lit.
     std::set<int> lit;
@@ -180,7 +180,7 @@ TEST_F(OffscreenPixelTest, ResizingBetweenRendersFollowsTheNewSize) {
     ExpectAt(9, 9, kYellow);
     Render(120, 90);
     ExpectAt(9, 9, kYellow);
-    EXPECT_EQ(view.m_halfWidth, 60.0f);
+    EXPECT_EQ(view.State().m_halfWidth, 60.0f);
 }
 
 TEST(OffscreenGl, RefusesAnEmptyFramebuffer) {

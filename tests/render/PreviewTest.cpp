@@ -51,7 +51,7 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
         // The presses of the round before use the scratch array; the
         // preview must not.
         for (int i = 0; i < 4096; ++i)
-            view.m_work[i] = {-7.0, -7.0, true};
+            view.Model().m_work[i] = {-7.0, -7.0, true};
         const int scheme = round % 3;
         const bool closed = (round / 3) % 4 != 3; // Butterfly's open ones are refused
         const int levels = levelCount(rng);
@@ -77,7 +77,7 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
         ASSERT_TRUE(SamePolygon(Points(), p));
         ASSERT_TRUE(SamePolygon(Previous(), prev));
         for (int i = 0; i < 4096; ++i)
-            ASSERT_TRUE(SameBits(view.m_work[i], CurvePoint{-7.0, -7.0, true})) << i;
+            ASSERT_TRUE(SameBits(view.Model().m_work[i], CurvePoint{-7.0, -7.0, true})) << i;
         ASSERT_TRUE(log.m_strLog.empty());
         ASSERT_EQ(host.repaints, 0);
 
@@ -128,9 +128,9 @@ TEST_F(PreviewTest, StopsAtTheLastLevelThatFits) {
     for (const Case& c : cases) {
         FillPoints(c.n);
         for (int i = 0; i < c.n; i += 7) // a turn now and then
-            view.m_points[i].y += 1.0;
+            view.Model().m_points[i].y += 1.0;
         if (c.closed)
-            view.m_points[c.n - 1] = view.m_points[0];
+            view.Model().m_points[c.n - 1] = view.Model().m_points[0];
         SetPreview(c.scheme, c.levels);
         const PreviewResult r = ComputePreview(view); // as a paint does
         EXPECT_EQ(r.levels, c.wantLevels) << c.name;
@@ -152,7 +152,7 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
     SetPrevious({Pt(10, 10), Pt(300, 20), Pt(150, 250)});
     RecordingGl sizing;
     view.OnSize(sizing, 400, 300);
-    const PixelToGl m{view.m_halfWidth, view.m_halfHeight};
+    const PixelToGl m{view.State().m_halfWidth, view.State().m_halfHeight};
     for (int pass = 0; pass < 2; ++pass) {
         const std::vector<GlCall> off = Draw();
         // Where the current polygon begins: the first marker colour (yellow).
@@ -202,18 +202,18 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
         view.OnLButtonDown(0, {200, 60});
         view.OnMouseMove(0, {220, 90});
         view.OnLButtonUp(0, {220, 90});
-        ASSERT_EQ(view.m_points[1].x, 220);
+        ASSERT_EQ(view.Model().m_points[1].x, 220);
         SetPreview(kPreviewNone, 2);
         view.SetComb(false);
         if (pass == 0) {
             // Off again: the very calls of a view that never had them on.
             CQuorvView fresh(host);
-            for (int i = 0; i < view.m_nPoints; ++i)
-                fresh.m_points[i] = view.m_points[i];
-            fresh.m_nPoints = view.m_nPoints;
-            for (int i = 0; i < view.m_nPrevPoints; ++i)
-                fresh.m_prevPoints[i] = view.m_prevPoints[i];
-            fresh.m_nPrevPoints = view.m_nPrevPoints;
+            for (int i = 0; i < view.Model().m_nPoints; ++i)
+                fresh.Model().m_points[i] = view.Model().m_points[i];
+            fresh.Model().m_nPoints = view.Model().m_nPoints;
+            for (int i = 0; i < view.Model().m_nPrevPoints; ++i)
+                fresh.Model().m_prevPoints[i] = view.Model().m_prevPoints[i];
+            fresh.Model().m_nPrevPoints = view.Model().m_nPrevPoints;
             fresh.OnSize(sizing, 400, 300);
             RecordingGl a, b;
             view.DrawScene(a);

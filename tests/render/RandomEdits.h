@@ -22,7 +22,7 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
     // Where the canvas shows a point: its screen pixel under zoom.
     const ViewMap map = view.Map();
     const auto onScreen = [&view, map](int i) {
-        const CurvePoint p = view.m_points[static_cast<std::size_t>(i)];
+        const CurvePoint p = view.Model().m_points[static_cast<std::size_t>(i)];
         return map.IsIdentity() ? p : map.ToScreen(p);
     };
     const auto pixelOf = [&onScreen](int i) {
@@ -30,19 +30,19 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         return CPoint{p.x, p.y};
     };
     std::uniform_int_distribution<int> any(0, 99);
-    const bool guard = keepClosed && view.m_nPoints >= 4 && view.IsClosed();
+    const bool guard = keepClosed && view.Model().m_nPoints >= 4 && view.IsClosed();
     // An open polygon is closed again by an add onto its first point,
     // once a drag has put that point on a whole pixel (after a step it
     // may lie between pixels, where no copy of it lands).
     const bool reclose = keepClosed && !view.IsClosed();
-    const CurvePoint first = view.m_points[0];
+    const CurvePoint first = view.Model().m_points[0];
     const bool dragFirst =
         reclose && (first.x != std::floor(first.x) || first.y != std::floor(first.y));
     const auto randIndex = [&] {
         if (dragFirst)
             return 0;
-        return guard ? std::uniform_int_distribution<int>(1, view.m_nPoints - 2)(rng)
-                     : std::uniform_int_distribution<int>(0, view.m_nPoints - 1)(rng);
+        return guard ? std::uniform_int_distribution<int>(1, view.Model().m_nPoints - 2)(rng)
+                     : std::uniform_int_distribution<int>(0, view.Model().m_nPoints - 1)(rng);
     };
     // In long long: a point far off the canvas has its pixel at the limits
     // of int.
@@ -61,11 +61,11 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
                       std::uniform_int_distribution<int>(0, h - 1)(rng)};
     };
     const int roll = any(rng);
-    const int n = view.m_nPoints;
+    const int n = view.Model().m_nPoints;
     if (n >= 2 && roll < 40) {
         // A drag of a few steps, released near where it went, onto the
         // first point, or onto another point (both snap).
-        view.m_bLeftMoves = true;
+        view.State().m_bLeftMoves = true;
         const int k = randIndex();
         CPoint at = pixelOf(k);
         view.OnLButtonDown(0, at);
@@ -85,7 +85,7 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
     if (roll < 60) {
         // Right click: add at the end, insert into a segment, or add a
         // copy of a point clicked on (closing onto the first one).
-        view.m_bRightAdds = true;
+        view.State().m_bRightAdds = true;
         CPoint at = anywhere();
         if (n >= 2 && roll < (guard ? 54 : 48) && !reclose) {
             // Onto a segment's middle.
@@ -100,10 +100,10 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         return "add";
     }
     if (n >= 1 && roll < 72) {
-        view.m_bRightAdds = false;
+        view.State().m_bRightAdds = false;
         const int k = randIndex();
         view.OnRButtonUp(0, guard ? pixelOf(k) : near(pixelOf(k), 2));
-        view.m_bRightAdds = true;
+        view.State().m_bRightAdds = true;
         return "delete " + std::to_string(k);
     }
     if (n >= 1 && roll < 78 && !guard) {
@@ -111,9 +111,9 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         return "remove last";
     }
     if (n >= 1 && roll < 86) {
-        view.m_bLeftMoves = false;
+        view.State().m_bLeftMoves = false;
         view.OnLButtonDown(0, pixelOf(randIndex()));
-        view.m_bLeftMoves = true;
+        view.State().m_bLeftMoves = true;
         return "static";
     }
     if (toggles && roll < 89) {
@@ -141,7 +141,7 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         view.OnSchemeSp3();
         return "sp3";
     }
-    view.m_bLeftMoves = true;
+    view.State().m_bLeftMoves = true;
     view.OnLButtonDown(0, anywhere()); // may miss: nothing changes
     view.OnLButtonUp(0, anywhere());
     return "click";

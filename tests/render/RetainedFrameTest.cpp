@@ -109,9 +109,9 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
         host.canvas = &canvas;
         host.gl = GetParam().batched ? static_cast<GlApi*>(&batched) : &immediate;
         host.scale = GetParam().scale;
-        view.m_bShowMarkers = GetParam().markers;
-        view.m_bShowGrid = GetParam().grid;
-        view.m_bShowPrevious = GetParam().previous;
+        view.State().m_bShowMarkers = GetParam().markers;
+        view.State().m_bShowGrid = GetParam().grid;
+        view.State().m_bShowPrevious = GetParam().previous;
     }
 
     void Start(int w, int h) {
@@ -165,19 +165,19 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
         const int w = (60 + static_cast<int>(seed % 3) * 37) * grow,
                   h = (50 + static_cast<int>(seed % 2) * 41) * grow;
         const int n = 12 + static_cast<int>(seed) * 5;
-        FillRandomWalk(view.m_points.get(), n, w, h, seed, 6.0 * grow, 0.2);
-        view.m_nPoints = n;
+        FillRandomWalk(view.Model().m_points.get(), n, w, h, seed, 6.0 * grow, 0.2);
+        view.Model().m_nPoints = n;
         // A first point on a whole pixel: a click or a snap onto it makes an
         // exact copy, which closes the polygon.
-        view.m_points[0].x = std::floor(view.m_points[0].x);
-        view.m_points[0].y = std::floor(view.m_points[0].y);
+        view.Model().m_points[0].x = std::floor(view.Model().m_points[0].x);
+        view.Model().m_points[0].y = std::floor(view.Model().m_points[0].y);
         if (c.closed)
-            view.m_points[static_cast<std::size_t>(view.m_nPoints++)] = view.m_points[0];
-        FillRandomWalk(view.m_prevPoints.get(), 30, w, h, seed + 100, 8.0);
-        view.m_nPrevPoints = 30;
-        view.m_bShowMarkers = c.markers;
-        view.m_bShowGrid = c.grid;
-        view.m_bShowPrevious = c.previous;
+            view.Model().m_points[static_cast<std::size_t>(view.Model().m_nPoints++)] = view.Model().m_points[0];
+        FillRandomWalk(view.Model().m_prevPoints.get(), 30, w, h, seed + 100, 8.0);
+        view.Model().m_nPrevPoints = 30;
+        view.State().m_bShowMarkers = c.markers;
+        view.State().m_bShowGrid = c.grid;
+        view.State().m_bShowPrevious = c.previous;
         host.width = 0;
         view.SetPreview(c.scheme, c.levels);
         view.SetComb(c.comb);
@@ -190,7 +190,7 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
             if (ComputePreview(view).points != nullptr)
                 ++previewed;
             ExpectFresh("seed " + std::to_string(seed) + " step " + std::to_string(step) + " (" +
-                        what + ", " + std::to_string(view.m_nPoints) + " points)");
+                        what + ", " + std::to_string(view.Model().m_nPoints) + " points)");
             if (HasFatalFailure())
                 return;
         }
@@ -219,15 +219,15 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
     const int n = c.scheme != kPreviewNone ? kMaxPoints / 4 : kMaxPoints - 10;
     for (const Scene s : {Scene{"random walk", false}, Scene{"dense circle", true}}) {
         if (s.circle)
-            FillDenseCircle(view.m_points.get(), n, kW * 0.5, kH * 0.5, 180.0);
+            FillDenseCircle(view.Model().m_points.get(), n, kW * 0.5, kH * 0.5, 180.0);
         else
-            FillRandomWalk(view.m_points.get(), n, kW, kH, 11);
-        view.m_nPoints = n;
-        FillRandomWalk(view.m_prevPoints.get(), kMaxPoints / 2, kW, kH, 5, 3.0);
-        view.m_nPrevPoints = kMaxPoints / 2;
-        view.m_bShowMarkers = c.markers;
-        view.m_bShowGrid = c.grid;
-        view.m_bShowPrevious = c.previous;
+            FillRandomWalk(view.Model().m_points.get(), n, kW, kH, 11);
+        view.Model().m_nPoints = n;
+        FillRandomWalk(view.Model().m_prevPoints.get(), kMaxPoints / 2, kW, kH, 5, 3.0);
+        view.Model().m_nPrevPoints = kMaxPoints / 2;
+        view.State().m_bShowMarkers = c.markers;
+        view.State().m_bShowGrid = c.grid;
+        view.State().m_bShowPrevious = c.previous;
         view.SetPreview(c.scheme, c.levels);
         view.SetComb(c.comb);
         Start(kW, kH);
@@ -309,9 +309,9 @@ TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     view.OnSize(gl, 200, 100);
     const CurvePoint pts[] = {{20, 20, false}, {40, 20, false}, {150, 80, false}, {180, 80, false}};
     for (int i = 0; i < 4; ++i)
-        view.m_points[static_cast<std::size_t>(i)] = pts[i];
-    view.m_nPoints = 4;
-    view.m_bShowGrid = false;
+        view.Model().m_points[static_cast<std::size_t>(i)] = pts[i];
+    view.Model().m_nPoints = 4;
+    view.State().m_bShowGrid = false;
     EXPECT_FALSE(canvas.Draw(gl));
     view.OnLButtonDown(0, {180, 80});
     view.OnMouseMove(0, {182, 81});
@@ -380,11 +380,11 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
     // 20 points 38 pixels apart, with one sharp peak that keeps the comb's
     // scale wherever the wave is edited gently.
     for (int i = 0; i < 20; ++i)
-        view.m_points[static_cast<std::size_t>(i)] = {20.0 + 38.0 * i,
+        view.Model().m_points[static_cast<std::size_t>(i)] = {20.0 + 38.0 * i,
                                                       100.0 + 30.0 * std::sin(0.7 * i), false};
-    view.m_points[3].y = 10.0;
-    view.m_nPoints = 20;
-    view.m_bShowGrid = false;
+    view.Model().m_points[3].y = 10.0;
+    view.Model().m_nPoints = 20;
+    view.State().m_bShowGrid = false;
     view.SetPreview(SCHEME_SP4, 3);
     view.SetComb(true);
     EXPECT_FALSE(canvas.Draw(gl));
@@ -405,19 +405,19 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
         EXPECT_LT(d.previewVertices, fullVertices / 3) << what;
         EXPECT_TRUE(d.comb) << what;
     };
-    const CurvePoint p = view.m_points[12];
+    const CurvePoint p = view.Model().m_points[12];
     view.OnLButtonDown(0, {static_cast<int>(p.x), static_cast<int>(p.y)});
     view.OnMouseMove(0, {static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 2});
     expectLocal("drag", p.x);
     view.OnLButtonUp(0, {static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 2});
     expectLocal("release", p.x);
     // A right click in the middle of segment 15-16 inserts a point there.
-    const CurvePoint a = view.m_points[15], b = view.m_points[16];
+    const CurvePoint a = view.Model().m_points[15], b = view.Model().m_points[16];
     const CPoint middle{static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2)};
     view.OnRButtonUp(0, middle);
-    ASSERT_EQ(view.m_nPoints, 21);
+    ASSERT_EQ(view.Model().m_nPoints, 21);
     expectLocal("insert", middle.x);
-    const CurvePoint q = view.m_points[18];
+    const CurvePoint q = view.Model().m_points[18];
     view.OnLButtonDown(0, {static_cast<int>(q.x), static_cast<int>(q.y)});
     view.OnMouseMove(0, {static_cast<int>(q.x) - 2, static_cast<int>(q.y) + 1});
     expectLocal("drag after the insert", q.x);
@@ -439,8 +439,8 @@ TEST(RetainedFrameCalls, TheCombKeepsItsScaleThroughADrag) {
                               {110, 140, false}, {140, 160, false}, {170, 150, false},
                               {190, 120, false}, {200, 90, false}};
     for (int i = 0; i < 8; ++i)
-        view.m_points[static_cast<std::size_t>(i)] = pts[i];
-    view.m_nPoints = 8;
+        view.Model().m_points[static_cast<std::size_t>(i)] = pts[i];
+    view.Model().m_nPoints = 8;
     view.SetComb(true);
     EXPECT_FALSE(canvas.Draw(gl));
     const double fitted = view.m_dCombFit;

@@ -413,7 +413,7 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     os << ", " << Fixed(100 * s.staticShare, 1) << "% static" << (s.closed ? ", closed" : "");
     for (const int id : s.commands)
         os << ", " << CommandName(id);
-    os << " -> " << view.m_nPoints << " points, previous " << view.m_nPrevPoints << "; canvas "
+    os << " -> " << view.Model().m_nPoints << " points, previous " << view.Model().m_nPrevPoints << "; canvas "
        << s.w << "x" << s.h << " at scale " << s.scale << "; grid " << (s.grid ? "on" : "off")
        << ", markers " << (s.markers ? "on" : "off") << ", previous "
        << (s.previous ? "shown" : "hidden") << ", preview " << SchemeName(s.previewScheme);
@@ -435,7 +435,7 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
 // Fills the view with the scene: points, refinement steps through the
 // view's commands, and the views shown.
 void Build(const Scene& s, CQuorvView& view) {
-    CurvePoint* pts = view.m_points.get();
+    CurvePoint* pts = view.Model().m_points.get();
     const std::uint32_t fill = s.seed * 7919u + 13u;
     switch (s.kind) {
     case Kind::Walk:
@@ -452,17 +452,17 @@ void Build(const Scene& s, CQuorvView& view) {
         FillFarPoints(pts, s.n, s.w, s.h, fill, s.reach);
         break;
     }
-    view.m_nPoints = s.n;
+    view.Model().m_nPoints = s.n;
     if (s.closed) {
         pts[s.n] = pts[0];
-        ++view.m_nPoints;
+        ++view.Model().m_nPoints;
     }
-    view.m_nPrevPoints = 0;
+    view.Model().m_nPrevPoints = 0;
     for (const int id : s.commands)
         view.OnCommand(id);
-    view.m_bShowGrid = s.grid;
-    view.m_bShowMarkers = s.markers;
-    view.m_bShowPrevious = s.previous;
+    view.State().m_bShowGrid = s.grid;
+    view.State().m_bShowMarkers = s.markers;
+    view.State().m_bShowPrevious = s.previous;
     if (s.previewScheme != kPreviewNone)
         view.SetPreview(s.previewScheme, s.previewLevels);
     view.SetComb(s.comb);
@@ -474,10 +474,10 @@ void Build(const Scene& s, CQuorvView& view) {
         view.OnCombDenser();
     for (int k = 0; k > s.combDenser; --k)
         view.OnCombSparser();
-    if (s.zoomed && view.m_nPoints > 0) {
+    if (s.zoomed && view.Model().m_nPoints > 0) {
         // The anchor point at its place on the canvas.
-        const int i = std::min(view.m_nPoints - 1, static_cast<int>(s.anchor * view.m_nPoints));
-        const CurvePoint c = view.m_points[static_cast<std::size_t>(i)];
+        const int i = std::min(view.Model().m_nPoints - 1, static_cast<int>(s.anchor * view.Model().m_nPoints));
+        const CurvePoint c = view.Model().m_points[static_cast<std::size_t>(i)];
         double px = s.ax * s.w - c.x * s.zoom, py = s.ay * s.h - c.y * s.zoom;
         if (s.wholePan) {
             px = std::round(px);
@@ -598,20 +598,20 @@ std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const CQuorvVi
     const ViewMap& m = view.Map();
     int exponent = 0;
     if (!s.zoomed || m.IsIdentity() || std::frexp(m.zoom, &exponent) != 0.5 ||
-        m.panX != std::round(m.panX) || m.panY != std::round(m.panY) || view.m_bShowGrid ||
+        m.panX != std::round(m.panX) || m.panY != std::round(m.panY) || view.State().m_bShowGrid ||
         view.m_nPreviewScheme != kPreviewNone || view.m_bShowComb)
         return std::nullopt;
     DiffHost host;
     CQuorvView mapped(host);
-    for (int i = 0; i < view.m_nPoints; ++i)
-        mapped.m_points[static_cast<std::size_t>(i)] = m.ToScreen(view.m_points[i]);
-    for (int i = 0; i < view.m_nPrevPoints; ++i)
-        mapped.m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(view.m_prevPoints[i]);
-    mapped.m_nPoints = view.m_nPoints;
-    mapped.m_nPrevPoints = view.m_nPrevPoints;
-    mapped.m_bShowGrid = false;
-    mapped.m_bShowMarkers = view.m_bShowMarkers;
-    mapped.m_bShowPrevious = view.m_bShowPrevious;
+    for (int i = 0; i < view.Model().m_nPoints; ++i)
+        mapped.Model().m_points[static_cast<std::size_t>(i)] = m.ToScreen(view.Model().m_points[i]);
+    for (int i = 0; i < view.Model().m_nPrevPoints; ++i)
+        mapped.Model().m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(view.Model().m_prevPoints[i]);
+    mapped.Model().m_nPoints = view.Model().m_nPoints;
+    mapped.Model().m_nPrevPoints = view.Model().m_nPrevPoints;
+    mapped.State().m_bShowGrid = false;
+    mapped.State().m_bShowMarkers = view.State().m_bShowMarkers;
+    mapped.State().m_bShowPrevious = view.State().m_bShowPrevious;
     const auto immediate = MakeImmediate();
     const Difference d = Compare(Paint(context, *immediate, mapped, s), zoomed);
     if (d.pixels == 0)
@@ -758,7 +758,7 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
             }
             out.failure = scene + "\n  after step " + std::to_string(step) + " (" + what + ", " +
                           (host.lastPartial ? "partial" : "full") + " frame, " +
-                          std::to_string(view.m_nPoints) +
+                          std::to_string(view.Model().m_nPoints) +
                           " points): " + Show(d, s, "fresh", "retained") + "\n  " + judge +
                           "\n  actions: " + trail +
                           "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +

@@ -84,7 +84,7 @@ class SceneTest : public ViewFixture {
   protected:
     RecordingGl gl;
     SceneTest() {
-        view.m_bShowGrid = false;
+        view.State().m_bShowGrid = false;
         Resize(500, 400);
     }
     void Resize(int w, int h) {
@@ -101,10 +101,10 @@ class SceneTest : public ViewFixture {
         return Primitives(gl.calls);
     }
     float X(double x) const {
-        return static_cast<float>((x - view.m_halfWidth) / view.m_halfWidth);
+        return static_cast<float>((x - view.State().m_halfWidth) / view.State().m_halfWidth);
     }
     float Y(double y) const {
-        return static_cast<float>((view.m_halfHeight - y) / view.m_halfHeight);
+        return static_cast<float>((view.State().m_halfHeight - y) / view.State().m_halfHeight);
     }
     // The marker colours of the current points, in drawing order.
     static std::vector<Colour> RectColours(const std::vector<Prim>& prims) {
@@ -121,14 +121,14 @@ TEST_F(SceneTest, OnSizeSetsIdentityViewportAndHalfSizes) {
     ASSERT_EQ(gl.calls.size(), 2u);
     EXPECT_EQ(gl.calls[0], GlCall::LoadIdentity());
     EXPECT_EQ(gl.calls[1], GlCall::Viewport(0, 0, 501, 37));
-    EXPECT_EQ(view.m_halfWidth, 250.5f);
-    EXPECT_EQ(view.m_halfHeight, 18.5f);
+    EXPECT_EQ(view.State().m_halfWidth, 250.5f);
+    EXPECT_EQ(view.State().m_halfHeight, 18.5f);
 }
 
 TEST_F(SceneTest, ZeroAreaCanvasDrawsNothing) {
     SetPoints({Pt(10, 10), Pt(20, 20)});
     SetPrevious({Pt(1, 1), Pt(5, 5)});
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     for (auto [w, h] : {std::pair{0, 300}, {300, 0}, {0, 0}}) {
         Resize(w, h);
         view.OnDraw(gl);
@@ -142,7 +142,7 @@ TEST_F(SceneTest, NoPointsGivesClearAndFlushOnly) {
 }
 
 TEST_F(SceneTest, GridBoundIsTwiceTheTruncatedHalfSize) {
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     for (int w : {500, 501}) {
         Resize(w, 95);
         const auto prims = Draw();
@@ -228,7 +228,7 @@ TEST_F(SceneTest, StaticPointSetsItsColourThenWhite) {
 }
 
 TEST_F(SceneTest, MarkersOffGivesOneBluePointPerVertex) {
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     SetPoints({Pt(10, 10), Pt(20, 30, true), Pt(10, 10)});
     const auto prims = Draw();
     ASSERT_EQ(prims.size(), 5u);
@@ -241,7 +241,7 @@ TEST_F(SceneTest, MarkersOffGivesOneBluePointPerVertex) {
 }
 
 TEST_F(SceneTest, PreviousPolygonSegmentsAndDotsWithoutTheFirst) {
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     SetPrevious({Pt(7, 9)});
     EXPECT_TRUE(Draw().empty());
 
@@ -261,7 +261,7 @@ TEST_F(SceneTest, PreviousPolygonSegmentsAndDotsWithoutTheFirst) {
     prims = Draw();
     ASSERT_EQ(prims.size(), 5u);
     EXPECT_EQ(prims[4].colour, kBlue);
-    view.m_bShowPrevious = false;
+    view.State().m_bShowPrevious = false;
     EXPECT_EQ(Draw().size(), 1u);
 }
 
@@ -321,7 +321,7 @@ TEST_F(SceneTest, LeavesOutWhatLaterPrimitivesCoverWhenTheBackEndCulls) {
     EXPECT_EQ(prims[2].v.size(), 4u);
 
     // Markers off: the first three points fall in one pixel.
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     SetPoints({Pt(10.5, 10.5), Pt(10.6, 10.6), Pt(10.7, 10.7), Pt(40.5, 40.5)});
     culling.calls.clear();
     view.OnDraw(culling);

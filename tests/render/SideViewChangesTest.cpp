@@ -81,8 +81,8 @@ class SideViewChangesTest : public ::testing::Test {
 
     // The frame against a fresh computation of the view as it is now.
     void ExpectFresh(const SideViewFrame& f) {
-        const CurvePoint* poly = view.m_points.get();
-        int n = view.m_nPoints;
+        const CurvePoint* poly = view.Model().m_points.get();
+        int n = view.Model().m_nPoints;
         if (view.m_nPreviewScheme != kPreviewNone) {
             const PreviewResult r = RefinePreview(poly, n, view.m_nPreviewScheme,
                                                   view.m_nPreviewLevels, a.get(), b.get());
@@ -174,12 +174,12 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
         const bool closed = roll(0, 2) > 0;
         const int statics = roll(0, 3) == 0 ? roll(1, 30) : 0;
         for (int i = 0; i < n; ++i)
-            view.m_points[static_cast<std::size_t>(i)] = {static_cast<double>(roll(0, 799)),
+            view.Model().m_points[static_cast<std::size_t>(i)] = {static_cast<double>(roll(0, 799)),
                                                           static_cast<double>(roll(0, 599)),
                                                           roll(0, 99) < statics};
         if (closed)
-            view.m_points[static_cast<std::size_t>(n - 1)] = view.m_points[0];
-        view.m_nPoints = n;
+            view.Model().m_points[static_cast<std::size_t>(n - 1)] = view.Model().m_points[0];
+        view.Model().m_nPoints = n;
         const int scheme = roll(-1, 2);
         int most = 1;
         while (most < kMaxPreviewLevels && (n + 2) << (most + 1) <= 100'000)
@@ -196,7 +196,7 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
         for (int step = 0; step < run.steps; ++step) {
             SCOPED_TRACE(testing::Message() << "step " << step);
             const int what = roll(0, 99);
-            const int count = view.m_nPoints;
+            const int count = view.Model().m_nPoints;
             bool drag = false;
             if (what < 70 && count > 0) {
                 // A drag step of a vertex, the ends now and then; or a few
@@ -206,30 +206,30 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
                 for (int m = 0; m < moves; ++m) {
                     const int k =
                         roll(0, 9) == 0 ? (roll(0, 1) ? 0 : count - 1) : roll(0, count - 1);
-                    const CurvePoint p = view.m_points[static_cast<std::size_t>(k)];
+                    const CurvePoint p = view.Model().m_points[static_cast<std::size_t>(k)];
                     const double x = roll(0, 4) == 0 ? roll(0, 799) : p.x + roll(-3, 3);
                     const double y = roll(0, 4) == 0 ? roll(0, 599) : p.y + roll(-3, 3);
-                    view.Edits().MoveDragged(k, x, y);
+                    view.Model().Edits().MoveDragged(k, x, y);
                     drag = drag && k > 0 && k < count - 1;
                 }
             } else if (what < 74 && count > 3) {
-                view.Edits().RemovePoint(roll(0, count - 1));
+                view.Model().Edits().RemovePoint(roll(0, count - 1));
             } else if (what < 78) {
-                view.Edits().AppendPoint(
+                view.Model().Edits().AppendPoint(
                     {static_cast<double>(roll(0, 799)), static_cast<double>(roll(0, 599)), false});
             } else if (what < 81 && count > 0) {
-                view.Edits().ToggleStatic(roll(0, count - 1));
+                view.Model().Edits().ToggleStatic(roll(0, count - 1));
             } else if (what < 83 && count > 1) {
                 // Closes the polygon, or opens it.
-                view.Edits().MoveDragged(count - 1, view.m_points[0].x + roll(0, 1),
-                                         view.m_points[0].y);
+                view.Model().Edits().MoveDragged(count - 1, view.Model().m_points[0].x + roll(0, 1),
+                                         view.Model().m_points[0].y);
             } else if (what < 84) {
                 view.SetPreview(roll(-1, 2), roll(1, most));
             } else if (what < 86 && count > 0) {
                 // The preview off for a frame with a drag, and back as it was.
                 const int shown = view.m_nPreviewScheme, levels = view.m_nPreviewLevels;
                 view.SetPreview(kPreviewNone, levels);
-                view.Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
+                view.Model().Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
                 const SideViewFrame between = ComputeSideViews(view);
                 ASSERT_NO_FATAL_FAILURE(ExpectFresh(between));
                 ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(between, was));
@@ -256,24 +256,24 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
                 }
             } else if (what < 96 && count > 0) {
                 // The status bar's text computes the preview between frames.
-                view.Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
+                view.Model().Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
                 SideViewStatusText(view);
             } else if (what < 98 && count > 0) {
                 // Written behind the edits' back: nothing is recorded, so
                 // the next computation compares the whole polygon.
-                view.m_points[static_cast<std::size_t>(roll(0, count - 1))].y += roll(1, 5);
+                view.Model().m_points[static_cast<std::size_t>(roll(0, count - 1))].y += roll(1, 5);
             }
             // else: a frame with nothing changed
             f = ComputeSideViews(view);
             ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
             ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(f, was));
-            if (drag && f.points != nullptr && view.m_nPoints >= 8) {
+            if (drag && f.points != nullptr && view.Model().m_nPoints >= 8) {
                 ++drags;
                 known += f.changes.known;
             }
             was = KeepFrame(f);
         }
-        view.Edits().Forget();
+        view.Model().Edits().Forget();
     }
     // A drag of a vertex between the ends changes no count: nearly always
     // the stretches are known (not when a tooth appears or goes, the
@@ -299,13 +299,13 @@ TEST_F(SideViewChangesTest, DragStepChangesAShortStretch) {
         const int n = 10'001;
         for (int i = 0; i < n; ++i) {
             const double angle = 6.283185307179586 * i / (n - 1);
-            view.m_points[static_cast<std::size_t>(i)] = {
+            view.Model().m_points[static_cast<std::size_t>(i)] = {
                 400 + 300 * std::cos(angle), 300 + 200 * std::sin(3 * angle), i % 1000 == 7};
         }
-        view.m_points[static_cast<std::size_t>(n - 1)] = view.m_points[0];
+        view.Model().m_points[static_cast<std::size_t>(n - 1)] = view.Model().m_points[0];
         if (!c.closed)
-            view.m_points[static_cast<std::size_t>(n - 1)].x += 1;
-        view.m_nPoints = n;
+            view.Model().m_points[static_cast<std::size_t>(n - 1)].x += 1;
+        view.Model().m_nPoints = n;
         view.SetPreview(c.scheme, 4);
         view.SetComb(false);
         view.SetComb(true);
@@ -313,8 +313,8 @@ TEST_F(SideViewChangesTest, DragStepChangesAShortStretch) {
         ASSERT_GT(before.teethCount, 0);
         const Kept was = KeepFrame(before);
         const int k = c.index < 0 ? n - 1 + c.index : c.index;
-        view.Edits().MoveDragged(k, view.m_points[static_cast<std::size_t>(k)].x + 2,
-                                 view.m_points[static_cast<std::size_t>(k)].y - 1);
+        view.Model().Edits().MoveDragged(k, view.Model().m_points[static_cast<std::size_t>(k)].x + 2,
+                                 view.Model().m_points[static_cast<std::size_t>(k)].y - 1);
         const SideViewFrame f = ComputeSideViews(view);
         ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
         ASSERT_TRUE(f.changes.known);
@@ -334,7 +334,7 @@ TEST_F(SideViewChangesTest, DragStepChangesAShortStretch) {
             EXPECT_GT(total(f.changes.points, f.changes.pointSpans), 0);
             EXPECT_EQ(f.changes.pointSpans, c.closed && c.index != 5000 ? 2 : 1);
         }
-        view.Edits().Forget();
+        view.Model().Edits().Forget();
     }
 }
 
@@ -359,12 +359,12 @@ TEST_F(SideViewChangesTest, LargestPreviewsKeepEveryLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scheme " << c.scheme << ", " << c.n << " points");
         for (int i = 0; i < c.n; ++i)
-            view.m_points[static_cast<std::size_t>(i)] = {static_cast<double>(i % 640),
+            view.Model().m_points[static_cast<std::size_t>(i)] = {static_cast<double>(i % 640),
                                                           static_cast<double>((i * 7) % 480),
                                                           c.statics && i % 97 == 5};
         if (c.closed)
-            view.m_points[static_cast<std::size_t>(c.n - 1)] = view.m_points[0];
-        view.m_nPoints = c.n;
+            view.Model().m_points[static_cast<std::size_t>(c.n - 1)] = view.Model().m_points[0];
+        view.Model().m_nPoints = c.n;
         view.SetComb(false);
         view.SetPreview(c.scheme, c.levels);
         const SideViewFrame f = ComputeSideViews(view);
@@ -372,10 +372,10 @@ TEST_F(SideViewChangesTest, LargestPreviewsKeepEveryLevel) {
         EXPECT_EQ(SideViews(view).last.levels, c.levels);
         EXPECT_GT(f.count, kMaxPoints / 2);
         // One more point and the last level passes the capacity.
-        view.m_points[static_cast<std::size_t>(c.n)] =
-            view.m_points[static_cast<std::size_t>(c.n - 1)];
-        view.m_points[static_cast<std::size_t>(c.n - 1)] = {1.5, 2.5, false};
-        view.m_nPoints = c.n + 1;
+        view.Model().m_points[static_cast<std::size_t>(c.n)] =
+            view.Model().m_points[static_cast<std::size_t>(c.n - 1)];
+        view.Model().m_points[static_cast<std::size_t>(c.n - 1)] = {1.5, 2.5, false};
+        view.Model().m_nPoints = c.n + 1;
         ASSERT_NO_FATAL_FAILURE(ExpectFresh(ComputeSideViews(view)));
         EXPECT_EQ(SideViews(view).last.levels, c.levels - 1);
     }

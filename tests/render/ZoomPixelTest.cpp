@@ -45,19 +45,19 @@ void Fill(CQuorvView& v, const ViewMap& m) {
     for (; n < 120; ++n) {
         x = std::clamp(x + step(rng) * 0.5, 2.0, 48.0);
         y = std::clamp(y + step(rng) * 0.5, 2.0, 44.0);
-        v.m_points[static_cast<std::size_t>(n)] = {x, y, n % 7 == 3};
+        v.Model().m_points[static_cast<std::size_t>(n)] = {x, y, n % 7 == 3};
     }
-    v.m_points[static_cast<std::size_t>(n++)] = {90, 30, false};
-    v.m_points[static_cast<std::size_t>(n++)] = {95, 70, false};
-    v.m_points[static_cast<std::size_t>(n++)] = v.m_points[0]; // closed
-    v.m_nPoints = n;
+    v.Model().m_points[static_cast<std::size_t>(n++)] = {90, 30, false};
+    v.Model().m_points[static_cast<std::size_t>(n++)] = {95, 70, false};
+    v.Model().m_points[static_cast<std::size_t>(n++)] = v.Model().m_points[0]; // closed
+    v.Model().m_nPoints = n;
     for (int i = 0; i < 40; ++i)
-        v.m_prevPoints[static_cast<std::size_t>(i)] = {4.0 + i, 30 + (i % 5) * 1.5, false};
-    v.m_nPrevPoints = 40;
-    for (int i = 0; i < v.m_nPoints; ++i)
-        v.m_points[static_cast<std::size_t>(i)] = m.ToScreen(v.m_points[i]);
-    for (int i = 0; i < v.m_nPrevPoints; ++i)
-        v.m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(v.m_prevPoints[i]);
+        v.Model().m_prevPoints[static_cast<std::size_t>(i)] = {4.0 + i, 30 + (i % 5) * 1.5, false};
+    v.Model().m_nPrevPoints = 40;
+    for (int i = 0; i < v.Model().m_nPoints; ++i)
+        v.Model().m_points[static_cast<std::size_t>(i)] = m.ToScreen(v.Model().m_points[i]);
+    for (int i = 0; i < v.Model().m_nPrevPoints; ++i)
+        v.Model().m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(v.Model().m_prevPoints[i]);
 }
 
 class ZoomPixelTest : public ::testing::TestWithParam<ZoomPixelCase> {
@@ -90,8 +90,8 @@ TEST_P(ZoomPixelTest, ZoomedPolygonIsTheScaledPolygonAtActualSize) {
     Fill(zoomed, {});
     Fill(scaled, map);
     for (CQuorvView* v : {&zoomed, &scaled}) {
-        v->m_bShowGrid = false;
-        v->m_bShowMarkers = c.markers;
+        v->State().m_bShowGrid = false;
+        v->State().m_bShowMarkers = c.markers;
     }
     zoomed.SetViewMap(map);
     ASSERT_EQ(zoomed.Map(), map);

@@ -19,7 +19,7 @@ class ZoomSceneTest : public ViewFixture {
     RecordingGl gl;
     ZoomSceneTest() {
         view.OnSize(gl, 100, 80);
-        view.m_bShowGrid = false;
+        view.State().m_bShowGrid = false;
         gl.calls.clear();
     }
     std::vector<GlCall> Draw() {
@@ -28,10 +28,10 @@ class ZoomSceneTest : public ViewFixture {
         return gl.calls;
     }
     float X(double x) const {
-        return static_cast<float>((x - view.m_halfWidth) / view.m_halfWidth);
+        return static_cast<float>((x - view.State().m_halfWidth) / view.State().m_halfWidth);
     }
     float Y(double y) const {
-        return static_cast<float>((view.m_halfHeight - y) / view.m_halfHeight);
+        return static_cast<float>((view.State().m_halfHeight - y) / view.State().m_halfHeight);
     }
     // The vertices of the first lines batch drawn in the grid's colour.
     std::vector<float> GridVertices() {
@@ -53,7 +53,7 @@ class ZoomSceneTest : public ViewFixture {
 };
 
 TEST_F(ZoomSceneTest, GridStaysTenCanvasUnitsApart) {
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     view.SetViewMap({2, 5, -3});
     // Columns 5, 25, 45, 65, 85 and rows 17, 37, 57, 77 of the 100 x 80 canvas.
     std::vector<float> expected;
@@ -65,7 +65,7 @@ TEST_F(ZoomSceneTest, GridStaysTenCanvasUnitsApart) {
 }
 
 TEST_F(ZoomSceneTest, GridIsLeftOutBelowFourScreenPixels) {
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     const struct {
         double zoom;
         std::size_t lines; // vertical and horizontal

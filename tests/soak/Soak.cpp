@@ -142,7 +142,7 @@ class DrawingHost : public RecordingHost {
     CheckingGl gl;
     void RedrawWindow() override {
         RecordingHost::RedrawWindow();
-        if (view && view->m_nPoints + view->m_nPrevPoints <= 20'000)
+        if (view && view->Model().m_nPoints + view->Model().m_nPrevPoints <= 20'000)
             view->DrawScene(gl);
     }
 };
@@ -159,8 +159,8 @@ class SoakRun {
         : m_opt(options), m_result(result), m_rng(options.seed) {
         m_log.m_pCanvasView = &m_view;
         m_host.view = &m_view;
-        m_view.m_halfWidth = 242.0f;
-        m_view.m_halfHeight = 188.5f;
+        m_view.State().m_halfWidth = 242.0f;
+        m_view.State().m_halfHeight = 188.5f;
         MakeTempDir();
     }
     ~SoakRun() {
@@ -196,8 +196,8 @@ class SoakRun {
                     for (int id : steps) {
                         if (m_result.events >= m_opt.events || !m_result.failures.empty())
                             return;
-                        FillPolygon(m_view.m_points.get(), n, closed, share, Chance(0.5));
-                        m_view.m_nPoints = n;
+                        FillPolygon(m_view.Model().m_points.get(), n, closed, share, Chance(0.5));
+                        m_view.Model().m_nPoints = n;
                         m_log.m_strLog.clear();
                         ++m_result.kinds["sweep"];
                         m_host.messages.clear();
@@ -221,7 +221,7 @@ class SoakRun {
             return;
         std::ostringstream os;
         os << "seed " << m_opt.seed << ", event " << m_result.events << " (" << m_trail.back()
-           << "), " << m_view.m_nPoints << " points: " << what;
+           << "), " << m_view.Model().m_nPoints << " points: " << what;
         m_result.failures.push_back(os.str());
         m_result.trail.assign(m_trail.begin(), m_trail.end());
     }
@@ -292,7 +292,7 @@ class SoakRun {
         const SoakSetup s = PickSetup();
         static const char* names[] = {"empty",        "tiny",         "small",      "add-limit",
                                       "refine-limit", "sp3-overflow", "full-arrays"};
-        CurvePoint* p = m_view.m_points.get();
+        CurvePoint* p = m_view.Model().m_points.get();
         const double shares[] = {0.0, 0.0, 0.2, 0.5, 1.0};
         const double share = shares[Uniform(0, 4)];
         const bool closed = Chance(0.5);
@@ -331,21 +331,21 @@ class SoakRun {
         case SoakSetup::FullArrays:
             n = kMaxPoints;
             FillBig(p, n, closed, share);
-            FillBig(m_view.m_prevPoints.get(), kMaxPoints, false, 0.5);
-            m_view.m_nPrevPoints = kMaxPoints;
+            FillBig(m_view.Model().m_prevPoints.get(), kMaxPoints, false, 0.5);
+            m_view.Model().m_nPrevPoints = kMaxPoints;
             budget = Uniform(3, 8);
             break;
         case SoakSetup::Count:
             break;
         }
-        m_view.m_nPoints = n;
+        m_view.Model().m_nPoints = n;
         m_limitSetup = n > 20'000;
         if (s != SoakSetup::FullArrays && Chance(0.3)) {
             const int np = Uniform(0, 40);
-            FillPolygon(m_view.m_prevPoints.get(), np, Chance(0.5), 0.3, false);
-            m_view.m_nPrevPoints = np;
-        } else if (m_view.m_nPrevPoints > 1000 && s != SoakSetup::FullArrays) {
-            m_view.m_nPrevPoints = 0; // keep the per-event checks cheap
+            FillPolygon(m_view.Model().m_prevPoints.get(), np, Chance(0.5), 0.3, false);
+            m_view.Model().m_nPrevPoints = np;
+        } else if (m_view.Model().m_nPrevPoints > 1000 && s != SoakSetup::FullArrays) {
+            m_view.Model().m_nPrevPoints = 0; // keep the per-event checks cheap
         }
         Note(std::string("set-up ") + names[static_cast<int>(s)] + " n=" + std::to_string(n) +
              (closed ? " closed" : " open"));
@@ -355,8 +355,8 @@ class SoakRun {
 
     // --- events --------------------------------------------------------------
     CPoint PickPosition() {
-        const int n = m_view.m_nPoints;
-        const CurvePoint* p = m_view.m_points.get();
+        const int n = m_view.Model().m_nPoints;
+        const CurvePoint* p = m_view.Model().m_points.get();
         const int r = Uniform(0, 99);
         auto near = [&](double x, double y, int spread) {
             const long long bx = TruncToInt(x), by = TruncToInt(y);
@@ -382,7 +382,7 @@ class SoakRun {
     int PickCommand() {
         // Polygons grown big by random steps are mostly coarsened again, so
         // that the steps on the biggest polygons stay a small share.
-        if (m_view.m_nPoints > 20'000 && !m_limitSetup && Chance(0.7)) {
+        if (m_view.Model().m_nPoints > 20'000 && !m_limitSetup && Chance(0.7)) {
             static constexpr int reverses[] = {ID_SCHEME_SP3_REVERSE, ID_SCHEME_SP4_REVERSE,
                                                ID_SCHEME_BUTTERFLY_REVERSE, ID_POINTS_CLEAR};
             return reverses[Uniform(0, 3)];
@@ -401,15 +401,15 @@ class SoakRun {
     // read, so that a read of stale data shows as a NaN coordinate.
     void PoisonStale(bool scratch) {
         const CurvePoint poison{std::nan(""), std::nan(""), true};
-        for (int i = m_view.m_nPoints; i < std::min(kMaxPoints, m_view.m_nPoints + kPoisonTail);
+        for (int i = m_view.Model().m_nPoints; i < std::min(kMaxPoints, m_view.Model().m_nPoints + kPoisonTail);
              ++i)
-            m_view.m_points[i] = poison;
-        for (int i = m_view.m_nPrevPoints;
-             i < std::min(kMaxPoints, m_view.m_nPrevPoints + kPoisonTail); ++i)
-            m_view.m_prevPoints[i] = poison;
+            m_view.Model().m_points[i] = poison;
+        for (int i = m_view.Model().m_nPrevPoints;
+             i < std::min(kMaxPoints, m_view.Model().m_nPrevPoints + kPoisonTail); ++i)
+            m_view.Model().m_prevPoints[i] = poison;
         if (scratch) {
-            const int span = std::min(kMaxPoints, 2 * m_view.m_nPoints + 8);
-            CurvePoint* w = m_view.m_work.get();
+            const int span = std::min(kMaxPoints, 2 * m_view.Model().m_nPoints + 8);
+            CurvePoint* w = m_view.Model().m_work.get();
             for (int i = 0; i < span; ++i)
                 w[i] = w[kMaxPoints + i] = poison;
         }
@@ -420,7 +420,7 @@ class SoakRun {
         m_host.messages.clear();
         m_host.titles.clear();
         m_host.dialogs.clear();
-        m_bigPolygon = m_view.m_nPoints + m_view.m_nPrevPoints > 20'000;
+        m_bigPolygon = m_view.Model().m_nPoints + m_view.Model().m_nPrevPoints > 20'000;
         const int r = Uniform(0, 99);
         if (r < 2)
             ResizeEvent();
@@ -443,36 +443,36 @@ class SoakRun {
     };
     Before Snapshot(bool hashes) {
         Before b{};
-        b.n = m_view.m_nPoints;
-        b.np = m_view.m_nPrevPoints;
+        b.n = m_view.Model().m_nPoints;
+        b.np = m_view.Model().m_nPrevPoints;
         b.repaints = m_host.repaints;
         b.messages = m_host.messages.size();
         if (hashes) {
-            b.points = HashPoints(m_view.m_points.get(), b.n, true);
-            b.pointsNoStatic = HashPoints(m_view.m_points.get(), b.n, false);
-            b.prev = HashPoints(m_view.m_prevPoints.get(), b.np, true);
-            b.statics = CountStatic(m_view.m_points.get(), b.n);
+            b.points = HashPoints(m_view.Model().m_points.get(), b.n, true);
+            b.pointsNoStatic = HashPoints(m_view.Model().m_points.get(), b.n, false);
+            b.prev = HashPoints(m_view.Model().m_prevPoints.get(), b.np, true);
+            b.statics = CountStatic(m_view.Model().m_points.get(), b.n);
         }
         b.closed = m_view.IsClosed();
-        b.dragging = m_view.m_bDragging;
+        b.dragging = m_view.State().m_bDragging;
         b.log = m_log.m_strLog;
         return b;
     }
 
     // Invariants that hold after every event.
     void CheckAlways(const Before& b) {
-        const int n = m_view.m_nPoints, np = m_view.m_nPrevPoints;
+        const int n = m_view.Model().m_nPoints, np = m_view.Model().m_nPrevPoints;
         if (n < 0 || n > kMaxPoints)
             return Fail("point count out of range: " + std::to_string(n));
         if (np < 0 || np > kMaxPoints)
             return Fail("previous count out of range: " + std::to_string(np));
-        if (m_view.m_bDragging && (m_view.m_nDragIndex < 0 || m_view.m_nDragIndex >= kMaxPoints))
-            return Fail("drag index out of range: " + std::to_string(m_view.m_nDragIndex));
-        const CurvePoint* p = m_view.m_points.get();
+        if (m_view.State().m_bDragging && (m_view.State().m_nDragIndex < 0 || m_view.State().m_nDragIndex >= kMaxPoints))
+            return Fail("drag index out of range: " + std::to_string(m_view.State().m_nDragIndex));
+        const CurvePoint* p = m_view.Model().m_points.get();
         for (int i = 0; i < n; ++i)
             if (std::isnan(p[i].x) || std::isnan(p[i].y))
                 return Fail("point " + std::to_string(i) + " is built from stale data");
-        const CurvePoint* q = m_view.m_prevPoints.get();
+        const CurvePoint* q = m_view.Model().m_prevPoints.get();
         for (int i = 0; i < np; ++i)
             if (std::isnan(q[i].x) || std::isnan(q[i].y))
                 return Fail("previous point " + std::to_string(i) + " is built from stale data");
@@ -489,8 +489,8 @@ class SoakRun {
             Fail("the log changed without a completed step");
     }
     void CheckPreviousUnchanged(const Before& b) {
-        if (m_view.m_nPrevPoints != b.np ||
-            HashPoints(m_view.m_prevPoints.get(), b.np, true) != b.prev)
+        if (m_view.Model().m_nPrevPoints != b.np ||
+            HashPoints(m_view.Model().m_prevPoints.get(), b.np, true) != b.prev)
             Fail("the previous polygon changed");
     }
     bool NewMessage(const Before& b, const char* text = nullptr) const {
@@ -510,9 +510,9 @@ class SoakRun {
         m_view.OnSize(m_host.gl, w, h);
         CheckAlways(b);
         CheckLogUnchanged(b);
-        if (m_view.m_nPoints != b.n || m_host.repaints != b.repaints)
+        if (m_view.Model().m_nPoints != b.n || m_host.repaints != b.repaints)
             Fail("a resize changed the polygon or repainted");
-        if (m_view.m_halfHeight != static_cast<float>(h * 0.5))
+        if (m_view.State().m_halfHeight != static_cast<float>(h * 0.5))
             Fail("a resize did not set the half height");
     }
 
@@ -525,7 +525,7 @@ class SoakRun {
         const bool hashes = !m_bigPolygon;
         PoisonStale(false);
         const Before b = Snapshot(hashes);
-        const bool adds = m_view.m_bRightAdds;
+        const bool adds = m_view.State().m_bRightAdds;
         switch (kind) {
         case 0:
             m_view.OnRButtonUp(0, pt);
@@ -544,7 +544,7 @@ class SoakRun {
         CheckLogUnchanged(b);
         if (hashes)
             CheckPreviousUnchanged(b);
-        const int n = m_view.m_nPoints;
+        const int n = m_view.Model().m_nPoints;
         if (kind == 0 && adds) {
             if (b.n >= kAddLimit) {
                 if (!NewMessage(b, "Max points in array reached!!! Can't add new point...") ||
@@ -590,7 +590,7 @@ class SoakRun {
         else {
             CheckLogUnchanged(b);
             if (id == ID_POINTS_CLEAR) {
-                if (m_view.m_nPoints != 0 || m_view.m_nPrevPoints != 0)
+                if (m_view.Model().m_nPoints != 0 || m_view.Model().m_nPrevPoints != 0)
                     Fail("clear left points");
             } else if (hashes) {
                 CheckPreviousUnchanged(b);
@@ -599,8 +599,8 @@ class SoakRun {
     }
 
     void CheckStep(int id, const Before& b) {
-        const int n = m_view.m_nPoints;
-        const CurvePoint* p = m_view.m_points.get();
+        const int n = m_view.Model().m_nPoints;
+        const CurvePoint* p = m_view.Model().m_points.get();
         const bool refused = NewMessage(b);
         if (refused) {
             if (IsReverse(id))
@@ -634,8 +634,8 @@ class SoakRun {
         // Butterfly and the reverse steps clear the static flags before the backup.
         const bool flagsCleared = IsReverse(id) || id == ID_SCHEME_BUTTERFLY;
         if (b.n > 0) {
-            if (m_view.m_nPrevPoints != b.n ||
-                HashPoints(m_view.m_prevPoints.get(), b.n, !flagsCleared) !=
+            if (m_view.Model().m_nPrevPoints != b.n ||
+                HashPoints(m_view.Model().m_prevPoints.get(), b.n, !flagsCleared) !=
                     (flagsCleared ? b.pointsNoStatic : b.points))
                 return Fail("the previous polygon is not the polygon before the step");
         } else {
@@ -661,7 +661,7 @@ class SoakRun {
     // The count of a completed forward step; -1 when no formula applies.
     int ForwardCount(int id, const Before& b) const {
         const int n = b.n;
-        const CurvePoint* prev = m_view.m_prevPoints.get(); // the input, backed up
+        const CurvePoint* prev = m_view.Model().m_prevPoints.get(); // the input, backed up
         if (n == 0)
             return 0;
         const int f = prev[0].bStatic ? 1 : 0;
@@ -803,8 +803,8 @@ class SoakRun {
     void CheckFile(int id, const Before& b) {
         CheckLogUnchanged(b);
         CheckPreviousUnchanged(b);
-        const int n = m_view.m_nPoints;
-        const CurvePoint* p = m_view.m_points.get();
+        const int n = m_view.Model().m_nPoints;
+        const CurvePoint* p = m_view.Model().m_points.get();
         if (id == ID_POINTS_SAVE) {
             if (n != b.n || HashPoints(p, n, true) != b.points)
                 return Fail("saving changed the polygon");

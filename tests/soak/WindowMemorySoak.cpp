@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         if (every || cycle == 1 || cycle == 10 || cycle % 50 == 0 || cycle == cycles) {
             const struct mallinfo2 m = mallinfo2();
             const auto mb = [](std::size_t bytes) { return static_cast<double>(bytes) / 1e6; };
-            const double undo = mb(frame.Canvas()->View().GetHistory().Bytes());
+            const double undo = mb(frame.Canvas()->View().Model().GetHistory().Bytes());
             const double log = static_cast<double>(frame.LogView().m_strLog.size()) / 1e3;
             std::printf("%5d  %11.1f  %14.1f  %12.1f  %9.1f  %7.1f  %6.1f\n", cycle, rss,
                         mb(m.uordblks), mb(m.fordblks), mb(m.hblkhd), undo, log);

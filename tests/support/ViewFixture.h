@@ -34,24 +34,24 @@ class ViewFixture : public ::testing::Test {
 
     void SetPoints(const std::vector<CurvePoint>& pts) {
         for (std::size_t i = 0; i < pts.size(); ++i)
-            view.m_points[i] = pts[i];
-        view.m_nPoints = static_cast<int>(pts.size());
+            view.Model().m_points[i] = pts[i];
+        view.Model().m_nPoints = static_cast<int>(pts.size());
     }
     void SetPrevious(const std::vector<CurvePoint>& pts) {
         for (std::size_t i = 0; i < pts.size(); ++i)
-            view.m_prevPoints[i] = pts[i];
-        view.m_nPrevPoints = static_cast<int>(pts.size());
+            view.Model().m_prevPoints[i] = pts[i];
+        view.Model().m_nPrevPoints = static_cast<int>(pts.size());
     }
     std::vector<CurvePoint> Points() const {
-        return {view.m_points.get(), view.m_points.get() + view.m_nPoints};
+        return {view.Model().m_points.get(), view.Model().m_points.get() + view.Model().m_nPoints};
     }
     std::vector<CurvePoint> Previous() const {
-        return {view.m_prevPoints.get(), view.m_prevPoints.get() + view.m_nPrevPoints};
+        return {view.Model().m_prevPoints.get(), view.Model().m_prevPoints.get() + view.Model().m_nPrevPoints};
     }
     // Fills the polygon with n distinct points far from (0, 0), cheaply.
     void FillPoints(int n) {
         for (int i = 0; i < n; ++i)
-            view.m_points[i] = {1000.0 + i, 1000.0, false};
-        view.m_nPoints = n;
+            view.Model().m_points[i] = {1000.0 + i, 1000.0, false};
+        view.Model().m_nPoints = n;
     }
 };

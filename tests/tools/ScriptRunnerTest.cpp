@@ -34,7 +34,7 @@ class FakeRenderer : public SceneRenderer {
     Outcome RenderPng(CQuorvView& view, int w, int h, const std::string& p) override {
         width = w;
         height = h;
-        points = view.m_nPoints;
+        points = view.Model().m_nPoints;
         path = p;
         return {};
     }
@@ -125,7 +125,7 @@ TEST(ScriptRunner, StopsWhenTheOutputFails) {
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
     std::istringstream in("rclick 1 1\npoints\nrclick 9 9\n");
     EXPECT_EQ(runner->Run(in), kOutputError);
-    EXPECT_EQ(runner->View().m_nPoints, 1);
+    EXPECT_EQ(runner->View().Model().m_nPoints, 1);
     EXPECT_EQ(err.str(), "");
 }
 
@@ -133,11 +133,11 @@ TEST(ScriptRunner, PrintsPolygonsWithFullPrecision) {
     std::ostringstream out, err;
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
     CQuorvView& v = runner->View();
-    v.m_points[0] = {0.1, -2.5e-300, true};
-    v.m_points[1] = {1e21, 3, false};
-    v.m_nPoints = 2;
-    v.m_prevPoints[0] = {1.0 / 3.0, 0, false};
-    v.m_nPrevPoints = 1;
+    v.Model().m_points[0] = {0.1, -2.5e-300, true};
+    v.Model().m_points[1] = {1e21, 3, false};
+    v.Model().m_nPoints = 2;
+    v.Model().m_prevPoints[0] = {1.0 / 3.0, 0, false};
+    v.Model().m_nPrevPoints = 1;
     ASSERT_TRUE(runner->RunLine("points").ok);
     ASSERT_TRUE(runner->RunLine("previous").ok);
     EXPECT_EQ(out.str(), "points 2\n0.10000000000000001 -2.5e-300 1\n1e+21 3 0\n"
@@ -203,11 +203,11 @@ TEST(ScriptRunner, DialogsTakeTheOldestAnswerAndCancelWithoutOne) {
 TEST(ScriptRunner, CanvasSizeAndTitleAtStartAndAfterResize) {
     std::ostringstream out, err;
     auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
-    EXPECT_EQ(runner->View().m_halfWidth, kDefaultCanvasWidth * 0.5f);
-    EXPECT_EQ(runner->View().m_halfHeight, kDefaultCanvasHeight * 0.5f);
+    EXPECT_EQ(runner->View().State().m_halfWidth, kDefaultCanvasWidth * 0.5f);
+    EXPECT_EQ(runner->View().State().m_halfHeight, kDefaultCanvasHeight * 0.5f);
     ASSERT_TRUE(runner->RunLine("size 401 0").ok);
-    EXPECT_EQ(runner->View().m_halfWidth, 200.5f);
-    EXPECT_EQ(runner->View().m_halfHeight, 0.0f);
+    EXPECT_EQ(runner->View().State().m_halfWidth, 200.5f);
+    EXPECT_EQ(runner->View().State().m_halfHeight, 0.0f);
     ASSERT_TRUE(runner->RunLine("title").ok);
     ASSERT_TRUE(runner->RunLine("repaints").ok);
     EXPECT_EQ(out.str(), "title: Untitled\nrepaints: 0\n");
