@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
-// A canvas view with a recording host and a log, and helpers to set and read
-// its polygon.
+// An editing session (a canvas view and its side views) with a recording
+// host and a log, and helpers to set and read its polygon and to run
+// commands as the toolbar sends them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "support/ModelFixture.h"
 #include "support/RecordingHost.h"
 
 inline bool operator==(const CurvePoint& a, const CurvePoint& b) {
@@ -28,30 +32,21 @@ class ViewFixture : public ::testing::Test {
   protected:
     RecordingHost host;
     CLogView log;
-    CQuorvView view{host};
+    EditorSession session{host, &log};
+    CQuorvView& view = session.view;
+    Workspace& ws = view.Model();
 
     ViewFixture() { log.m_pCanvasView = &view; }
 
-    void SetPoints(const std::vector<CurvePoint>& pts) {
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            view.Model().m_points[i] = pts[i];
-        view.Model().m_nPoints = static_cast<int>(pts.size());
-    }
-    void SetPrevious(const std::vector<CurvePoint>& pts) {
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            view.Model().m_prevPoints[i] = pts[i];
-        view.Model().m_nPrevPoints = static_cast<int>(pts.size());
-    }
-    std::vector<CurvePoint> Points() const {
-        return {view.Model().m_points.get(), view.Model().m_points.get() + view.Model().m_nPoints};
-    }
-    std::vector<CurvePoint> Previous() const {
-        return {view.Model().m_prevPoints.get(), view.Model().m_prevPoints.get() + view.Model().m_nPrevPoints};
-    }
+    // Runs a canvas command by id, as the toolbar does.
+    bool Run(int id) { return RunCommand(session, id); }
+
+    void SetPoints(const std::vector<CurvePoint>& pts) { SetPolygon(ws, pts); }
+    void SetPrevious(const std::vector<CurvePoint>& pts) { ::SetPrevious(ws, pts); }
+    std::vector<CurvePoint> Points() const { return Polygon(ws); }
+    std::vector<CurvePoint> Previous() const { return PreviousPolygon(ws); }
     // Fills the polygon with n distinct points far from (0, 0), cheaply.
     void FillPoints(int n) {
-        for (int i = 0; i < n; ++i)
-            view.Model().m_points[i] = {1000.0 + i, 1000.0, false};
-        view.Model().m_nPoints = n;
+        FillPolygon(ws, n, [](int i) { return CurvePoint{1000.0 + i, 1000.0, false}; });
     }
 };
