@@ -2,6 +2,7 @@
 // The command table, the toggles and the two edits.
 #include <set>
 
+#include "app/commands/CommandTable.h"
 #include "editor/Commands.h"
 #include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
@@ -23,24 +24,24 @@ TEST(CommandTable, NamesAndValuesRoundTrip) {
 }
 
 TEST_F(CommandsTest, UnknownIdIsNotHandled) {
-    EXPECT_FALSE(view.OnCommand(57664));
+    EXPECT_FALSE(Command(57664));
     EXPECT_EQ(host.repaints, 0);
 }
 
 TEST_F(CommandsTest, DisplayTogglesInvertAndRepaint) {
     const struct {
         int id;
-        bool CQuorvView::*flag;
-    } toggles[] = {{ID_TOGGLE_MARKERS, &CQuorvView::m_bShowMarkers},
-                   {ID_TOGGLE_GRID, &CQuorvView::m_bShowGrid},
-                   {ID_TOGGLE_PREVIOUS, &CQuorvView::m_bShowPrevious}};
+        bool ViewState::*flag;
+    } toggles[] = {{ID_TOGGLE_MARKERS, &ViewState::m_bShowMarkers},
+                   {ID_TOGGLE_GRID, &ViewState::m_bShowGrid},
+                   {ID_TOGGLE_PREVIOUS, &ViewState::m_bShowPrevious}};
     SetPoints({Pt(1, 2, true)});
     for (const auto& t : toggles) {
         const int before = host.repaints;
-        ASSERT_TRUE(view.OnCommand(t.id));
-        EXPECT_FALSE(view.*t.flag);
-        EXPECT_TRUE(view.OnCommand(t.id));
-        EXPECT_TRUE(view.*t.flag);
+        ASSERT_TRUE(Command(t.id));
+        EXPECT_FALSE(view.State().*t.flag);
+        EXPECT_TRUE(Command(t.id));
+        EXPECT_TRUE(view.State().*t.flag);
         EXPECT_EQ(host.repaints, before + 2);
     }
     EXPECT_TRUE(host.messages.empty());
@@ -49,8 +50,8 @@ TEST_F(CommandsTest, DisplayTogglesInvertAndRepaint) {
 
 TEST_F(CommandsTest, ModeTogglesInformWithoutRepaint) {
     for (int i = 0; i < 2; ++i) {
-        view.OnCommand(ID_TOGGLE_RIGHT_MODE);
-        view.OnCommand(ID_TOGGLE_LEFT_MODE);
+        Command(ID_TOGGLE_RIGHT_MODE);
+        Command(ID_TOGGLE_LEFT_MODE);
     }
     const std::vector<ShownMessage> expected = {
         {"RIGHT mouse button is configured for points DELETING now", MessageIcon::Information},
@@ -66,13 +67,13 @@ TEST_F(CommandsTest, ModeTogglesInformWithoutRepaint) {
 TEST_F(CommandsTest, RemoveLastRepaintsEvenWhenEmpty) {
     SetPoints({Pt(0, 0), Pt(50, 0), Pt(0, 0)});
     SetPrevious({Pt(7, 7)});
-    view.OnCommand(ID_POINTS_REMOVE_LAST);
+    Command(ID_POINTS_REMOVE_LAST);
     EXPECT_EQ(view.Model().m_nPoints, 2);
     EXPECT_FALSE(view.IsClosed());
     EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(7, 7)}));
-    view.OnCommand(ID_POINTS_REMOVE_LAST);
-    view.OnCommand(ID_POINTS_REMOVE_LAST);
-    view.OnCommand(ID_POINTS_REMOVE_LAST);
+    Command(ID_POINTS_REMOVE_LAST);
+    Command(ID_POINTS_REMOVE_LAST);
+    Command(ID_POINTS_REMOVE_LAST);
     EXPECT_EQ(view.Model().m_nPoints, 0);
     EXPECT_EQ(host.repaints, 4);
 }
@@ -82,7 +83,7 @@ TEST_F(CommandsTest, ClearEmptiesBothPolygonsAndKeepsModesAndLog) {
     SetPoints({Pt(1, 1), Pt(2, 2)});
     SetPrevious({Pt(3, 3)});
     view.State().m_bRightAdds = false;
-    view.OnCommand(ID_POINTS_CLEAR);
+    Command(ID_POINTS_CLEAR);
     EXPECT_EQ(view.Model().m_nPoints, 0);
     EXPECT_EQ(view.Model().m_nPrevPoints, 0);
     EXPECT_EQ(host.titles, (std::vector<std::string>{"Untitled"}));

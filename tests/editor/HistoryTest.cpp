@@ -104,10 +104,10 @@ class PointFiles {
 // history can reach: snapshots[UndoCount()] is the workspace as it is now.
 class Driver {
   public:
-    Driver(CQuorvView& view, RecordingHost& host, const PointFiles& files, bool full,
+    Driver(EditorSession& session, RecordingHost& host, const PointFiles& files, bool full,
            std::uint32_t seed)
-        : m_view(view), m_host(host), m_files(files), m_full(full), m_rng(seed) {
-        m_snapshots.push_back(Take(view, full));
+        : m_session(session), m_view(session.view), m_host(host), m_files(files), m_full(full), m_rng(seed) {
+        m_snapshots.push_back(Take(m_view, full));
     }
 
     // One action and the checks after it; the description of what ran.
@@ -122,10 +122,10 @@ class Driver {
         std::string what;
         if (r < undoShare) {
             what = "undo";
-            m_view.OnCommand(ID_EDIT_UNDO);
+            RunCommand(m_session, ID_EDIT_UNDO);
         } else if (r < undoShare + 12) {
             what = "redo";
-            m_view.OnCommand(ID_EDIT_REDO);
+            RunCommand(m_session, ID_EDIT_REDO);
         } else {
             what = Edit();
         }
@@ -173,13 +173,13 @@ class Driver {
         const int r = Uniform(0, 99);
         if (r < 30) {
             if (Uniform(0, 9) == 0)
-                m_view.OnCommand(ID_TOGGLE_RIGHT_MODE);
+                RunCommand(m_session, ID_TOGGLE_RIGHT_MODE);
             m_view.OnRButtonUp(0, Near());
             return "right click";
         }
         if (r < 45) {
             if (Uniform(0, 9) == 0)
-                m_view.OnCommand(ID_TOGGLE_LEFT_MODE);
+                RunCommand(m_session, ID_TOGGLE_LEFT_MODE);
             m_view.OnLButtonDown(0, Near());
             for (int moves = Uniform(0, 3); moves > 0; --moves)
                 m_view.OnMouseMove(0, Near());
@@ -191,15 +191,15 @@ class Driver {
                                              ID_SCHEME_BUTTERFLY,   ID_SCHEME_SP3_REVERSE,
                                              ID_SCHEME_SP4_REVERSE, ID_SCHEME_BUTTERFLY_REVERSE};
             const int id = kSteps[Uniform(0, 5)];
-            m_view.OnCommand(id);
+            RunCommand(m_session, id);
             return "step " + std::to_string(id);
         }
         if (r < 78) {
-            m_view.OnCommand(ID_POINTS_REMOVE_LAST);
+            RunCommand(m_session, ID_POINTS_REMOVE_LAST);
             return "remove last";
         }
         if (r < 82) {
-            m_view.OnCommand(ID_POINTS_CLEAR);
+            RunCommand(m_session, ID_POINTS_CLEAR);
             return "clear";
         }
         if (r < 92) {
@@ -207,13 +207,14 @@ class Driver {
                                                      "missing.txt", nullptr};
             const char* file = kFiles[Uniform(0, 4)];
             m_host.answers.push_back(file ? std::optional(m_files.Path(file)) : std::nullopt);
-            m_view.OnCommand(ID_POINTS_LOAD);
+            RunCommand(m_session, ID_POINTS_LOAD);
             return std::string("load ") + (file ? file : "cancelled");
         }
-        m_view.OnCommand(ID_TOGGLE_GRID);
+        RunCommand(m_session, ID_TOGGLE_GRID);
         return "display toggle";
     }
 
+    EditorSession& m_session;
     CQuorvView& m_view;
     RecordingHost& m_host;
     const PointFiles& m_files;
@@ -227,7 +228,8 @@ struct Session {
     explicit Session(const PointFiles& f) : files(f) { log.m_pCanvasView = &view; }
     RecordingHost host;
     CLogView log;
-    CQuorvView view{host};
+    EditorSession session{host, &log};
+    CQuorvView& view = session.view;
     const PointFiles& files;
     Snapshot before;
 
@@ -245,7 +247,7 @@ struct Session {
     }
     void Load(const char* file) {
         host.answers.push_back(file ? std::optional(files.Path(file)) : std::nullopt);
-        view.OnCommand(ID_POINTS_LOAD);
+        RunCommand(session, ID_POINTS_LOAD);
     }
 };
 
@@ -260,9 +262,9 @@ TEST_F(HistoryTest, RandomSequencesOnSmallPolygons) {
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
         RecordingHost h;
         CLogView l;
-        CQuorvView v(h);
-        l.m_pCanvasView = &v;
-        Driver driver(v, h, files, true, seed);
+        EditorSession s(h, &l);
+        l.m_pCanvasView = &s.view;
+        Driver driver(s, h, files, true, seed);
         for (int i = 0; i < 1500; ++i) {
             const testing::AssertionResult ok = driver.Step();
             ASSERT_TRUE(ok) << "seed " << seed << ", action " << i;
@@ -272,7 +274,7 @@ TEST_F(HistoryTest, RandomSequencesOnSmallPolygons) {
 
 TEST_F(HistoryTest, RandomSequenceOnAMillionPoints) {
     FillPoints(kMaxPoints);
-    Driver driver(view, host, files, false, 77);
+    Driver driver(session, host, files, false, 77);
     int big = 0;
     for (int i = 0; i < 120; ++i) {
         const testing::AssertionResult ok = driver.Step();
@@ -305,7 +307,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              }
              EXPECT_EQ(t.view.Model().GetHistory().UndoCount(), History::kMaxSteps);
              for (std::size_t i = 0; i + 1 < History::kMaxSteps; ++i)
-                 t.view.OnCommand(ID_EDIT_UNDO);
+                 RunCommand(t.session, ID_EDIT_UNDO);
              return t.before;
          },
          "--->Undo Add\r\n\tnew total points = 3\r\n\tpolygon is open"},
@@ -315,11 +317,11 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              t.Click(200, 100);
              const Snapshot afterTwo = t.Now();
              t.Click(300, 300);
-             t.view.OnCommand(ID_EDIT_UNDO);
+             RunCommand(t.session, ID_EDIT_UNDO);
              t.Click(50, 300);
              EXPECT_EQ(t.view.Model().GetHistory().RedoCount(), 0u);
              const int repaints = t.host.repaints;
-             t.view.OnCommand(ID_EDIT_REDO); // nothing to redo
+             RunCommand(t.session, ID_EDIT_REDO); // nothing to redo
              EXPECT_EQ(t.host.repaints, repaints);
              return afterTwo;
          },
@@ -340,8 +342,8 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              for (const auto& [x, y] : {std::pair{100, 100}, {200, 100}, {200, 200}})
                  t.Click(x, y);
              const Snapshot beforeSp3 = t.Now();
-             t.view.OnCommand(ID_SCHEME_SP3);
-             t.view.OnCommand(ID_SCHEME_BUTTERFLY); // open: refused
+             RunCommand(t.session, ID_SCHEME_SP3);
+             RunCommand(t.session, ID_SCHEME_BUTTERFLY); // open: refused
              EXPECT_EQ(t.view.Model().GetHistory().NextUndo()->Name(), "sp3");
              return beforeSp3;
          },
@@ -350,10 +352,10 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
          [](Session& t) {
              for (const auto& [x, y] : {std::pair{100, 100}, {200, 100}, {200, 200}})
                  t.Click(x, y);
-             t.view.OnCommand(ID_TOGGLE_LEFT_MODE);
+             RunCommand(t.session, ID_TOGGLE_LEFT_MODE);
              t.view.OnLButtonDown(0, {200, 100});
              const Snapshot flagged = t.Now();
-             t.view.OnCommand(ID_SCHEME_BUTTERFLY);
+             RunCommand(t.session, ID_SCHEME_BUTTERFLY);
              EXPECT_FALSE(t.view.Model().m_points[1].bStatic);
              return flagged;
          },
@@ -373,7 +375,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
          [](Session& t) {
              t.Click(100, 100);
              t.Click(200, 100);
-             t.view.OnCommand(ID_TOGGLE_LEFT_MODE);
+             RunCommand(t.session, ID_TOGGLE_LEFT_MODE);
              t.view.OnLButtonDown(0, {100, 100});
              const Snapshot flagged = t.Now();
              t.Load("bad.txt");
@@ -383,7 +385,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
         {"undo of a load that replaced the polygon",
          [](Session& t) {
              t.Click(10, 10);
-             t.view.OnCommand(ID_SCHEME_SP3);
+             RunCommand(t.session, ID_SCHEME_SP3);
              const Snapshot loaded = t.Now();
              t.Load("good.txt");
              EXPECT_EQ(t.view.Model().m_nPoints, 4);
@@ -395,13 +397,13 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              for (const auto& [x, y] :
                   {std::pair{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}})
                  t.Click(x, y);
-             t.view.OnCommand(ID_SCHEME_SP4);
-             t.view.OnCommand(ID_TOGGLE_LEFT_MODE);
+             RunCommand(t.session, ID_SCHEME_SP4);
+             RunCommand(t.session, ID_TOGGLE_LEFT_MODE);
              t.view.OnLButtonDown(0,
                                   {ToPixel(t.view.Model().m_points[2]).x, ToPixel(t.view.Model().m_points[2]).y});
              EXPECT_TRUE(t.view.Model().m_points[2].bStatic);
              const Snapshot fine = t.Now();
-             t.view.OnCommand(ID_SCHEME_SP4_REVERSE);
+             RunCommand(t.session, ID_SCHEME_SP4_REVERSE);
              return fine;
          },
          "--->Undo sp4 Reverse\r\n\tnew total points = 9\r\n\tpolygon is closed"},
@@ -409,9 +411,9 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
          [](Session& t) {
              for (const auto& [x, y] : {std::pair{100, 100}, {200, 100}, {200, 200}})
                  t.Click(x, y);
-             t.view.OnCommand(ID_SCHEME_SP3);
+             RunCommand(t.session, ID_SCHEME_SP3);
              const Snapshot full = t.Now();
-             t.view.OnCommand(ID_POINTS_CLEAR);
+             RunCommand(t.session, ID_POINTS_CLEAR);
              return full;
          },
          "--->Undo Clear\r\n\tnew total points = 4\r\n\tpolygon is open"},
@@ -420,9 +422,9 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
              for (const auto& [x, y] : {std::pair{100, 100}, {200, 100}, {200, 200}})
                  t.Click(x, y);
              const Snapshot three = t.Now();
-             t.view.OnCommand(ID_POINTS_REMOVE_LAST);
+             RunCommand(t.session, ID_POINTS_REMOVE_LAST);
              t.Click(400, 50);
-             t.view.OnCommand(ID_EDIT_UNDO);
+             RunCommand(t.session, ID_EDIT_UNDO);
              return three;
          },
          "--->Undo Remove last\r\n\tnew total points = 3\r\n\tpolygon is open"},
@@ -434,7 +436,7 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
         const Snapshot after = t.Now();
         const std::size_t redo = t.view.Model().GetHistory().RedoCount();
         const int repaints = t.host.repaints;
-        t.view.OnCommand(ID_EDIT_UNDO);
+        RunCommand(t.session, ID_EDIT_UNDO);
         EXPECT_TRUE(Same(t.Now(), want));
         EXPECT_EQ(t.host.repaints, repaints + 1);
         EXPECT_EQ(t.LastEntry(), c.undoEntry);
@@ -443,12 +445,12 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
             // Past the oldest kept step nothing happens: no change, no
             // repaint, no entry.
             const std::string logText = t.log.m_strLog.str();
-            t.view.OnCommand(ID_EDIT_UNDO);
+            RunCommand(t.session, ID_EDIT_UNDO);
             EXPECT_TRUE(Same(t.Now(), want));
             EXPECT_EQ(t.host.repaints, repaints + 1);
             EXPECT_EQ(t.log.m_strLog.str(), logText);
         }
-        t.view.OnCommand(ID_EDIT_REDO);
+        RunCommand(t.session, ID_EDIT_REDO);
         EXPECT_TRUE(Same(t.Now(), after));
         EXPECT_EQ(t.LastEntry().substr(0, 8), "--->Redo");
     }

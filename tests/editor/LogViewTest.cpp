@@ -25,7 +25,6 @@ struct RecordingFrame : ActiveViewSink {
 TEST(LogView, NewestEntryFirstInTheLogAndOnTheDisplay) {
     RecordingDisplay display;
     CLogView log(&display);
-    EXPECT_EQ(GetLogView(), &log);
     EXPECT_EQ(log.m_strLog, "");
     log.AddToLog("--->sp3\r\n\tnew total points = 8\r\n\tpolygon is open");
     log.AddToLog("--->sp4\r\n\tnew total points = 13\r\n\tpolygon is open");

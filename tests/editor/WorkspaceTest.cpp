@@ -49,18 +49,18 @@ TEST(WorkspaceMemory, FreshViewTouchesNoneOfItsArrays) {
 
 TEST_F(WorkspaceTest, BackupCopiesWholeRecordsAndSkipsAnEmptyPolygon) {
     SetPoints({Pt(1, 2, true), Pt(3, 4)});
-    view.BackupPoints();
+    ws.BackupPoints();
     EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(1, 2, true), Pt(3, 4)}));
 
     SetPoints({});
-    view.BackupPoints();
+    ws.BackupPoints();
     EXPECT_TRUE(SamePolygon(Previous(), std::vector{Pt(1, 2, true), Pt(3, 4)}));
 }
 
 TEST_F(WorkspaceTest, ClearStaticFlagsStopsAtTheCount) {
     SetPoints({Pt(1, 2, true), Pt(3, 4, true), Pt(5, 6, true)});
     view.Model().m_nPoints = 2;
-    view.ClearStaticFlags();
+    ws.ClearStaticFlags();
     EXPECT_FALSE(view.Model().m_points[0].bStatic);
     EXPECT_FALSE(view.Model().m_points[1].bStatic);
     EXPECT_TRUE(view.Model().m_points[2].bStatic); // stale element left alone

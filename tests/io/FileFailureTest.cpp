@@ -89,7 +89,7 @@ TEST_F(FileFailures, LoadFailuresKeepThePolygon) {
         const std::string path = c.make(*this);
         host.answers = {path};
 
-        view.OnPointsLoad();
+        OnPointsLoad(view);
 
         EXPECT_EQ(host.messages, (Messages{{c.message(path), MessageIcon::Error}}));
         EXPECT_TRUE(SamePolygon(Points(), WithoutStatic(kPolygon)));
@@ -102,7 +102,7 @@ TEST_F(FileFailures, LoadFailuresKeepThePolygon) {
 TEST_F(FileFailures, ExactlyAMillionPointsLoad) {
     WriteBytes(Path("full"), PointLines(1'000'000));
     host.answers = {Path("full")};
-    view.OnPointsLoad();
+    OnPointsLoad(view);
     EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
     ASSERT_EQ(view.Model().m_nPoints, 1'000'000);
     EXPECT_EQ(view.Model().m_points[999'999], (CurvePoint{999, 7, false}));
@@ -129,7 +129,7 @@ TEST_F(FileFailures, GigabyteLineIsStreamed) {
 
     const long before = PeakRssKiB();
     host.answers = {path};
-    view.OnPointsLoad();
+    OnPointsLoad(view);
 
     // The line is "7:" and a gigabyte of NUL bytes: y has no digits and reads 0.
     EXPECT_TRUE(SamePolygon(Points(), {{7, 0, false}, {3, 4, false}}));
@@ -151,7 +151,7 @@ TEST_F(FileFailures, SaveIntoAMissingFolder) {
     SetPoints(kPolygon);
     const std::string path = Path("no/such/folder/curve");
     host.answers = {path};
-    view.OnPointsSave();
+    OnPointsSave(view);
     ExpectSaveFailed(host, path, "No such file or directory");
     EXPECT_TRUE(Listing().empty());
     EXPECT_EQ(CurrentDir(), dir);
@@ -163,8 +163,8 @@ TEST_F(FileFailures, SaveNeverReplacesAFolderOrAFifo) {
     SetPoints(kPolygon);
     host.answers = {Path("sub"), Path("fifo")};
 
-    view.OnPointsSave();
-    view.OnPointsSave();
+    OnPointsSave(view);
+    OnPointsSave(view);
 
     struct stat st {};
     ASSERT_EQ(::lstat(Path("sub").c_str(), &st), 0);
@@ -196,7 +196,7 @@ TEST_F(FileFailures, SaveLeavesAFileTheUserMayNotWrite) {
     const auto saveAsUser = [&] {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
             ::_exit(2);
-        view.OnPointsSave();
+        OnPointsSave(view);
         const Messages expected{
             {"cannot write file: " + path + "\nPermission denied", MessageIcon::Error}};
         const bool kept = ReadBytes(path) == oldPoints;
@@ -241,7 +241,7 @@ TEST_F(FileFailures, FullDiskKeepsTheOldFilesByteForByte) {
     SetLargePolygon(view);
     host.answers = {path};
 
-    view.OnPointsSave();
+    OnPointsSave(view);
 
     ExpectSaveFailed(host, path, "No space left on device");
     EXPECT_EQ(ReadBytes(path), oldPoints);
@@ -271,7 +271,7 @@ TEST_F(FileFailures, FileSizeLimitKeepsTheOldFilesByteForByte) {
     rlimit tight = saved;
     tight.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    view.OnPointsSave();
+    OnPointsSave(view);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     ASSERT_EQ(::sigaction(SIGXFSZ, &old, nullptr), 0);
 

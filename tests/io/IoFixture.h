@@ -18,6 +18,10 @@
 
 #include "editor/CQuorvView.h"
 #include "io/PointFile.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
+#include "io/PointFileCommands.h"
+#include "support/ModelFixture.h"
 #include "support/RecordingHost.h"
 #include "support/SamePolygon.h"
 
@@ -57,7 +61,8 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 class IoFixture : public ::testing::Test {
   protected:
     WanderingHost host;
-    CQuorvView view{host};
+    EditorSession session{host};
+    CQuorvView& view = session.view;
     std::string dir;   // scratch folder, the current directory during the test
     std::string start; // current directory before the test
 
@@ -87,14 +92,8 @@ class IoFixture : public ::testing::Test {
         return names;
     }
 
-    void SetPoints(const std::vector<CurvePoint>& pts) {
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            view.Model().m_points[i] = pts[i];
-        view.Model().m_nPoints = static_cast<int>(pts.size());
-    }
-    std::vector<CurvePoint> Points() const {
-        return {view.Model().m_points.get(), view.Model().m_points.get() + view.Model().m_nPoints};
-    }
+    void SetPoints(const std::vector<CurvePoint>& pts) { SetPolygon(view.Model(), pts); }
+    std::vector<CurvePoint> Points() const { return Polygon(view.Model()); }
 };
 
 inline bool operator==(const CurvePoint& a, const CurvePoint& b) {

@@ -24,7 +24,7 @@ TEST_F(PointFileCommands, SaveWritesBothFilesTitlesAndReports) {
     const std::string path = Path("curve.txt");
     host.answers = {path};
 
-    view.OnPointsSave();
+    OnPointsSave(view);
 
     EXPECT_EQ(ReadBytes(path), kSignature + "\r\n100:50\r\n300:80\r\n200:250");
     EXPECT_EQ(ReadBytes(path + ".ps"), "newpath\r\n100 250 moveto\r\n300 220 lineto\r\n"
@@ -39,7 +39,7 @@ TEST_F(PointFileCommands, SaveWritesBothFilesTitlesAndReports) {
 }
 
 TEST_F(PointFileCommands, SaveOfAnEmptyPolygonAsksNothing) {
-    view.OnPointsSave();
+    OnPointsSave(view);
     EXPECT_EQ(host.messages, (Messages{{"no points to add", MessageIcon::Error}}));
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_TRUE(Listing().empty());
@@ -48,7 +48,7 @@ TEST_F(PointFileCommands, SaveOfAnEmptyPolygonAsksNothing) {
 TEST_F(PointFileCommands, CancelledSaveWritesNothing) {
     SetPoints({{1, 2, false}});
     host.answers = {std::nullopt};
-    view.OnPointsSave();
+    OnPointsSave(view);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.titles.empty());
     EXPECT_TRUE(Listing().empty());
@@ -64,7 +64,7 @@ TEST_F(PointFileCommands, SaveReplacesExistingFilesKeepingModeAndLinks) {
     SetPoints({{5, 6, false}});
     host.answers = {Path("curve")};
 
-    view.OnPointsSave();
+    OnPointsSave(view);
 
     EXPECT_EQ(ReadBytes(real), kSignature + "\r\n5:6");
     EXPECT_EQ(ReadBytes(Path("curve.ps")),
@@ -83,7 +83,7 @@ TEST_F(PointFileCommands, SaveUnderANameNearTheLengthLimit) {
     const std::string name(250, 'n');
     SetPoints({{1, 2, false}});
     host.answers = {Path(name)};
-    view.OnPointsSave();
+    OnPointsSave(view);
     EXPECT_EQ(host.messages, (Messages{{SavedMessage(Path(name)), MessageIcon::Information}}));
     EXPECT_EQ(Listing(), (std::set<std::string>{name, name + ".ps"}));
 }
@@ -94,12 +94,12 @@ TEST_F(PointFileCommands, SaveAndLoadBackGivesTruncatedNonStaticPoints) {
     view.Model().m_prevPoints[0] = {42, 43, true};
     view.Model().m_nPrevPoints = 1;
     host.answers = {Path("a.pts"), Path("a.pts")};
-    view.OnPointsSave();
+    OnPointsSave(view);
     SetPoints({{1, 1, true}});
     host.messages.clear();
     host.titles.clear();
 
-    view.OnPointsLoad();
+    OnPointsLoad(view);
 
     EXPECT_TRUE(SamePolygon(Points(), {{10, -3, false}, {0, 99, false}, {-7, 4, false}}));
     EXPECT_EQ(view.Model().m_nPrevPoints, 1);
@@ -117,7 +117,7 @@ TEST_F(PointFileCommands, LoadOfEmptyPointListsGivesAnEmptyPolygon) {
         host.answers = {Path("e")};
         host.messages.clear();
         host.titles.clear();
-        view.OnPointsLoad();
+        OnPointsLoad(view);
         EXPECT_EQ(view.Model().m_nPoints, 0) << text;
         EXPECT_EQ(host.titles, std::vector<std::string>{"e"});
         EXPECT_EQ(host.messages, (Messages{{"loaded successfully", MessageIcon::Information}}));
@@ -127,7 +127,7 @@ TEST_F(PointFileCommands, LoadOfEmptyPointListsGivesAnEmptyPolygon) {
 TEST_F(PointFileCommands, CancelledLoadClearsStaticFlagsAndRepaints) {
     SetPoints({{1, 1, true}, {2, 2, true}});
     host.answers = {std::nullopt};
-    view.OnPointsLoad();
+    OnPointsLoad(view);
     EXPECT_TRUE(SamePolygon(Points(), {{1, 1, false}, {2, 2, false}}));
     EXPECT_EQ(host.repaints, 1);
     EXPECT_TRUE(host.messages.empty());
@@ -181,7 +181,7 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
         WriteBytes(Path("big.pts"), c.text);
         host.answers = {Path("big.pts")};
 
-        view.OnPointsLoad();
+        OnPointsLoad(view);
 
         if (c.status == ParseStatus::NoCoord) {
             EXPECT_EQ(host.messages,
@@ -197,9 +197,9 @@ TEST_F(PointFileCommands, LargeFilesLoadAsTheirLinesRead) {
 TEST_F(PointFileCommands, CommandIdsReachTheHandlers) {
     SetPoints({{3, 4, true}});
     host.answers = {Path("c"), std::nullopt};
-    EXPECT_TRUE(view.OnCommand(32773));
+    EXPECT_TRUE(RunCommand(session, 32773));
     EXPECT_EQ(ReadBytes(Path("c")), kSignature + "\r\n3:4");
-    EXPECT_TRUE(view.OnCommand(32774));
+    EXPECT_TRUE(RunCommand(session, 32774));
     EXPECT_EQ(host.dialogs, (std::vector<std::string>{"save", "open"}));
     EXPECT_FALSE(view.Model().m_points[0].bStatic);
 }

@@ -56,7 +56,7 @@ TEST_F(PostScriptInterpreter, SavedDrawingsHaveTheirBoundingBoxes) {
         SetPoints(c.points);
         view.State().m_halfHeight = c.halfHeight;
         host.answers = {Path("curve")};
-        view.OnPointsSave();
+        OnPointsSave(view);
         const std::string report = RunBoundingBox(Path("curve.ps"), Path("gs.log"));
 
         // A stroke of width 1 with mitred corners reaches a few units beyond the path.

@@ -50,7 +50,7 @@ TEST_F(SafeSave, KillAtAnyMomentLeavesOldOrNewAndNoTemporaryFile) {
                 FillPolygon(view, kSizes[k], 100.0 * k);
                 host.answers = {path};
                 host.messages.clear();
-                view.OnPointsSave();
+                OnPointsSave(view);
             }
         }
         std::this_thread::sleep_for(
@@ -75,7 +75,7 @@ TEST_F(SafeSave, KillAtAnyMomentLeavesOldOrNewAndNoTemporaryFile) {
         ASSERT_LE(temporaries, 1u) << "kill " << kills;
     }
     host.answers = {path};
-    view.OnPointsSave();
+    OnPointsSave(view);
     EXPECT_EQ(Listing(), (std::set<std::string>{"curve", "curve.ps"}));
 }
 
@@ -127,7 +127,7 @@ TEST_F(SafeSave, ReplacedFileKeepsOwnerAndModeOrDropsTheSetIdBits) {
         const auto save = [&] {
             host.answers = {path};
             host.messages.clear();
-            view.OnPointsSave();
+            OnPointsSave(view);
             bool ok =
                 host.messages.size() == 1 && host.messages[0].icon == MessageIcon::Information;
             for (const std::string& p : {path, path + ".ps"}) {
@@ -195,7 +195,7 @@ TEST_F(SafeSave, SymbolicLinkOfAnotherUserInASharedFolderIsNotFollowed) {
         host.messages.clear();
         host.titles.clear();
 
-        view.OnPointsSave();
+        OnPointsSave(view);
 
         EXPECT_EQ(LinkTarget(path + ".ps"), victim) << "the link itself stays";
         EXPECT_EQ(ReadBytes(path), PointFileText(view.Model().m_points.get(), view.Model().m_nPoints));
@@ -319,7 +319,7 @@ TEST_F(SafeSave, BrokenSymbolicLinksAreReportedWithTheirReason) {
         const std::string path = Path(c.name);
         host.answers = {path};
         host.messages.clear();
-        view.OnPointsSave();
+        OnPointsSave(view);
         EXPECT_EQ(host.messages, (Messages{{"cannot write file: " + path + ".ps\n" + c.reason,
                                             MessageIcon::Error}}));
     }
@@ -335,7 +335,7 @@ TEST_F(SafeSave, BrokenSymbolicLinksAreReportedWithTheirReason) {
     AsNobody([&] {
         host.answers = {path};
         host.messages.clear();
-        view.OnPointsSave();
+        OnPointsSave(view);
         const Messages expected{
             {"cannot write file: " + path + ".ps\nPermission denied", MessageIcon::Error}};
         if (host.messages != expected)

@@ -145,7 +145,7 @@ TEST_F(ForwardTest, WorkedExamples) {
         SetPoints(e.input);
         EXPECT_EQ(CheckRefinePolygon(e.input.data(), int(e.input.size()), e.scheme),
                   RefineRefusal::None);
-        view.Refine(e.scheme);
+        Refine(view, view.Log(), e.scheme);
         EXPECT_TRUE(ref::SamePolygon(Points(), e.result));
         EXPECT_TRUE(ref::SamePolygon(Previous(), e.input.empty() ? Poly{Pt(-1, -1)} : e.input));
         EXPECT_EQ(log.m_strLog,
@@ -161,7 +161,7 @@ TEST_F(ForwardTest, WorkedExamples) {
 
 TEST_F(ForwardTest, LogEntryOfOpenSp3) {
     SetPoints(PolyA());
-    view.Refine(SCHEME_SP3);
+    Refine(view, view.Log(), SCHEME_SP3);
     EXPECT_EQ(log.m_strLog, "--->sp3\r\n\tnew total points = 6\r\n\tpolygon is open\r\n");
 }
 
@@ -206,7 +206,7 @@ TEST_F(ForwardTest, RefusalsChangeNothing) {
         const Poly before = Points();
         EXPECT_EQ(CheckRefinePolygon(view.Model().m_points.get(), view.Model().m_nPoints, c.scheme),
                   c.message == capacity ? RefineRefusal::Capacity : RefineRefusal::NotClosed);
-        view.Refine(c.scheme);
+        Refine(view, view.Log(), c.scheme);
         EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{c.message, MessageIcon::Error}}));
         EXPECT_TRUE(ref::SamePolygon(Points(), before));
         EXPECT_TRUE(ref::SamePolygon(Previous(), {Pt(-1, -1), Pt(-2, -2)}));
@@ -240,7 +240,7 @@ TEST_F(ForwardTest, RefinesUpToTheCapacity) {
         if (c.close)
             view.Model().m_points[499'999] = {1000.0, 1000.0, false};
         const Poly input = Points();
-        view.Refine(c.scheme);
+        Refine(view, view.Log(), c.scheme);
         ASSERT_TRUE(host.messages.empty());
         ASSERT_EQ(view.Model().m_nPoints, c.count);
         EXPECT_EQ(view.Model().m_nPrevPoints, 500'000);
@@ -275,7 +275,7 @@ TEST_F(ForwardTest, Sp3NearTheCapacityWithScatteredStaticPoints) {
             input.back() = input.front();
         SetPrevious({Pt(-1, -1)});
         SetPoints(input);
-        view.Refine(SCHEME_SP3);
+        Refine(view, view.Log(), SCHEME_SP3);
         ASSERT_TRUE(host.messages.empty());
         EXPECT_TRUE(ref::SamePolygon(Points(), ref::Forward(SCHEME_SP3, input)));
         EXPECT_TRUE(ref::SamePolygon(Previous(), input));
@@ -289,7 +289,7 @@ TEST_F(ForwardTest, ButterflyResultHasNoStaticPointWhateverTheArraysHeld) {
         view.Model().m_points[i] = Pt(i, i, true);
     }
     SetPoints(PolyB());
-    view.Refine(SCHEME_BUTTERFLY);
+    Refine(view, view.Log(), SCHEME_BUTTERFLY);
     ASSERT_EQ(view.Model().m_nPoints, 9);
     for (const CurvePoint& p : Points())
         EXPECT_FALSE(p.bStatic) << p;
@@ -297,8 +297,8 @@ TEST_F(ForwardTest, ButterflyResultHasNoStaticPointWhateverTheArraysHeld) {
 
 TEST_F(ForwardTest, UnknownSchemeDoesNothing) {
     SetPoints(PolyB());
-    view.Refine(3);
-    view.Refine(-1);
+    Refine(view, view.Log(), 3);
+    Refine(view, view.Log(), -1);
     EXPECT_TRUE(ref::RuleResult(3, PolyB()).empty());
     EXPECT_TRUE(ref::SamePolygon(Points(), PolyB()));
     EXPECT_EQ(view.Model().m_nPrevPoints, 0);

@@ -59,7 +59,7 @@ TEST_F(PropertyTest, ForwardMatchesTheRulesCountsAndClosure) {
             ASSERT_TRUE(ref::SameBits(got.back(), got.front())); // a copy, flag included
         }
         SetPoints(p);
-        view.Refine(scheme);
+        Refine(view, view.Log(), scheme);
         ASSERT_TRUE(ref::SamePolygon(Points(), got));
         ASSERT_TRUE(ref::SamePolygon(Previous(), p));
         if (closed) {
@@ -81,9 +81,9 @@ TEST_F(PropertyTest, ReverseUndoesForwardOnWholeNumberPolygons) {
         SCOPED_TRACE(testing::Message()
                      << "scheme " << scheme << " n " << n << " closed " << closed);
         SetPoints(p);
-        view.Refine(scheme);
+        Refine(view, view.Log(), scheme);
         ASSERT_EQ(view.IsClosed(), closed);
-        view.Unrefine(scheme);
+        Unrefine(view, view.Log(), scheme);
         ASSERT_TRUE(ref::SamePolygon(Points(), p));
     }
 }

@@ -35,18 +35,14 @@ TEST_F(RefineCommandsTest, EachCommandRunsItsStep) {
         host = RecordingHost{};
         log.m_strLog.clear();
         SetPoints(ClosedWithStatics());
-        ASSERT_TRUE(view.OnCommand(c.id));
+        ASSERT_TRUE(Command(c.id));
         const std::string entry = log.m_strLog;
         // The same step called directly on a second view gives the same polygon.
         RecordingHost otherHost;
         CQuorvView other(otherHost);
-        const Poly input = ClosedWithStatics();
-        for (std::size_t i = 0; i < input.size(); ++i)
-            other.Model().m_points[i] = input[i];
-        other.Model().m_nPoints = int(input.size());
-        c.forward ? other.Refine(c.scheme) : other.Unrefine(c.scheme);
-        EXPECT_TRUE(ref::SamePolygon(
-            Points(), Poly(other.Model().m_points.get(), other.Model().m_points.get() + other.Model().m_nPoints)));
+        SetPolygon(other.Model(), ClosedWithStatics());
+        c.forward ? Refine(other, nullptr, c.scheme) : Unrefine(other, nullptr, c.scheme);
+        EXPECT_TRUE(ref::SamePolygon(Points(), Polygon(other.Model())));
         EXPECT_EQ(entry.rfind(c.firstLine, 0), 0u) << entry;
         EXPECT_EQ(entry.find("--->", 1), std::string::npos) << entry; // one entry
         EXPECT_EQ(host.repaints, 1);
@@ -57,7 +53,7 @@ TEST_F(RefineCommandsTest, EachCommandRunsItsStep) {
 TEST_F(RefineCommandsTest, Sp3AndSp4KeepStaticPoints) {
     for (int id : {ID_SCHEME_SP3, ID_SCHEME_SP4}) {
         SetPoints(ClosedWithStatics());
-        view.OnCommand(id);
+        Command(id);
         Poly statics;
         for (const CurvePoint& p : Points())
             if (p.bStatic)
@@ -90,7 +86,7 @@ TEST_F(RefineCommandsTest, ButterflyClearsStaticFlagsFirst) {
         SCOPED_TRACE(c.name);
         host = RecordingHost{};
         SetPoints(c.input);
-        view.OnCommand(ID_SCHEME_BUTTERFLY);
+        Command(ID_SCHEME_BUTTERFLY);
         Poly cleared = c.input;
         for (CurvePoint& p : cleared)
             p.bStatic = false;
@@ -130,7 +126,7 @@ TEST_F(RefineCommandsTest, RefusedButterflyClearsFlagsAndRepaints) {
             view.Model().m_points[i].bStatic = true;
         if (c.close)
             view.Model().m_points[c.n - 1] = view.Model().m_points[0];
-        view.OnCommand(ID_SCHEME_BUTTERFLY);
+        Command(ID_SCHEME_BUTTERFLY);
         EXPECT_EQ(host.messages, (std::vector<ShownMessage>{{c.message, MessageIcon::Error}}));
         EXPECT_EQ(host.repaints, 1);
         EXPECT_EQ(view.Model().m_nPoints, c.n);

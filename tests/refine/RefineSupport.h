@@ -17,6 +17,8 @@
 
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "refine/RefineStep.h"
+#include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 #include "support/SamePolygon.h"
 #include "support/ViewFixture.h"

@@ -45,7 +45,7 @@ class ReverseCases : public ReverseTest {
             display.repaintsAtShow.clear();
             SetPrevious({Pt(-1, -1)});
             SetPoints(c.input);
-            view.Unrefine(c.scheme);
+            Unrefine(view, view.Log(), c.scheme);
             EXPECT_TRUE(ref::SamePolygon(Points(), c.result));
             EXPECT_TRUE(ref::SamePolygon(Previous(),
                                          c.input.empty() ? Poly{Pt(-1, -1)} : Cleared(c.input)));
@@ -188,7 +188,7 @@ TEST_F(ReverseTest, MatchesTheFormulasOnFractionalCoordinates) {
         const Poly want = ref::Reverse(scheme, p);
         ASSERT_TRUE(ref::SamePolygon(ref::UnruleResult(scheme, p), want));
         SetPoints(p);
-        view.Unrefine(scheme);
+        Unrefine(view, view.Log(), scheme);
         ASSERT_TRUE(ref::SamePolygon(Points(), want));
         ASSERT_TRUE(ref::SamePolygon(Previous(), Cleared(p)));
     }

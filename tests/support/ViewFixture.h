@@ -39,7 +39,7 @@ class ViewFixture : public ::testing::Test {
     ViewFixture() { log.m_pCanvasView = &view; }
 
     // Runs a canvas command by id, as the toolbar does.
-    bool Run(int id) { return RunCommand(session, id); }
+    bool Command(int id) { return RunCommand(session, id); }
 
     void SetPoints(const std::vector<CurvePoint>& pts) { SetPolygon(ws, pts); }
     void SetPrevious(const std::vector<CurvePoint>& pts) { ::SetPrevious(ws, pts); }
