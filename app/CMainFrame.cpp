@@ -39,14 +39,14 @@
 #include "app/ExportDialog.h"
 #include "app/ShortcutList.h"
 #include "app/ZoomControls.h"
+#include "app/commands/CommandTable.h"
+#include "app/commands/SchemeCommands.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
 #include "platform/OwnedDialog.h"
 #include "platform/QtLogDisplay.h"
 #include "platform/WindowFrame.h"
-#include "app/commands/CommandTable.h"
-#include "app/commands/SchemeCommands.h"
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
 
@@ -293,8 +293,9 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         action->setChecked(s.scheme == canvas.sides.m_nPreviewScheme);
         schemes->addAction(action);
         const int scheme = s.scheme;
-        connect(action, &QAction::triggered, this,
-                [&canvas, scheme] { SetPreview(canvas.view, canvas.sides, scheme, canvas.sides.m_nPreviewLevels); });
+        connect(action, &QAction::triggered, this, [&canvas, scheme] {
+            SetPreview(canvas.view, canvas.sides, scheme, canvas.sides.m_nPreviewLevels);
+        });
     }
     // One key steps through the schemes in menu order, None after the last.
     QAction* next = preview->addAction(QStringLiteral("Ne&xt Scheme"));
@@ -352,7 +353,8 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     comb->setObjectName(QStringLiteral("previewComb"));
     comb->setCheckable(true);
     comb->setChecked(canvas.sides.m_bShowComb);
-    connect(comb, &QAction::toggled, this, [&canvas](bool on) { SetComb(canvas.view, canvas.sides, on); });
+    connect(comb, &QAction::toggled, this,
+            [&canvas](bool on) { SetComb(canvas.view, canvas.sides, on); });
     // The comb's scale and density, by menu and by window-wide keys.
     struct CombEntry {
         const char* text;
@@ -361,8 +363,7 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         void (*run)(CQuorvView&, SideViewState&);
     };
     const CombEntry combEntries[] = {
-        {"&Fit Comb", "previewCombFit", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F),
-         &OnCombFit},
+        {"&Fit Comb", "previewCombFit", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &OnCombFit},
         {"&Longer Teeth", "previewCombLonger", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
          &OnCombLonger},
         {"&Shorter Teeth", "previewCombShorter", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
@@ -378,7 +379,8 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         action->setShortcut(e.key);
         action->setShortcutContext(Qt::WindowShortcut);
         const auto run = e.run;
-        connect(action, &QAction::triggered, this, [&canvas, run] { run(canvas.view, canvas.sides); });
+        connect(action, &QAction::triggered, this,
+                [&canvas, run] { run(canvas.view, canvas.sides); });
     }
 
     // The message pane says what the preview shows after every paint.
@@ -597,7 +599,8 @@ void CMainFrame::OnFileExport() {
     const std::optional<ExportChoice> choice = AskExportChoice(*this);
     if (!choice)
         return;
-    const ExportResult exported = ExportView(m_canvas->Session().Scene(), choice->path, choice->options);
+    const ExportResult exported =
+        ExportView(m_canvas->Session().Scene(), choice->path, choice->options);
     if (!exported.outcome.ok)
         m_host.MessageBox(exported.outcome.reason, MessageIcon::Error);
 }

@@ -26,10 +26,10 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
 #include "editor/CQuorvView.h"
-#include "render/SideViewState.h"
 #include "editor/Commands.h"
 #include "io/FileAccess.h"
 #include "platform/MessageBoxes.h"
+#include "render/SideViewState.h"
 
 namespace {
 // The preview's number of levels, kept across runs.

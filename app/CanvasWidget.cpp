@@ -15,8 +15,8 @@
 #include <new>
 
 #include "render/GlApi.h"
-#include "render/RendererFactory.h"
 #include "render/Preview.h"
+#include "render/RendererFactory.h"
 #include "render/Scene.h"
 
 namespace {

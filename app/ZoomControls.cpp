@@ -29,7 +29,8 @@ void AddZoomActions(QMenu* view, CanvasWidget* canvas) {
     QAction* fit = view->addAction(QStringLiteral("Zoom to &Fit"));
     fit->setObjectName(QStringLiteral("zoomToFit"));
     fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
-    QObject::connect(fit, &QAction::triggered, canvas, [canvas] { ZoomToFit(canvas->View(), canvas->Session().sides); });
+    QObject::connect(fit, &QAction::triggered, canvas,
+                     [canvas] { ZoomToFit(canvas->View(), canvas->Session().sides); });
 }
 
 ZoomPane::ZoomPane(CanvasWidget* canvas, QWidget* parent) : QLabel(parent), m_canvas(canvas) {

@@ -59,15 +59,17 @@ void CQuorvView::OnTogglePrevious() {
 // The mode toggles only inform; nothing drawn depends on these flags.
 void CQuorvView::OnToggleRightMode() {
     m_state.m_bRightAdds = !m_state.m_bRightAdds;
-    m_host.MessageBox(m_state.m_bRightAdds ? "RIGHT mouse button is configured for points ADDING now"
-                                   : "RIGHT mouse button is configured for points DELETING now",
+    m_host.MessageBox(m_state.m_bRightAdds
+                          ? "RIGHT mouse button is configured for points ADDING now"
+                          : "RIGHT mouse button is configured for points DELETING now",
                       MessageIcon::Information);
 }
 
 void CQuorvView::OnToggleLeftMode() {
     m_state.m_bLeftMoves = !m_state.m_bLeftMoves;
-    m_host.MessageBox(m_state.m_bLeftMoves ? "LEFT mouse button is configured for points MOVING now"
-                                   : "LEFT mouse button is configured for MAKING points STATIC now",
+    m_host.MessageBox(m_state.m_bLeftMoves
+                          ? "LEFT mouse button is configured for points MOVING now"
+                          : "LEFT mouse button is configured for MAKING points STATIC now",
                       MessageIcon::Information);
 }
 
@@ -120,6 +122,6 @@ void CQuorvView::RunHistoryStep(bool undo) {
     history.Settled();
     Repaint();
     if (m_pLog)
-        m_pLog->AddToLog(StepLogEntry((undo ? "--->Undo " : "--->Redo ") + name + "\r\n", m_model.m_nPoints,
-                                   IsClosed()));
+        m_pLog->AddToLog(StepLogEntry((undo ? "--->Undo " : "--->Redo ") + name + "\r\n",
+                                      m_model.m_nPoints, IsClosed()));
 }

@@ -142,7 +142,8 @@ void CQuorvView::OnRButtonUp(unsigned /*nFlags*/, CPoint point) {
         if (m_state.m_bRightAdds) {
             const PixelPos px = ToPixel(m_model.m_points[k]);
             BeginLocalEdit(m_model.m_nPoints - 1, m_model.m_nPoints - 1);
-            m_model.Edits().AppendPoint({static_cast<double>(px.x), static_cast<double>(px.y), false});
+            m_model.Edits().AppendPoint(
+                {static_cast<double>(px.x), static_cast<double>(px.y), false});
             EndLocalEdit(1);
         } else {
             BeginLocalEdit(k - 1, k + 1);

@@ -16,8 +16,9 @@ Workspace::Workspace()
 void Workspace::BackupPoints() {
     if (m_nPoints <= 0)
         return;
-    std::memcpy(m_prevPoints.get(), m_points.get(), sizeof(CurvePoint) * static_cast<std::size_t>(m_nPoints));
-    m_nPrevPoints = m_nPoints;
+    std::memcpy(m_prevPoints.get(), m_points.get(),
+                sizeof(CurvePoint) * static_cast<std::size_t>(m_nPoints));
+    SetPreviousCount(m_nPoints);
 }
 
 void Workspace::ClearStaticFlags() {
@@ -26,4 +27,15 @@ void Workspace::ClearStaticFlags() {
 
 bool Workspace::IsClosed() const noexcept {
     return IsClosedPolygon(m_points.get(), m_nPoints);
+}
+
+PooledArray ArrayPool::Take() {
+    if (m_count > 0)
+        return std::move(m_spares[--m_count]);
+    return {AllocatePointArray(kMaxPoints), 0};
+}
+
+void ArrayPool::Give(PooledArray array) noexcept {
+    if (array.data && m_count < kSpares)
+        m_spares[m_count++] = std::move(array);
 }

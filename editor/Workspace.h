@@ -21,6 +21,29 @@ inline constexpr int kWorkCapacity =
 using PointArray = std::unique_ptr<CurvePoint[]>;
 PointArray AllocatePointArray(std::size_t n);
 
+// A point array of kMaxPoints records away from the workspace, with the most
+// records it has held (the pages of it that are resident).
+struct PooledArray {
+    PointArray data;
+    int touched = 0;
+};
+
+// Arrays the history gave back, kept for the next step that needs one, so
+// that their pages are neither given back to the system nor faulted in
+// again; at most kSpares of them, the others are freed.
+class ArrayPool {
+  public:
+    static constexpr int kSpares = 2;
+    // A spare array, or a new one (which may throw std::bad_alloc).
+    PooledArray Take();
+    // Keeps `array` (none: nothing) when there is room.
+    void Give(PooledArray array) noexcept;
+
+  private:
+    PooledArray m_spares[kSpares];
+    int m_count = 0;
+};
+
 class Workspace {
   public:
     Workspace();
@@ -31,7 +54,10 @@ class Workspace {
     PointArray m_prevPoints; // the polygon before the last refinement step
     int m_nPoints = 0;
     int m_nPrevPoints = 0;
-    PointArray m_work; // scratch and output of a refinement step
+    PointArray m_work;     // scratch and output of a refinement step
+    int m_prevTouched = 0; // the most records m_prevPoints has held through the edits
+    // Arrays for the previous polygon that steps no longer keep.
+    ArrayPool m_pool;
 
     // What changed lately, as the edits record it. Code that writes m_points
     // directly and does not repaint before the next edit calls
@@ -44,6 +70,19 @@ class Workspace {
     // Clears every static flag, as a change of the workspace (through the
     // funnel, so that it is undone with the step it belongs to).
     void ClearStaticFlags();
+    // The previous polygon's count set to n, through the edits.
+    void SetPreviousCount(int n) noexcept {
+        m_nPrevPoints = n;
+        m_prevTouched = n > m_prevTouched ? n : m_prevTouched;
+    }
+    // The previous polygon's array changes places with `kept` (both of
+    // kMaxPoints records); the count stays.
+    void ExchangePrevious(PooledArray& kept) noexcept {
+        m_prevPoints.swap(kept.data);
+        const int touched = m_prevTouched;
+        m_prevTouched = kept.touched;
+        kept.touched = touched;
+    }
     // At least one point, and the first exactly equal to the last.
     bool IsClosed() const noexcept;
 

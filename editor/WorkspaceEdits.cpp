@@ -208,7 +208,9 @@ class ClearStep final : public EditStep {
         : EditStep("Clear"), m_current(std::move(current)), m_previous(std::move(previous)) {}
     void Undo(Workspace& v) override {
         CopyIn(m_current, v.m_points.get(), v.m_nPoints);
-        CopyIn(m_previous, v.m_prevPoints.get(), v.m_nPrevPoints);
+        int prevCount = 0;
+        CopyIn(m_previous, v.m_prevPoints.get(), prevCount);
+        v.SetPreviousCount(prevCount);
     }
     void Redo(Workspace& v) override {
         v.m_nPoints = 0;
@@ -246,24 +248,40 @@ class ExchangeStep final : public EditStep {
 // A refinement or reverse step. It keeps the previous polygon it replaced and,
 // when the backup dropped them, the static flags of the polygon it refined:
 // undone, the polygon comes back from the backup; redone, the rule runs
-// again on it, which gives the same bits.
+// again on it, which gives the same bits. A large previous polygon is kept
+// by taking its whole array, which the workspace replaces with a spare one,
+// so that the step copies nothing and faults in no new pages; a small one is
+// copied.
 class RefineStep final : public EditStep {
   public:
-    RefineStep(std::string_view name, PolygonRule rule, int scheme, bool unflag)
-        : EditStep(std::string(name)), m_rule(rule), m_scheme(scheme), m_unflag(unflag) {}
+    RefineStep(std::string_view name, PolygonRule rule, int scheme, bool unflag, ArrayPool& pool)
+        : EditStep(std::string(name)), m_rule(rule), m_scheme(scheme), m_unflag(unflag),
+          m_pool(pool) {}
+    ~RefineStep() override { m_pool.Give(std::move(m_kept)); }
 
-    // The first time, before the step: what it is going to replace.
-    void Keep(const Workspace& v) {
+    // The first time, before the step: what it is going to replace. Short of
+    // memory it throws before the workspace changes.
+    void Keep(Workspace& v) {
         m_count = v.m_nPoints;
         if (m_count <= 0)
             return; // the backup leaves an empty polygon's previous polygon alone
-        const CurvePoint* prev = v.m_prevPoints.get();
-        m_oldPrevious.assign(prev, prev + v.m_nPrevPoints);
+        m_keptCount = v.m_nPrevPoints;
+        if (m_keptCount >= kKeptWhole) {
+            m_kept = v.m_pool.Take();
+            v.ExchangePrevious(m_kept);
+        } else {
+            const CurvePoint* prev = v.m_prevPoints.get();
+            m_oldPrevious.assign(prev, prev + m_keptCount);
+        }
     }
 
     void Redo(Workspace& v) override {
         const int n = v.m_nPoints;
         if (n > 0) {
+            // From the second time on the kept array changes places with the
+            // backup again (Keep did it the first time).
+            if (m_flagsKept && m_kept.data)
+                v.ExchangePrevious(m_kept);
             if (m_unflag) {
                 // The backup receives the polygon with its flags cleared; the
                 // polygon's own records become scratch once the result takes
@@ -281,7 +299,7 @@ class RefineStep final : public EditStep {
                     if (first && p[i].bStatic)
                         m_statics.push_back(i);
                 }
-                v.m_nPrevPoints = n;
+                v.SetPreviousCount(n);
             } else {
                 v.BackupPoints();
             }
@@ -299,25 +317,38 @@ class RefineStep final : public EditStep {
             std::memcpy(p, v.m_prevPoints.get(), sizeof(CurvePoint) * Size(m_count));
             for (const int i : m_statics)
                 p[i].bStatic = true;
-            if (!m_oldPrevious.empty())
-                std::memcpy(v.m_prevPoints.get(), m_oldPrevious.data(),
-                            sizeof(CurvePoint) * m_oldPrevious.size());
-            v.m_nPrevPoints = Count(m_oldPrevious.size());
+            if (m_kept.data) {
+                v.ExchangePrevious(m_kept);
+                v.m_nPrevPoints = m_keptCount;
+            } else {
+                if (!m_oldPrevious.empty())
+                    std::memcpy(v.m_prevPoints.get(), m_oldPrevious.data(),
+                                sizeof(CurvePoint) * m_oldPrevious.size());
+                v.SetPreviousCount(Count(m_oldPrevious.size()));
+            }
         }
         v.m_nPoints = m_count;
     }
 
+    // A kept array counts with every record it has held.
     std::size_t Bytes() const override {
-        return sizeof(*this) + VectorBytes(m_oldPrevious) + VectorBytes(m_statics);
+        return sizeof(*this) + VectorBytes(m_oldPrevious) + VectorBytes(m_statics) +
+               sizeof(CurvePoint) * Size(m_kept.touched);
     }
 
   private:
+    // Previous polygons of at least this many points are kept whole.
+    static constexpr int kKeptWhole = 4096;
+
     PolygonRule m_rule;
     int m_scheme;
     bool m_unflag;
+    ArrayPool& m_pool;
     bool m_flagsKept = false;
     int m_count = 0;                       // points of the polygon it refined
-    std::vector<CurvePoint> m_oldPrevious; // the previous polygon before the step
+    int m_keptCount = 0;                   // points of the previous polygon it replaced
+    PooledArray m_kept;                    // that polygon's array, or the backup's
+    std::vector<CurvePoint> m_oldPrevious; // that polygon, when it is small
     std::vector<int> m_statics;            // static points the backup dropped
 };
 
@@ -437,8 +468,8 @@ void WorkspaceEdits::ReplaceWithLoaded(int count) {
     // The step is made before the workspace changes: short of memory, the
     // polygon stays as it was.
     const CurvePoint* old = m_ws.m_points.get();
-    auto step = std::make_unique<ExchangeStep>(
-        "Load", std::vector<CurvePoint>(old, old + m_ws.m_nPoints));
+    auto step =
+        std::make_unique<ExchangeStep>("Load", std::vector<CurvePoint>(old, old + m_ws.m_nPoints));
     m_ws.m_points.swap(m_ws.m_work);
     m_ws.m_nPoints = count;
     Record(std::move(step));
@@ -448,7 +479,7 @@ void WorkspaceEdits::Refinement(std::string_view name, PolygonRule rule, int sch
                                 bool unflagBackup) {
     m_ws.m_journal.Everything();
     FinishPending();
-    auto step = std::make_unique<RefineStep>(name, rule, scheme, unflagBackup);
+    auto step = std::make_unique<RefineStep>(name, rule, scheme, unflagBackup, m_ws.m_pool);
     step->Keep(m_ws);
     step->Redo(m_ws);
     Record(std::move(step));

@@ -43,8 +43,8 @@ void OnPointsSave(CQuorvView& view) {
         host.MessageBox(failures, MessageIcon::Error);
     else
         host.MessageBox("saved successfully (2 files):\nquorv(local) file: " + *path +
-                              "\npostscript file: " + psPath,
-                          MessageIcon::Information);
+                            "\npostscript file: " + psPath,
+                        MessageIcon::Information);
 }
 
 // The flags cleared and the polygon replaced are one step of the history

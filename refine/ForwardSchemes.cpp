@@ -3,7 +3,6 @@
 // checks that come before them.
 #include "editor/Workspace.h" // kMaxPoints
 #include "refine/SchemeTable.h"
-#include "refine/SchemeTable.h"
 #include "refine/SchemeUnits.h"
 #include "refine/Schemes.h"
 

@@ -4,7 +4,6 @@
 // unflagged records; the polygons their formulas do not cover get the results
 // listed in Unrefine.cpp, none of which reads outside the input.
 #include "refine/SchemeTable.h"
-#include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 
 namespace {

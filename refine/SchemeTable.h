@@ -39,7 +39,7 @@ struct SchemeRow {
     std::string_view reverseName; // "sp3 Reverse"
     const char* forwardLog;       // first line of a forward step's log entry
     const char* reverseLog;       // first line of a reverse step's log entry
-    std::string_view scriptName; // as scripts and Python name it ("sp3", "butterfly")
+    std::string_view scriptName;  // as scripts and Python name it ("sp3", "butterfly")
     ForwardRule refine;
     ForwardCount refinedCount;
     ReverseRule unrefine;
@@ -52,4 +52,3 @@ std::span<const SchemeRow> SchemeTable();
 
 // The row of a scheme number; null for any other value.
 const SchemeRow* FindScheme(int scheme) noexcept;
-

@@ -8,10 +8,10 @@
 
 #include <memory>
 
+#include "editor/CurvePoint.h"
 #include "editor/Workspace.h"
 #include "refine/SchemeTable.h"
 #include "render/SideViewState.h"
-#include "editor/CurvePoint.h"
 #include "render/SpanList.h"
 
 // Length in pixels of the longest tooth; the others are scaled with it.

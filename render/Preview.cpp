@@ -256,7 +256,8 @@ SideViewFrame ComputeSideViews(const SceneInput& view) {
         CombOptions options;
         options.scale = std::ldexp(view.sides.m_dCombFit, view.sides.m_nCombLonger);
         options.spacing = std::ldexp(kCombSpacing, -view.sides.m_nCombDenser);
-        options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.sides.m_nCombLonger);
+        options.longest =
+            std::ldexp(kCombLongestKept * kCombLongestTooth, view.sides.m_nCombLonger);
         CombTooth* teeth = buffers.teeth.get();
         // The changes of the preview (or of the control polygon) since the
         // last frame are those since the teeth were last built on it;

@@ -208,8 +208,8 @@ void RetainedCanvas::UnitsChanging(const CQuorvView& view, int lo, int hi) {
     }
     const int w = CanvasWidth(view), h = CanvasHeight(view);
     for (int i = r.editLo; i <= r.editHi; ++i) {
-        const PixelBox b =
-            CurrentBox(view.Map(), view.Model().m_points.get(), i, view.State().m_bShowMarkers, w, h);
+        const PixelBox b = CurrentBox(view.Map(), view.Model().m_points.get(), i,
+                                      view.State().m_bShowMarkers, w, h);
         r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Remove(i, b);
@@ -225,8 +225,8 @@ void RetainedCanvas::UnitsChanged(const CQuorvView& view, int delta) {
         r.current.Shift(r.editHi, delta);
     const int hi = std::min(r.editHi + delta, view.Model().m_nPoints - 1);
     for (int i = r.editLo; i <= hi; ++i) {
-        const PixelBox b =
-            CurrentBox(view.Map(), view.Model().m_points.get(), i, view.State().m_bShowMarkers, w, h);
+        const PixelBox b = CurrentBox(view.Map(), view.Model().m_points.get(), i,
+                                      view.State().m_bShowMarkers, w, h);
         r.damage.Add(OnCanvas(b, w, h));
         if (r.current.valid)
             r.current.Insert(i, b);

@@ -11,12 +11,12 @@
 #include <cctype>
 #include <cmath>
 
-#include "render/SceneInput.h"
 #include "io/ExactCsv.h"
 #include "io/FileAccess.h"
 #include "render/CairoGl.h"
 #include "render/Preview.h"
 #include "render/Scene.h"
+#include "render/SceneInput.h"
 
 namespace {
 

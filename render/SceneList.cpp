@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "render/SceneInput.h"
 #include "render/CurvatureComb.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
+#include "render/SceneInput.h"
 #include "render/ViewMapping.h"
 
 namespace {

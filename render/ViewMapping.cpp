@@ -114,7 +114,8 @@ void UseScreenCopies(const SceneInput& view, SceneList& list) {
 void MapWholeScene(const SceneInput& view, SceneList& list) {
     const ViewMap& map = list.view;
     MapPoints(map, view.Model().m_points.get(), view.Model().m_nPoints, list.screenCurrent.data());
-    MapPoints(map, view.Model().m_prevPoints.get(), view.Model().m_nPrevPoints, list.screenPrevious.data());
+    MapPoints(map, view.Model().m_prevPoints.get(), view.Model().m_nPrevPoints,
+              list.screenPrevious.data());
     const CanvasCut cut{2.0 * static_cast<double>(list.halfWidth),
                         2.0 * static_cast<double>(list.halfHeight)};
     for (LayerUnits& layer : list.layers) {
@@ -160,7 +161,8 @@ void MapListedUnits(const SceneInput& view, SceneList& list) {
         const bool current = layer.layer == Layer::Current;
         if (!current && layer.layer != Layer::Previous)
             continue;
-        const CurvePoint* in = current ? view.Model().m_points.get() : view.Model().m_prevPoints.get();
+        const CurvePoint* in =
+            current ? view.Model().m_points.get() : view.Model().m_prevPoints.get();
         CurvePoint* out = current ? list.screenCurrent.data() : list.screenPrevious.data();
         const int size = layer.Size();
         for (int k = 0; k < size; ++k) {

@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "app/commands/EditorSession.h"
-#include "render/Scene.h"
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
 #include "render/RetainedCanvas.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "render/offscreen/PngWriter.h"
 #include "tools/SceneRenderer.h"
@@ -16,14 +16,16 @@
 namespace {
 class OffscreenSceneRenderer : public SceneRenderer {
   public:
-    Outcome RenderPng(EditorSession& session, int width, int height, const std::string& path) override {
+    Outcome RenderPng(EditorSession& session, int width, int height,
+                      const std::string& path) override {
         if (!m_context) {
             if (const Outcome made = OffscreenGl::Create(m_context); !made.ok)
                 return Outcome::Failure("render: no offscreen OpenGL context: " + made.reason);
             // An unknown QUORV_RENDERER is reported on standard error here.
             MakeRendererFromEnv(m_gl);
         }
-        const std::optional<RgbaImage> image = m_context->Render(session.view, session.sides, width, height, *m_gl);
+        const std::optional<RgbaImage> image =
+            m_context->Render(session.view, session.sides, width, height, *m_gl);
         if (!image)
             return Outcome::Failure("render: cannot draw " + std::to_string(width) + " x " +
                                     std::to_string(height) + " pixels with " +

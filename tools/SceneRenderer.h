@@ -15,7 +15,8 @@ class SceneRenderer {
     virtual ~SceneRenderer() = default;
     // Draws the session's scene at width x height and writes it to `path` as a
     // PNG; not ok, with the reason, when it could not.
-    virtual Outcome RenderPng(EditorSession& session, int width, int height, const std::string& path) = 0;
+    virtual Outcome RenderPng(EditorSession& session, int width, int height,
+                              const std::string& path) = 0;
 
     // A retained frame, kept as the canvas keeps its own: each repaint of
     // the view is drawn into it (partial after a mouse edit, whole after

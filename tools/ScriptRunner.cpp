@@ -180,8 +180,9 @@ ScriptRunner::ScriptRunner(std::ostream& out, std::ostream& err, SceneRenderer* 
             // A canvas without pixels has no frame to draw into.
             if (!m_repaintFailure.ok || m_width < 1 || m_height < 1)
                 return;
-            m_repaintFailure = m_renderer ? m_renderer->RepaintRetained(m_session, m_width, m_height)
-                                          : Outcome::Failure("render: no renderer");
+            m_repaintFailure = m_renderer
+                                   ? m_renderer->RepaintRetained(m_session, m_width, m_height)
+                                   : Outcome::Failure("render: no renderer");
         });
     }
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 struct SchemeCommandRow {
-    int scheme;                     // the scheme table's number
-    int forwardId;                  // the toolbar commands
+    int scheme;    // the scheme table's number
+    int forwardId; // the toolbar commands
     int reverseId;
     std::string_view forwardIdName; // their identifier names, as scripts write them
     std::string_view reverseIdName;

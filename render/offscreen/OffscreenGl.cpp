@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "editor/CQuorvView.h"
-#include "render/Scene.h"
 #include "render/GlApi.h"
+#include "render/Scene.h"
 
 namespace {
 

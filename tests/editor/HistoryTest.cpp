@@ -53,10 +53,12 @@ Snapshot Take(const CQuorvView& v, bool full) {
     s.closed = v.IsClosed();
     if (full) {
         s.points.assign(v.Model().m_points.get(), v.Model().m_points.get() + v.Model().m_nPoints);
-        s.previous.assign(v.Model().m_prevPoints.get(), v.Model().m_prevPoints.get() + v.Model().m_nPrevPoints);
+        s.previous.assign(v.Model().m_prevPoints.get(),
+                          v.Model().m_prevPoints.get() + v.Model().m_nPrevPoints);
     } else {
-        s.hash = HashPolygon(v.Model().m_prevPoints.get(), v.Model().m_nPrevPoints,
-                             HashPolygon(v.Model().m_points.get(), v.Model().m_nPoints, 1469598103934665603ull));
+        s.hash = HashPolygon(
+            v.Model().m_prevPoints.get(), v.Model().m_nPrevPoints,
+            HashPolygon(v.Model().m_points.get(), v.Model().m_nPoints, 1469598103934665603ull));
     }
     return s;
 }
@@ -106,7 +108,8 @@ class Driver {
   public:
     Driver(EditorSession& session, RecordingHost& host, const PointFiles& files, bool full,
            std::uint32_t seed)
-        : m_session(session), m_view(session.view), m_host(host), m_files(files), m_full(full), m_rng(seed) {
+        : m_session(session), m_view(session.view), m_host(host), m_files(files), m_full(full),
+          m_rng(seed) {
         m_snapshots.push_back(Take(m_view, full));
     }
 
@@ -399,8 +402,8 @@ TEST_F(HistoryTest, UndoAndRedoOfTheCasesThatMatter) {
                  t.Click(x, y);
              RunCommand(t.session, ID_SCHEME_SP4);
              RunCommand(t.session, ID_TOGGLE_LEFT_MODE);
-             t.view.OnLButtonDown(0,
-                                  {ToPixel(t.view.Model().m_points[2]).x, ToPixel(t.view.Model().m_points[2]).y});
+             t.view.OnLButtonDown(
+                 0, {ToPixel(t.view.Model().m_points[2]).x, ToPixel(t.view.Model().m_points[2]).y});
              EXPECT_TRUE(t.view.Model().m_points[2].bStatic);
              const Snapshot fine = t.Now();
              RunCommand(t.session, ID_SCHEME_SP4_REVERSE);

@@ -15,7 +15,8 @@ TEST_F(WorkspaceTest, StartsEmptyWithEveryFlagOn) {
     EXPECT_EQ(view.Model().m_nPoints, 0);
     EXPECT_EQ(view.Model().m_nPrevPoints, 0);
     EXPECT_FALSE(view.State().m_bDragging);
-    EXPECT_TRUE(view.State().m_bShowMarkers && view.State().m_bRightAdds && view.State().m_bLeftMoves && view.State().m_bShowGrid &&
+    EXPECT_TRUE(view.State().m_bShowMarkers && view.State().m_bRightAdds &&
+                view.State().m_bLeftMoves && view.State().m_bShowGrid &&
                 view.State().m_bShowPrevious);
     EXPECT_FALSE(view.IsClosed());
     EXPECT_EQ(host.repaints, 0);

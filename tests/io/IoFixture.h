@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/CQuorvView.h"
-#include "io/PointFile.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/EditorSession.h"
+#include "editor/CQuorvView.h"
+#include "io/PointFile.h"
 #include "io/PointFileCommands.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingHost.h"

@@ -35,7 +35,8 @@ TEST_F(SafeSave, KillAtAnyMomentLeavesOldOrNewAndNoTemporaryFile) {
     for (int k = 0; k < 2; ++k) {
         FillPolygon(view, kSizes[k], 100.0 * k);
         points[k] = PointFileText(view.Model().m_points.get(), view.Model().m_nPoints);
-        drawings[k] = PostScriptText(view.Model().m_points.get(), view.Model().m_nPoints, view.State().m_halfHeight);
+        drawings[k] = PostScriptText(view.Model().m_points.get(), view.Model().m_nPoints,
+                                     view.State().m_halfHeight);
         WriteBytes(k == 0 ? path : path + ".ps", k == 0 ? points[0] : drawings[0]);
     }
 
@@ -198,7 +199,8 @@ TEST_F(SafeSave, SymbolicLinkOfAnotherUserInASharedFolderIsNotFollowed) {
         OnPointsSave(view);
 
         EXPECT_EQ(LinkTarget(path + ".ps"), victim) << "the link itself stays";
-        EXPECT_EQ(ReadBytes(path), PointFileText(view.Model().m_points.get(), view.Model().m_nPoints));
+        EXPECT_EQ(ReadBytes(path),
+                  PointFileText(view.Model().m_points.get(), view.Model().m_nPoints));
         EXPECT_EQ(host.titles, std::vector<std::string>{"curve"});
         if (c.followed) {
             EXPECT_EQ(ReadBytes(victim).rfind("newpath", 0), 0u);
