@@ -36,11 +36,12 @@
 #include "app/AppIds.h"
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
+#include "app/CommandKeys.h"
 #include "app/ExportDialog.h"
 #include "app/ShortcutList.h"
 #include "app/ZoomControls.h"
 #include "app/commands/CommandTable.h"
-#include "app/commands/SchemeCommands.h"
+#include "app/commands/PreviewEntries.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
@@ -55,24 +56,17 @@ namespace {
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 15;
 
-// The toolbar, left to right: about, the display toggles, a group of two for
-// each scheme of the table, then the file commands and the edits.
+// The toolbar, left to right, as the command table lists its rows: a
+// separator between two groups.
 std::vector<ToolbarEntry> MakeToolbar() {
-    std::vector<ToolbarEntry> bar = {{ID_APP_ABOUT, 0},       {ID_SEPARATOR, -1},
-                                     {ID_TOGGLE_PREVIOUS, 1}, {ID_TOGGLE_MARKERS, 2},
-                                     {ID_TOGGLE_GRID, 3},     {ID_SEPARATOR, -1}};
-    for (const SchemeCommandRow& row : SchemeCommands()) {
-        bar.push_back({row.forwardId, row.forwardImage});
-        bar.push_back({row.reverseId, row.reverseImage});
-        bar.push_back({ID_SEPARATOR, -1});
+    std::vector<ToolbarEntry> bar;
+    int group = -1;
+    for (const CommandRow& row : ToolbarCommands()) {
+        if (group >= 0 && row.group != group)
+            bar.push_back({ID_SEPARATOR, -1});
+        group = row.group;
+        bar.push_back({row.id, row.image});
     }
-    const ToolbarEntry rest[] = {
-        {ID_POINTS_SAVE, 10},      {ID_POINTS_LOAD, 11},        {ID_SEPARATOR, -1},
-        {ID_POINTS_CLEAR, 12},     {ID_SEPARATOR, -1},          {ID_TOGGLE_RIGHT_MODE, 13},
-        {ID_SEPARATOR, -1},        {ID_POINTS_REMOVE_LAST, 14}, {ID_SEPARATOR, -1},
-        {ID_TOGGLE_LEFT_MODE, 15},
-    };
-    bar.insert(bar.end(), std::begin(rest), std::end(rest));
     return bar;
 }
 
@@ -233,18 +227,15 @@ void CMainFrame::CreateEditMenu() {
     edit->setObjectName(QStringLiteral("edit"));
     // The entries carry the keys: a disabled entry takes none, and there is
     // then nothing to undo or redo.
-    m_undoAction = edit->addAction(QStringLiteral("&Undo"));
-    m_undoAction->setObjectName(QStringLiteral("editUndo"));
-    m_undoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    m_undoAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_undoAction, &QAction::triggered, this, [this] { OnCommand(ID_EDIT_UNDO); });
-    m_redoAction = edit->addAction(QStringLiteral("&Redo"));
-    m_redoAction->setObjectName(QStringLiteral("editRedo"));
-    m_redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    m_redoAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_redoAction, &QAction::triggered, this, [this] { OnCommand(ID_EDIT_REDO); });
+    for (const int id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+        const CommandRow& row = *FindCommand(id);
+        QAction* action = edit->addAction(QString::fromLatin1(row.menuText));
+        action->setObjectName(QString::fromLatin1(row.objectName));
+        action->setShortcuts(KeySequences(row));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        (id == ID_EDIT_UNDO ? m_undoAction : m_redoAction) = action;
+    }
     ApplyPrompt(m_undoAction, ID_EDIT_UNDO);
     ApplyPrompt(m_redoAction, ID_EDIT_REDO);
     m_canvas->View().Model().GetHistory().SetChangeListener([this] { UpdateEditMenu(); });
@@ -281,8 +272,8 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         int scheme;
     };
     std::vector<Entry> entries = {{"&None", "previewNone", kPreviewNone}};
-    for (const SchemeCommandRow& row : SchemeCommands())
-        entries.push_back({row.menuText, row.objectName, row.scheme});
+    for (const PreviewEntry& e : PreviewEntries())
+        entries.push_back({e.menuText, e.objectName, e.scheme});
     const auto latin1 = [](std::string_view text) {
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     };
@@ -348,39 +339,31 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
         });
     }
 
-    preview->addSeparator();
-    QAction* comb = preview->addAction(QStringLiteral("&Curvature Comb"));
-    comb->setObjectName(QStringLiteral("previewComb"));
-    comb->setCheckable(true);
-    comb->setChecked(canvas.sides.m_bShowComb);
-    connect(comb, &QAction::toggled, this,
-            [&canvas](bool on) { SetComb(canvas.view, canvas.sides, on); });
-    // The comb's scale and density, by menu and by window-wide keys.
-    struct CombEntry {
-        const char* text;
-        const char* name;
-        QKeySequence key;
-        void (*run)(CQuorvView&, SideViewState&);
-    };
-    const CombEntry combEntries[] = {
-        {"&Fit Comb", "previewCombFit", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), &OnCombFit},
-        {"&Longer Teeth", "previewCombLonger", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up),
-         &OnCombLonger},
-        {"&Shorter Teeth", "previewCombShorter", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
-         &OnCombShorter},
-        {"&Denser Teeth", "previewCombDenser", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
-         &OnCombDenser},
-        {"Spa&rser Teeth", "previewCombSparser", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left),
-         &OnCombSparser},
-    };
-    for (const CombEntry& e : combEntries) {
-        QAction* action = preview->addAction(QString::fromLatin1(e.text));
-        action->setObjectName(QString::fromLatin1(e.name));
-        action->setShortcut(e.key);
+    // The comb's rows: the switch, its scale and its density, with keys
+    // that work anywhere in the window.
+    for (const CommandRow& row : CommandTable()) {
+        if (row.menu != CommandMenu::Preview)
+            continue;
+        if (row.menuBreak)
+            preview->addSeparator();
+        QAction* action = preview->addAction(QString::fromLatin1(row.menuText));
+        action->setObjectName(QString::fromLatin1(row.objectName));
+        action->setData(row.id);
+        action->setShortcuts(KeySequences(row));
         action->setShortcutContext(Qt::WindowShortcut);
-        const auto run = e.run;
-        connect(action, &QAction::triggered, this,
-                [&canvas, run] { run(canvas.view, canvas.sides); });
+        const int id = row.id;
+        if (row.checkable) {
+            // Ticking the entry, by a click or by code, sets the state it shows.
+            action->setCheckable(true);
+            action->setChecked(row.checked(canvas));
+            const auto checked = row.checked;
+            connect(action, &QAction::toggled, this, [&canvas, id, checked](bool on) {
+                if (on != checked(canvas))
+                    RunCommand(canvas, id);
+            });
+        } else {
+            connect(action, &QAction::triggered, this, [&canvas, id] { RunCommand(canvas, id); });
+        }
     }
 
     // The message pane says what the preview shows after every paint.

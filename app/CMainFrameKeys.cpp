@@ -21,36 +21,6 @@
 #include "editor/Commands.h"
 #include "platform/QtLogDisplay.h"
 
-namespace {
-
-// Whether a toggle's menu entry is ticked: what it shows is on, or the mode
-// it switches to is the one in force.
-bool CommandChecked(const CQuorvView& view, int id) {
-    switch (id) {
-    case ID_TOGGLE_PREVIOUS:
-        return view.State().m_bShowPrevious;
-    case ID_TOGGLE_MARKERS:
-        return view.State().m_bShowMarkers;
-    case ID_TOGGLE_GRID:
-        return view.State().m_bShowGrid;
-    case ID_TOGGLE_RIGHT_MODE:
-        return !view.State().m_bRightAdds;
-    case ID_TOGGLE_LEFT_MODE:
-        return !view.State().m_bLeftMoves;
-    default:
-        return false;
-    }
-}
-
-QString ObjectNameOf(int id) {
-    for (const CommandName& c : AllCommands())
-        if (c.id == id)
-            return QString::fromLatin1(c.name.data(), static_cast<qsizetype>(c.name.size()));
-    return QStringLiteral("ID_%1").arg(id);
-}
-
-} // namespace
-
 void CMainFrame::CreateKeyboardAccess() {
     QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("view"));
     QMenu* help = menuBar()->findChild<QMenu*>(QStringLiteral("help"));
@@ -71,7 +41,7 @@ void CMainFrame::CreateKeyboardAccess() {
         }
         QMenu* menu = entry.menu == CommandMenu::View ? view : curve;
         auto* action = new QAction(QString::fromLatin1(entry.menuText), menu);
-        action->setObjectName(ObjectNameOf(entry.id));
+        action->setObjectName(QString::fromLatin1(entry.objectName));
         action->setData(entry.id);
         action->setShortcuts(KeySequences(entry));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -81,10 +51,9 @@ void CMainFrame::CreateKeyboardAccess() {
             if (!firstToggle)
                 firstToggle = action;
         } else {
-            // Groups as on the toolbar: the schemes, the files, clearing,
-            // then the modes and the last point.
-            if (entry.id == ID_POINTS_SAVE || entry.id == ID_POINTS_CLEAR ||
-                entry.id == ID_TOGGLE_RIGHT_MODE)
+            // Groups as the table marks them: the schemes, the files,
+            // clearing, then the modes and the last point.
+            if (entry.menuBreak)
                 curve->addSeparator();
             curve->addAction(action);
         }
@@ -177,7 +146,8 @@ void CMainFrame::CreateKeyboardAccess() {
 
 void CMainFrame::SyncCommandChecks() {
     for (QAction* action : m_commandChecks)
-        action->setChecked(CommandChecked(m_canvas->View(), action->data().toInt()));
+        if (const CommandRow* row = FindCommand(action->data().toInt()); row && row->checkable)
+            action->setChecked(row->checked(m_canvas->Session()));
 }
 
 void CMainFrame::ShowShortcuts() {

@@ -7,30 +7,24 @@
 #include <QMenu>
 
 #include "app/CanvasWidget.h"
+#include "app/CommandKeys.h"
 #include "editor/ViewMap.h"
 #include "render/ViewMapping.h"
 
 void AddZoomActions(QMenu* view, CanvasWidget* canvas) {
-    view->addSeparator();
-    QAction* in = view->addAction(QStringLiteral("Zoom &In"));
-    in->setObjectName(QStringLiteral("zoomIn"));
-    in->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    QObject::connect(in, &QAction::triggered, canvas, [canvas] { canvas->View().ZoomIn(); });
-    QAction* out = view->addAction(QStringLiteral("Zoom &Out"));
-    out->setObjectName(QStringLiteral("zoomOut"));
-    out->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    QObject::connect(out, &QAction::triggered, canvas, [canvas] { canvas->View().ZoomOut(); });
-    QAction* actual = view->addAction(QStringLiteral("&Actual Size"));
-    actual->setObjectName(QStringLiteral("zoomActualSize"));
-    actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    QObject::connect(actual, &QAction::triggered, canvas,
-                     [canvas] { canvas->View().ZoomActualSize(); });
-    QAction* fit = view->addAction(QStringLiteral("Zoom to &Fit"));
-    fit->setObjectName(QStringLiteral("zoomToFit"));
-    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_9));
-    QObject::connect(fit, &QAction::triggered, canvas,
-                     [canvas] { ZoomToFit(canvas->View(), canvas->Session().sides); });
+    for (const CommandRow& row : CommandTable()) {
+        if (row.menu != CommandMenu::Zoom)
+            continue;
+        if (row.menuBreak)
+            view->addSeparator();
+        QAction* action = view->addAction(QString::fromLatin1(row.menuText));
+        action->setObjectName(QString::fromLatin1(row.objectName));
+        action->setData(row.id);
+        action->setShortcuts(KeySequences(row));
+        const int id = row.id;
+        QObject::connect(action, &QAction::triggered, canvas,
+                         [canvas, id] { RunCommand(canvas->Session(), id); });
+    }
 }
 
 ZoomPane::ZoomPane(CanvasWidget* canvas, QWidget* parent) : QLabel(parent), m_canvas(canvas) {

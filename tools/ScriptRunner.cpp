@@ -303,15 +303,16 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         }
         SetPreview(m_view, m_session.sides, scheme, levels);
     } else if (verb == "comb") {
+        // The comb's verbs are its rows of the command table.
         struct CombVerb {
             std::string_view name;
-            void (*run)(CQuorvView&, SideViewState&);
+            int id;
         };
-        static constexpr CombVerb kCombVerbs[] = {{"fit", &OnCombFit},
-                                                  {"longer", &OnCombLonger},
-                                                  {"shorter", &OnCombShorter},
-                                                  {"denser", &OnCombDenser},
-                                                  {"sparser", &OnCombSparser}};
+        static constexpr CombVerb kCombVerbs[] = {{"fit", ID_COMB_FIT},
+                                                  {"longer", ID_COMB_LONGER},
+                                                  {"shorter", ID_COMB_SHORTER},
+                                                  {"denser", ID_COMB_DENSER},
+                                                  {"sparser", ID_COMB_SPARSER}};
         const auto verbOf = [&tok]() -> const CombVerb* {
             for (const CombVerb& c : kCombVerbs)
                 if (tok[1] == c.name)
@@ -322,7 +323,7 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (args != 1 || (tok[1] != "on" && tok[1] != "off" && combVerb == nullptr))
             return wrongArgs("on, off, fit, longer, shorter, denser or sparser");
         if (combVerb != nullptr)
-            combVerb->run(m_view, m_session.sides);
+            RunCommand(m_session, combVerb->id);
         else
             SetComb(m_view, m_session.sides, tok[1] == "on");
     } else if (verb == "preview-points") {
@@ -402,9 +403,9 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         }
     } else if (verb == "zoom") {
         if (args == 1 && tok[1] == "fit") {
-            ZoomToFit(m_view, m_session.sides);
+            RunCommand(m_session, ID_ZOOM_TO_FIT);
         } else if (args == 1 && ParseNumber(tok[1]) == 1.0) {
-            m_view.ZoomActualSize();
+            RunCommand(m_session, ID_ZOOM_ACTUAL_SIZE);
         } else if (args == 3) {
             std::optional<double> v[3];
             for (std::size_t k = 0; k < 3; ++k)
