@@ -248,11 +248,10 @@ SideViewFrame ComputeSideViews(const SceneInput& view) {
     bool combOfPreview = false, combOfControl = false;
     if (view.sides.m_bShowComb && poly != nullptr && n <= kMaxPoints) {
         // The scale is fitted when the comb is switched on or fitted, and
-        // kept; here only when that polygon did not turn. The stride follows
-        // the polygon's mean edge, which a drag changes little; the teeth
-        // the kept scale makes longer than twice the fitted longest are cut.
-        if (!(view.sides.m_dCombFit > 0.0))
-            view.sides.m_dCombFit = CombFitScale(poly, n);
+        // kept, never by a paint: what is drawn does not depend on when the
+        // frames were painted. The stride follows the polygon's mean edge,
+        // which a drag changes little; the teeth the kept scale makes longer
+        // than twice the fitted longest are cut.
         CombOptions options;
         options.scale = std::ldexp(view.sides.m_dCombFit, view.sides.m_nCombLonger);
         options.spacing = std::ldexp(kCombSpacing, -view.sides.m_nCombDenser);

@@ -36,8 +36,8 @@ struct SideViewState {
     // The comb's scale and density, kept through edits and steps: the factor
     // from curvature to pixels fitted to the comb's polygon when the comb is
     // switched on or fitted (the longest tooth kCombLongestTooth pixels; 0
-    // while that polygon has not turned, and then fitted by the next paint
-    // that finds a turn), doubled m_nCombLonger times (halved when
+    // when that polygon did not turn: no teeth until the next fit), doubled
+    // m_nCombLonger times (halved when
     // negative); and a tooth at every k-th vertex, k the smallest that
     // leaves kCombSpacing pixels of polygon between teeth on average, halved
     // m_nCombDenser times (doubled when negative), worked out on every paint.

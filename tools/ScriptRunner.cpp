@@ -334,9 +334,11 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
     } else if (verb == "status") {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
-        // The window's pane follows every paint; here the preview is
-        // brought up to date with the edits first, as a paint would.
-        ComputePreview(m_session.Scene());
+        // The window's pane follows every paint; here both side views are
+        // brought up to date with the edits first, as a paint would (a
+        // retained frame then draws them whole once: its side views no
+        // longer follow the last computation).
+        ComputeSideViews(m_session.Scene());
         m_out << "status: " << SideViewStatusText(m_session.Scene()) << '\n';
     } else if (verb == "log") {
         if (Outcome failed = noArgs(); !failed.ok)
