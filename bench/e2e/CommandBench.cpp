@@ -17,13 +17,17 @@
 #include <memory>
 #include <vector>
 
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "editor/LogView.h"
+#include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
 #include "render/RendererFactory.h"
 #include "render/RetainedCanvas.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 
@@ -62,7 +66,7 @@ class OffscreenCanvas : public ViewHost {
         if (retained)
             frame.Draw(*m_gl);
         else
-            view.OnDraw(*m_gl);
+            OnDraw(*m_gl, session.Scene());
         m_context->Finish();
         ++repaints;
     }
@@ -81,7 +85,8 @@ class OffscreenCanvas : public ViewHost {
         view.Model().m_nPoints = n;
         view.Model().m_nPrevPoints = 0;
         view.State().m_bDragging = false;
-        view.State().m_bShowMarkers = view.State().m_bShowGrid = view.State().m_bShowPrevious = true;
+        view.State().m_bShowMarkers = view.State().m_bShowGrid = view.State().m_bShowPrevious =
+            true;
         view.State().m_bLeftMoves = view.State().m_bRightAdds = true;
         log.m_strLog.clear();
         repaints = messages = 0;
@@ -89,8 +94,9 @@ class OffscreenCanvas : public ViewHost {
     }
 
     CLogView log;
-    CQuorvView view;
-    RetainedCanvas frame{view}; // what the retained edits draw into
+    EditorSession session;
+    CQuorvView& view = session.view;
+    RetainedCanvas frame{view, session.sides}; // what the retained edits draw into
     std::string rendererName;
     long repaints = 0;
     long messages = 0;
@@ -98,10 +104,10 @@ class OffscreenCanvas : public ViewHost {
 
   private:
     OffscreenCanvas(std::unique_ptr<OffscreenGl> context, std::string renderer)
-        : view(*this), rendererName(std::move(renderer)), m_context(std::move(context)),
+        : session(*this, &log), rendererName(std::move(renderer)), m_context(std::move(context)),
           m_gl(MakeRenderer(RendererKind::Batched)) {
         log.m_pCanvasView = &view;
-        view.OnSize(*m_gl, kWidth, kHeight);
+        OnSize(*m_gl, view, kWidth, kHeight);
     }
 
     std::unique_ptr<OffscreenGl> m_context;
@@ -146,17 +152,18 @@ void BM_Sp4Step(benchmark::State& state) {
     const std::vector<CurvePoint> saved(canvas->view.Model().m_points.get(),
                                         canvas->view.Model().m_points.get() + input);
     CQuorvView& view = canvas->view;
-    view.OnSchemeSp4(); // the first step touches the backup's pages
+    RunCommand(canvas->session, ID_SCHEME_SP4); // the first step touches the backup's pages
     if (state.range(2) != 0) {
         RepaintLoop(state, *canvas);
     } else {
         for (auto _ : state) {
             state.PauseTiming();
-            std::memcpy(view.Model().m_points.get(), saved.data(), sizeof(CurvePoint) * saved.size());
+            std::memcpy(view.Model().m_points.get(), saved.data(),
+                        sizeof(CurvePoint) * saved.size());
             view.Model().m_nPoints = input;
             canvas->log.m_strLog.clear();
             state.ResumeTiming();
-            view.OnSchemeSp4();
+            RunCommand(canvas->session, ID_SCHEME_SP4);
         }
     }
     Finish(state, *canvas, 1 + static_cast<long>(state.iterations()));
@@ -339,10 +346,11 @@ void BM_RetainedSideViews(benchmark::State& state) {
     const bool comb = state.range(2) == 3;
     const int edit = static_cast<int>(state.range(3));
     CQuorvView& view = canvas->view;
-    view.SetPreview(preview ? SCHEME_SP4 : kPreviewNone, kDefaultPreviewLevels);
-    view.SetComb(comb);
+    SideViewState& sides = canvas->session.sides;
+    SetPreview(view, sides, preview ? SCHEME_SP4 : kPreviewNone, kDefaultPreviewLevels);
+    SetComb(view, sides, comb);
     const PixelPos start = LoadRetained(*canvas, scene, n);
-    view.m_dCombFit = 0.0; // fitted by the first frame, to this polygon's preview
+    sides.m_dCombFit = 0.0; // fitted by the first frame, to this polygon's preview
     const int mid = n / 2;
     view.Repaint(); // the first frame, whole
     const long long partialBefore = canvas->frame.PartialFrames();
@@ -359,9 +367,9 @@ void BM_RetainedSideViews(benchmark::State& state) {
     state.counters["partial"] = static_cast<double>(canvas->frame.PartialFrames() - partialBefore);
     state.counters["full"] = static_cast<double>(canvas->frame.FullFrames() - fullBefore);
     Finish(state, *canvas, expected);
-    state.counters["preview_points"] = ComputePreview(view).count;
-    view.SetPreview(kPreviewNone, kDefaultPreviewLevels);
-    view.SetComb(false);
+    state.counters["preview_points"] = ComputePreview(canvas->session.Scene()).count;
+    SetPreview(view, sides, kPreviewNone, kDefaultPreviewLevels);
+    SetComb(view, sides, false);
 }
 
 void SideViewArgs(benchmark::internal::Benchmark* b) {
@@ -399,7 +407,7 @@ void BM_UndoRedoFrames(benchmark::State& state) {
             view.OnMouseMove(kMkLButton, to);
             view.OnLButtonUp(0, to);
         } else {
-            view.OnCommand(ID_SCHEME_SP4);
+            RunCommand(canvas->session, ID_SCHEME_SP4);
         }
         const Clock::time_point t1 = Clock::now();
         view.OnCommand(ID_EDIT_UNDO);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "editor/LogView.h"
@@ -52,8 +54,11 @@ double Ms(Clock::duration d) {
 struct Session {
     NullHost host;
     CLogView log;
-    CQuorvView view{host};
+    EditorSession session{host, &log};
+    CQuorvView& view = session.view;
     Session() { log.m_pCanvasView = &view; }
+    // Runs a canvas command as the toolbar sends it.
+    void Run(int id) { RunCommand(session, id); }
 };
 
 // step: 0 "sp4" on 500,000 points (about 1,000,000 after), 1 "sp3 Reverse"
@@ -66,8 +71,8 @@ void BM_UndoRedo(benchmark::State& state) {
     const int step = static_cast<int>(state.range(0));
     FillRing(v, step == 0 ? 500'000 : kMaxPoints);
     if (step == 3) {
-        v.OnCommand(ID_SCHEME_SP3_REVERSE); // a previous polygon to clear too
-        v.OnCommand(ID_EDIT_UNDO);
+        s.Run(ID_SCHEME_SP3_REVERSE); // a previous polygon to clear too
+        s.Run(ID_EDIT_UNDO);
     }
     const int id[] = {ID_SCHEME_SP4, ID_SCHEME_SP3_REVERSE, ID_SCHEME_BUTTERFLY_REVERSE,
                       ID_POINTS_CLEAR};
@@ -81,14 +86,14 @@ void BM_UndoRedo(benchmark::State& state) {
             v.OnMouseMove(kMkLButton, {at.x + 40, at.y + 30});
             v.OnLButtonUp(kMkLButton, {at.x + 40, at.y + 30});
         } else {
-            v.OnCommand(id[step]);
+            s.Run(id[step]);
         }
         const Clock::time_point t1 = Clock::now();
-        v.OnCommand(ID_EDIT_UNDO);
+        s.Run(ID_EDIT_UNDO);
         const Clock::time_point t2 = Clock::now();
-        v.OnCommand(ID_EDIT_REDO);
+        s.Run(ID_EDIT_REDO);
         const Clock::time_point t3 = Clock::now();
-        v.OnCommand(ID_EDIT_UNDO);
+        s.Run(ID_EDIT_UNDO);
         stepMs += Ms(t1 - t0);
         undoMs += Ms(t2 - t1);
         redoMs += Ms(t3 - t2);
@@ -116,10 +121,11 @@ void BM_ThirtyStepsMemory(benchmark::State& state) {
         const long before = ResidentKiB();
         state.ResumeTiming();
         for (int i = 0; i < 30; ++i)
-            v.OnCommand(i % 2 == 0 ? ID_SCHEME_BUTTERFLY_REVERSE : ID_SCHEME_SP4);
+            s->Run(i % 2 == 0 ? ID_SCHEME_BUTTERFLY_REVERSE : ID_SCHEME_SP4);
         state.PauseTiming();
         state.counters["points"] = v.Model().m_nPoints;
-        state.counters["history_MiB"] = static_cast<double>(v.Model().GetHistory().Bytes()) / (1 << 20);
+        state.counters["history_MiB"] =
+            static_cast<double>(v.Model().GetHistory().Bytes()) / (1 << 20);
         state.counters["steps_kept"] = static_cast<double>(v.Model().GetHistory().UndoCount());
         state.counters["rss_MiB"] = static_cast<double>(ResidentKiB()) / 1024.0;
         state.counters["rss_growth_MiB"] = static_cast<double>(ResidentKiB() - before) / 1024.0;

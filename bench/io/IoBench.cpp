@@ -15,6 +15,7 @@
 #include "editor/CQuorvView.h"
 #include "io/FileAccess.h"
 #include "io/PointFile.h"
+#include "io/PointFileCommands.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Setup {
         std::mt19937 rng(1);
         for (int i = 0; i < kMaxPoints; ++i)
             view.Model().m_points[i] = {static_cast<double>(rng() % 2000),
-                                static_cast<double>(rng() % 1000), false};
+                                        static_cast<double>(rng() % 1000), false};
         view.Model().m_nPoints = kMaxPoints;
         view.State().m_halfHeight = 500.0f;
         bytes = PointFileText(view.Model().m_points.get(), view.Model().m_nPoints);
@@ -133,7 +134,7 @@ void BM_OnPointsLoad(benchmark::State& state) {
     Setup& s = Shared();
     s.host.path = s.file;
     for (auto _ : state) {
-        s.view.OnPointsLoad();
+        OnPointsLoad(s.view);
         if (s.view.Model().m_nPoints != kMaxPoints)
             state.SkipWithError("load failed");
     }
@@ -145,7 +146,7 @@ void BM_ClearStaticFlags(benchmark::State& state) {
     Setup& s = Shared();
     s.view.Model().m_nPoints = kMaxPoints;
     for (auto _ : state) {
-        s.view.ClearStaticFlags();
+        s.view.Model().ClearStaticFlags();
         benchmark::DoNotOptimize(s.view.Model().m_points.get());
     }
 }
@@ -178,7 +179,7 @@ void BM_OnPointsSave(benchmark::State& state) {
     Setup& s = Shared();
     s.host.path = s.dir + "/command";
     for (auto _ : state)
-        s.view.OnPointsSave();
+        OnPointsSave(s.view);
     SetBytes(state, s.bytes.size());
 }
 
@@ -193,7 +194,7 @@ void BM_LoadOverRawRead(benchmark::State& state) {
         const auto r0 = Clock::now();
         benchmark::DoNotOptimize(RawRead(s, buf.get()));
         const auto r1 = Clock::now();
-        s.view.OnPointsLoad();
+        OnPointsLoad(s.view);
         const auto l1 = Clock::now();
         if (s.view.Model().m_nPoints != kMaxPoints)
             state.SkipWithError("load failed");

@@ -17,6 +17,9 @@
 
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
+#include "refine/RefineStep.h"
+#include "refine/SchemeTable.h"
+#include "tests/support/ModelFixture.h"
 #include "tools/ScriptRunner.h"
 
 #if defined(QUORV_BENCH_PANE)
@@ -43,10 +46,7 @@ std::string LogBefore(int n) {
 }
 
 void SetTriangle(CQuorvView& view) {
-    view.Model().m_points[0] = {100, 100, false};
-    view.Model().m_points[1] = {300, 120, false};
-    view.Model().m_points[2] = {200, 250, false};
-    view.Model().m_nPoints = 3;
+    SetPolygon(view.Model(), {{100, 100, false}, {300, 120, false}, {200, 250, false}});
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
@@ -61,8 +61,9 @@ void Report(benchmark::State& state, double shortSeconds, double longSeconds,
     state.counters["ratio"] = longSeconds / shortSeconds;
 }
 
-// There is one log in a process (GetLogView), so the short and the long log
-// take turns in it: their texts are swapped in and out, which costs nothing.
+// A step writes to the one log its view is handed, so the short and the long
+// log take turns in it: their texts are swapped in and out, which costs
+// nothing.
 using LogTextType = decltype(CLogView::m_strLog);
 
 void RunnerStep(benchmark::State& state) {
@@ -106,7 +107,7 @@ constexpr int kRoundSteps = 20;
 void PaneStep(benchmark::State& state) {
     NullHost host;
     CLogView log;
-    auto view = std::make_unique<CQuorvView>(host);
+    auto view = std::make_unique<CQuorvView>(host, &log);
     log.m_pCanvasView = view.get();
     QtLogDisplay pane;
     pane.resize(500, 75);
@@ -125,7 +126,7 @@ void PaneStep(benchmark::State& state) {
             for (int i = 0; i < kRoundSteps; ++i) {
                 SetTriangle(*view);
                 const auto t0 = Clock::now();
-                view->Refine(SCHEME_SP3);
+                Refine(*view, &log, SCHEME_SP3);
                 pane.viewport()->repaint();
                 const auto t1 = Clock::now();
                 (isShort ? shortSeconds : longSeconds) += Seconds(t0, t1);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // One "sp4" step three ways, side by side in one run: the editor's own press
-// (view.Refine on the workspace, backup and history included), the Python
+// (Refine on the view's workspace, backup and history included), the Python
 // module's quorv.refine called on a numpy array (the copy in, the step, the
 // new arrays out), and a numpy reimplementation of the scheme
 // (sp4_numpy.py). Each iteration runs the three on the same polygon, in the
@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "editor/CQuorvView.h"
+#include "refine/RefineStep.h"
+#include "refine/SchemeTable.h"
 #include "tests/support/NullHost.h"
 
 namespace py = pybind11;
@@ -116,7 +118,7 @@ void BM_Sp4(benchmark::State& state) {
             state.SkipWithError("the module and numpy disagree");
         std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
         view.Model().m_nPoints = n;
-        view.Refine(SCHEME_SP4);
+        Refine(view, nullptr, SCHEME_SP4);
         if (!SameAsView(viaModule, view))
             state.SkipWithError("the module and the editor disagree");
     }
@@ -126,7 +128,7 @@ void BM_Sp4(benchmark::State& state) {
         std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
         view.Model().m_nPoints = n;
         const auto e0 = Clock::now();
-        view.Refine(SCHEME_SP4);
+        Refine(view, nullptr, SCHEME_SP4);
         benchmark::ClobberMemory();
         const auto e1 = Clock::now();
 
@@ -167,7 +169,7 @@ void BM_Sp4Reverse(benchmark::State& state) {
         py::array_t<double> viaModule = python.reverse(points, scheme);
         std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
         view.Model().m_nPoints = n;
-        view.Unrefine(SCHEME_SP4);
+        Unrefine(view, nullptr, SCHEME_SP4);
         if (!SameAsView(viaModule, view))
             state.SkipWithError("the module and the editor disagree");
     }
@@ -177,7 +179,7 @@ void BM_Sp4Reverse(benchmark::State& state) {
         std::memcpy(view.Model().m_points.get(), input.data(), sizeof(CurvePoint) * input.size());
         view.Model().m_nPoints = n;
         const auto e0 = Clock::now();
-        view.Unrefine(SCHEME_SP4);
+        Unrefine(view, nullptr, SCHEME_SP4);
         benchmark::ClobberMemory();
         const auto e1 = Clock::now();
 

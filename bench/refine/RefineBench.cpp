@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "editor/CQuorvView.h"
+#include "refine/RefineStep.h"
+#include "refine/SchemeTable.h"
 #include "tests/support/NullHost.h"
 
 namespace {
@@ -54,7 +56,7 @@ void Load(CQuorvView& view, const std::vector<CurvePoint>& input) {
 }
 
 void RunStep(CQuorvView& view, bool forward, int scheme) {
-    forward ? view.Refine(scheme) : view.Unrefine(scheme);
+    forward ? Refine(view, nullptr, scheme) : Unrefine(view, nullptr, scheme);
 }
 
 NullHost g_host;

@@ -22,10 +22,13 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CanvasWidget.h"
+#include "app/commands/CommandTable.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "editor/History.h"
 #include "io/ExactCsv.h"
+#include "refine/SchemeTable.h"
+#include "render/Preview.h"
 #include "tests/support/PinLoadedLibraries.h"
 
 namespace {
@@ -96,6 +99,7 @@ class ExportWindowTest : public QObject {
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
     CQuorvView& View() { return Frame().Canvas()->View(); }
+    EditorSession& Session() { return Frame().Canvas()->Session(); }
 
     struct State {
         std::vector<CurvePoint> points;
@@ -145,7 +149,7 @@ class ExportWindowTest : public QObject {
         for (QPoint p : {QPoint(40, 40), QPoint(200, 60), QPoint(150, 160)})
             RightClick(Frame().Canvas(), p);
         // A refinement makes a log entry and a history step to keep.
-        QVERIFY(View().OnCommand(ID_SCHEME_SP4));
+        QVERIFY(RunCommand(Session(), ID_SCHEME_SP4));
     }
     void cleanup() {
         PinLoadedLibraries();
@@ -162,7 +166,7 @@ class ExportWindowTest : public QObject {
     }
 
     void csvWithThePreviewLeavesTheWorkspaceAsItWas() {
-        View().SetPreview(SCHEME_SP3, 2);
+        SetPreview(View(), Session().sides, SCHEME_SP3, 2);
         const State before = Now();
         SeenDialog seen;
         QStringList boxes;

@@ -31,9 +31,12 @@
 #include "app/CanvasWidget.h"
 #include "app/CommandKeys.h"
 #include "app/ShortcutList.h"
+#include "app/commands/CommandTable.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "platform/QtLogDisplay.h"
+#include "refine/SchemeTable.h"
+#include "render/SideViewState.h"
 #include "tests/support/PinLoadedLibraries.h"
 
 namespace {
@@ -93,6 +96,7 @@ class KeyboardAccessTest : public QObject {
     CMainFrame& Frame() { return *m_app->MainFrame(); }
     CanvasWidget& Canvas() { return *Frame().Canvas(); }
     CQuorvView& View() { return Canvas().View(); }
+    SideViewState& Sides() { return Canvas().Session().sides; }
 
     void Start() {
         m_app = std::make_unique<CQuorvApp>();
@@ -109,7 +113,7 @@ class KeyboardAccessTest : public QObject {
         for (QPoint p : {QPoint(100, 80), QPoint(380, 90), QPoint(360, 300), QPoint(120, 280),
                          QPoint(101, 81)})
             RightClick(&Canvas(), p);
-        QVERIFY(View().OnCommand(ID_SCHEME_SP3));
+        QVERIFY(RunCommand(Canvas().Session(), ID_SCHEME_SP3));
         QVERIFY(View().IsClosed());
     }
 
@@ -302,14 +306,14 @@ class KeyboardAccessTest : public QObject {
                      {"previewSp4", SCHEME_SP4},
                      {"previewButterfly", SCHEME_BUTTERFLY},
                      {"previewNone", kPreviewNone}};
-        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QCOMPARE(Sides().m_nPreviewScheme, kPreviewNone);
         for (const auto& step : cycle) {
             QTest::keyClick(log, Qt::Key_V);
-            QCOMPARE(View().m_nPreviewScheme, step.scheme);
+            QCOMPARE(Sides().m_nPreviewScheme, step.scheme);
             QVERIFY2(ticked(step.checked), step.checked);
         }
 
-        QCOMPARE(View().m_nPreviewLevels, 4);
+        QCOMPARE(Sides().m_nPreviewLevels, 4);
         const struct {
             Qt::Key key;
             int levels;
@@ -318,19 +322,19 @@ class KeyboardAccessTest : public QObject {
                       {Qt::Key_BracketRight, 8}, {Qt::Key_BracketLeft, 7}};
         for (const auto& step : levels) {
             QTest::keyClick(&Canvas(), step.key);
-            QCOMPARE(View().m_nPreviewLevels, step.levels);
+            QCOMPARE(Sides().m_nPreviewLevels, step.levels);
             QVERIFY(ticked(qPrintable(QStringLiteral("previewLevels%1").arg(step.levels))));
         }
         for (int i = 0; i < 8; ++i)
             QTest::keyClick(&Canvas(), Qt::Key_BracketLeft);
-        QCOMPARE(View().m_nPreviewLevels, 1);
+        QCOMPARE(Sides().m_nPreviewLevels, 1);
         QVERIFY(ticked("previewLevels1"));
         QTest::keyClick(&Canvas(), Qt::Key_BracketRight);
-        QCOMPARE(View().m_nPreviewLevels, 2);
+        QCOMPARE(Sides().m_nPreviewLevels, 2);
         // Kept as the setting, as a choice in the menu is.
         cleanup();
         Start();
-        QCOMPARE(View().m_nPreviewLevels, 2);
+        QCOMPARE(Sides().m_nPreviewLevels, 2);
         Frame().findChild<QAction*>(QStringLiteral("previewLevels4"))->trigger();
     }
 

@@ -56,7 +56,9 @@
 #include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "platform/QtLogDisplay.h"
+#include "refine/SchemeTable.h"
 #include "render/Preview.h"
+#include "render/Scene.h"
 #include "tests/support/PinLoadedLibraries.h"
 
 namespace {
@@ -184,6 +186,7 @@ class MainWindowTest : public QObject {
     CMainFrame& Frame() { return *m_app->MainFrame(); }
     CanvasWidget& Canvas() { return *Frame().Canvas(); }
     CQuorvView& View() { return Canvas().View(); }
+    SideViewState& Sides() { return Canvas().Session().sides; }
 
     QAction* ToolbarAction(int id) {
         for (QAction* a : Frame().ToolBar()->actions())
@@ -217,9 +220,9 @@ class MainWindowTest : public QObject {
             return -1;
         ImmediateGl immediate;
         immediate.LoadIdentity();
-        View().OnSize(immediate, Canvas().width(), Canvas().height());
+        OnSize(immediate, View(), Canvas().width(), Canvas().height());
         immediate.Viewport(0, 0, shown.width(), shown.height());
-        View().OnDraw(immediate);
+        OnDraw(immediate, Canvas().Session().Scene());
         const RgbaImage fresh = offscreen->Read();
         offscreen->Release();
         int differing = 0;
@@ -339,14 +342,14 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Not enough memory to draw the preview and the comb; they are "
                                 "turned off."));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
+        QCOMPARE(Sides().m_nPreviewScheme, kPreviewNone);
         QVERIFY(!sp4->isChecked());
         QVERIFY(Frame().findChild<QAction*>(QStringLiteral("previewNone"))->isChecked());
         QCOMPARE(View().Model().m_nPoints, 3);
         QCOMPARE(View().Model().GetHistory().UndoCount(), steps);
         // With the memory back, the preview can be had again.
         sp4->trigger();
-        QCOMPARE(View().m_nPreviewScheme, SCHEME_SP4);
+        QCOMPARE(Sides().m_nPreviewScheme, SCHEME_SP4);
     }
 
     // The command line names at most the one file that is opened; options
@@ -709,8 +712,8 @@ class MainWindowTest : public QObject {
                                      "&6 levels", "&7 levels", "&8 levels"}));
         QCOMPARE(checked, (QStringList{"&4 levels"}));
         QVERIFY(PreviewAction("previewComb")->isCheckable());
-        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
-        QVERIFY(!View().m_bShowComb);
+        QCOMPARE(Sides().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!Sides().m_bShowComb);
     }
 
     // The menu entries draw the preview and the comb on the canvas and say
@@ -729,7 +732,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
 
         PreviewAction("previewComb")->trigger();
-        QVERIFY(View().m_bShowComb);
+        QVERIFY(Sides().m_bShowComb);
         QVERIFY(PixelsOf(kCombRed, kCombGreen, kCombBlue) > 300);
         PreviewAction("previewLevels2")->trigger();
         QTRY_COMPARE(MessagePane(), QStringLiteral("Preview: sp4, 2 levels, 17 points; Comb: "
@@ -758,11 +761,11 @@ class MainWindowTest : public QObject {
         QTest::keyClick(&Frame(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&Frame(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE(MessagePane(), QStringLiteral("Comb: scale 1x, a tooth at every vertex"));
-        QCOMPARE(View().m_nCombDenser, -1);
+        QCOMPARE(Sides().m_nCombDenser, -1);
         PreviewAction("previewCombDenser")->trigger();
-        QCOMPARE(View().m_nCombDenser, 0);
+        QCOMPARE(Sides().m_nCombDenser, 0);
         PreviewAction("previewComb")->trigger();
-        QVERIFY(!View().m_bShowComb);
+        QVERIFY(!Sides().m_bShowComb);
         QCOMPARE(PixelsOf(kCombRed, kCombGreen, kCombBlue), 0);
 
         QCOMPARE(View().Model().m_nPoints, 4);
@@ -777,20 +780,20 @@ class MainWindowTest : public QObject {
         PreviewAction("previewLevels6")->trigger();
         PreviewAction("previewSp3")->trigger();
         PreviewAction("previewComb")->trigger();
-        QCOMPARE(View().m_nPreviewLevels, 6);
+        QCOMPARE(Sides().m_nPreviewLevels, 6);
         cleanup();
         Start({});
-        QCOMPARE(View().m_nPreviewLevels, 6);
+        QCOMPARE(Sides().m_nPreviewLevels, 6);
         QVERIFY(PreviewAction("previewLevels6")->isChecked());
         QVERIFY(PreviewAction("previewNone")->isChecked());
         QVERIFY(!PreviewAction("previewComb")->isChecked());
-        QCOMPARE(View().m_nPreviewScheme, kPreviewNone);
-        QVERIFY(!View().m_bShowComb);
+        QCOMPARE(Sides().m_nPreviewScheme, kPreviewNone);
+        QVERIFY(!Sides().m_bShowComb);
         QCOMPARE(MessagePane(), QStringLiteral("Ready"));
         PreviewAction("previewLevels4")->trigger();
         cleanup();
         Start({});
-        QCOMPARE(View().m_nPreviewLevels, 4);
+        QCOMPARE(Sides().m_nPreviewLevels, 4);
     }
 
     void toolbarHasItsEntriesInOrder() {

@@ -20,10 +20,13 @@
 #include <random>
 #include <sstream>
 
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "render/GlApi.h"
+#include "render/Scene.h"
 #include "support/RecordingHost.h"
 
 namespace fs = std::filesystem;
@@ -138,12 +141,13 @@ class CheckingGl : public GlApi {
 // the polygons are small enough to draw on every event.
 class DrawingHost : public RecordingHost {
   public:
-    CQuorvView* view = nullptr;
+    EditorSession* session = nullptr;
     CheckingGl gl;
     void RedrawWindow() override {
         RecordingHost::RedrawWindow();
-        if (view && view->Model().m_nPoints + view->Model().m_nPrevPoints <= 20'000)
-            view->DrawScene(gl);
+        if (session &&
+            session->view.Model().m_nPoints + session->view.Model().m_nPrevPoints <= 20'000)
+            DrawScene(gl, session->Scene());
     }
 };
 
@@ -158,7 +162,7 @@ class SoakRun {
     SoakRun(const SoakOptions& options, SoakResult& result)
         : m_opt(options), m_result(result), m_rng(options.seed) {
         m_log.m_pCanvasView = &m_view;
-        m_host.view = &m_view;
+        m_host.session = &m_session;
         m_view.State().m_halfWidth = 242.0f;
         m_view.State().m_halfHeight = 188.5f;
         MakeTempDir();
@@ -401,8 +405,8 @@ class SoakRun {
     // read, so that a read of stale data shows as a NaN coordinate.
     void PoisonStale(bool scratch) {
         const CurvePoint poison{std::nan(""), std::nan(""), true};
-        for (int i = m_view.Model().m_nPoints; i < std::min(kMaxPoints, m_view.Model().m_nPoints + kPoisonTail);
-             ++i)
+        for (int i = m_view.Model().m_nPoints;
+             i < std::min(kMaxPoints, m_view.Model().m_nPoints + kPoisonTail); ++i)
             m_view.Model().m_points[i] = poison;
         for (int i = m_view.Model().m_nPrevPoints;
              i < std::min(kMaxPoints, m_view.Model().m_nPrevPoints + kPoisonTail); ++i)
@@ -466,7 +470,8 @@ class SoakRun {
             return Fail("point count out of range: " + std::to_string(n));
         if (np < 0 || np > kMaxPoints)
             return Fail("previous count out of range: " + std::to_string(np));
-        if (m_view.State().m_bDragging && (m_view.State().m_nDragIndex < 0 || m_view.State().m_nDragIndex >= kMaxPoints))
+        if (m_view.State().m_bDragging &&
+            (m_view.State().m_nDragIndex < 0 || m_view.State().m_nDragIndex >= kMaxPoints))
             return Fail("drag index out of range: " + std::to_string(m_view.State().m_nDragIndex));
         const CurvePoint* p = m_view.Model().m_points.get();
         for (int i = 0; i < n; ++i)
@@ -507,7 +512,7 @@ class SoakRun {
         ++m_result.kinds["resize"];
         PoisonStale(false);
         const Before b = Snapshot(!m_bigPolygon);
-        m_view.OnSize(m_host.gl, w, h);
+        OnSize(m_host.gl, m_view, w, h);
         CheckAlways(b);
         CheckLogUnchanged(b);
         if (m_view.Model().m_nPoints != b.n || m_host.repaints != b.repaints)
@@ -573,7 +578,7 @@ class SoakRun {
         const bool hashes = step || file || !m_bigPolygon;
         PoisonStale(step);
         const Before b = Snapshot(hashes);
-        const bool handled = m_view.OnCommand(id);
+        const bool handled = RunCommand(m_session, id);
         m_host.answers.clear();
         if (!handled) {
             ++m_result.kinds["unhandled command"];
@@ -865,7 +870,8 @@ class SoakRun {
     std::mt19937_64 m_rng;
     DrawingHost m_host;
     CLogView m_log;
-    CQuorvView m_view{m_host};
+    EditorSession m_session{m_host, &m_log};
+    CQuorvView& m_view = m_session.view;
     std::deque<std::string> m_trail;
     std::string m_tempDir;
     std::string m_cwd;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/commands/EditorSession.h"
 #include "tools/SceneRenderer.h"
 #include "tools/ScriptRunner.h"
 
@@ -31,10 +32,10 @@ class FakeRenderer : public SceneRenderer {
   public:
     int width = 0, height = 0, points = -1;
     std::string path;
-    Outcome RenderPng(CQuorvView& view, int w, int h, const std::string& p) override {
+    Outcome RenderPng(EditorSession& session, int w, int h, const std::string& p) override {
         width = w;
         height = h;
-        points = view.Model().m_nPoints;
+        points = session.view.Model().m_nPoints;
         path = p;
         return {};
     }
@@ -239,11 +240,11 @@ TEST(ScriptRunner, CombVerbsSteerScaleAndDensity) {
     std::istringstream in("comb on\ncomb longer\ncomb longer\ncomb shorter\ncomb sparser\n"
                           "comb sparser\ncomb denser\n");
     ASSERT_EQ(runner->Run(in), 0) << err.str();
-    EXPECT_EQ(runner->View().m_nCombLonger, 1);
-    EXPECT_EQ(runner->View().m_nCombDenser, -1);
+    EXPECT_EQ(runner->Session().sides.m_nCombLonger, 1);
+    EXPECT_EQ(runner->Session().sides.m_nCombDenser, -1);
     std::istringstream again("comb fit\ncomb off\ncomb shorter\ncomb on\n");
     ASSERT_EQ(runner->Run(again), 0) << err.str();
-    EXPECT_EQ(runner->View().m_nCombLonger, 0);
-    EXPECT_EQ(runner->View().m_nCombDenser, -1);
-    EXPECT_TRUE(runner->View().m_bShowComb);
+    EXPECT_EQ(runner->Session().sides.m_nCombLonger, 0);
+    EXPECT_EQ(runner->Session().sides.m_nCombDenser, -1);
+    EXPECT_TRUE(runner->Session().sides.m_bShowComb);
 }
