@@ -81,7 +81,7 @@ done
 # The Python module: in Debian's module folder, stripped, with the
 # interpreter and numpy it needs, importable from the scratch root.
 if grep -q '^QUORV_PYTHON_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
-  module=$(grep -E '^/usr/lib/python3/dist-packages/quorv\.cpython-[0-9]+-.*\.so$' "$out/contents") ||
+  module=$(grep -E '^/usr/lib/python3/dist-packages/quorv/__init__\.cpython-[0-9]+-.*\.so$' "$out/contents") ||
     fail "the Python module is not in the package"
   readelf -S "$out/root$module" | grep -qE '\.symtab|\.debug_info|\.comment' && fail "the module is not stripped"
   for dep in python3-numpy 'python3 (>= ' 'python3 (<< ' libstdc++6; do
