@@ -6,6 +6,9 @@
 #                          quorv-script needs
 #   install-deps.sh [test] that and everything the tests, the benchmarks, the
 #                          format check and the package need
+#   install-deps.sh deb    that and what building the Debian packages from
+#                          debian/ (dpkg-buildpackage) and running their
+#                          autopkgtest needs
 set -euo pipefail
 what=${1:-test}
 
@@ -37,10 +40,15 @@ test_packages=(
   poppler-utils qpdf
 )
 
+deb_packages=(
+  debhelper dh-python fakeroot autopkgtest
+)
+
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  deb) packages=("${run_packages[@]}" "${test_packages[@]}" "${deb_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|deb]" >&2; exit 2 ;;
 esac
 
 missing=()
