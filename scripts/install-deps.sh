@@ -6,9 +6,8 @@
 #                          quorv-script needs
 #   install-deps.sh [test] that and everything the tests, the benchmarks, the
 #                          format check and the package need
-#   install-deps.sh deb    that and what building the Debian packages from
-#                          debian/ (dpkg-buildpackage) and running their
-#                          autopkgtest needs
+#   install-deps.sh deb    that and what running the Debian packages'
+#                          autopkgtest (debian/tests) needs
 set -euo pipefail
 what=${1:-test}
 
@@ -32,8 +31,9 @@ test_packages=(
   libxtst-dev libxext-dev
   # the window's AT-SPI tree, read on a private session bus
   at-spi2-core dbus
-  # the desktop metadata, the file type and the Debian package
+  # the desktop metadata, the file type and the Debian packages (debian/)
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
+  debhelper dh-python
   # the Python module (python/) and its tests
   pybind11-dev python3-dev python3-numpy python3-pytest
   # the exported PDFs checked and rasterised
@@ -41,7 +41,7 @@ test_packages=(
 )
 
 deb_packages=(
-  debhelper dh-python fakeroot autopkgtest
+  autopkgtest
 )
 
 case "$what" in
