@@ -427,7 +427,8 @@ void Limits(int scheme, const CurvePoint* p, int n, double* at, double* tangent)
     }
     if (scheme == SCHEME_SP3) {
         // Each press cuts the end points off: the ends go to the midpoints
-        // of the end edges, the curve's ends.
+        // of the end edges, the curve's ends. (One point is open only when
+        // it is not a number.)
         if (n < 2)
             return;
         put(0, {0.5 * (point(0) + point(1)), point(1) - point(0)});
@@ -509,8 +510,6 @@ void Figure(const std::filesystem::path& path, const py::object& points, const p
     const Polygon current = ToPolygon(points, py::none(), work[0]);
     const Polygon before =
         previous.is_none() ? Polygon{nullptr, 0} : ToPolygon(previous, py::none(), work[1]);
-    if (before.n > kMaxPoints)
-        throw py::value_error(RefusalMessage(RefineRefusal::Capacity));
 
     // The window's view with this workspace and these display settings.
     FigureHost host;
@@ -636,8 +635,7 @@ scheme, which interpolates) leaves it in place; on a closed polygon the
 neighbours are taken around it. On an open polygon the ends go where the
 scheme leaves them: for "sp3" to the midpoints of the end edges, for "sp4"
 to the limit points of the second and the next-to-last points. NaN where
-the presses leave no curve (an open polygon of fewer than two points for
-"sp3", three for "sp4").
+the presses leave no curve: "sp4" on an open polygon of two points.
 With tangents=True, returns the pair (points, tangents), the second the
 unit direction of the limit curve at each point (for the four-point scheme
 along P[i-2] - 8 P[i-1] + 8 P[i+1] - P[i+2]), NaN where it has none.

@@ -405,6 +405,7 @@ def test_limit_of_an_open_polygon_at_its_ends(scheme):
         ([[0, 0], [2, 4]], "sp3", [[1, 2], [1, 2]]),
         ([[0, 0], [2, 4]], "sp4", [[np.nan, np.nan]] * 2),
         ([[0, 0], [6, 0], [6, 6]], "sp4", [[5, 1]] * 3),
+        ([[np.nan, 0]], "sp3", [[np.nan, np.nan]]),
     ],
 )
 def test_limit_of_few_points(points, scheme, expected):
