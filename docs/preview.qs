@@ -1,4 +1,4 @@
-# Draws docs/preview.png, the README's picture of the preview and the comb:
+# Draws docs/preview.png, the manual's picture of the preview and the comb:
 #   build/release/tools/quorv-script docs/preview.qs
 # (run from the top folder). A closed control polygon of seven points, its
 # preview after four "sp4" presses and the curvature comb of that preview.

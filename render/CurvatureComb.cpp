@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "render/GlApi.h"
 #include "render/PixelToGl.h"
@@ -226,6 +227,20 @@ double CombFitScale(const CurvePoint* p, int n) noexcept {
     for (int i = v.first; i <= v.last; ++i)
         largest = std::max(largest, AtVertex(p, v.count, i).curvature);
     return largest > 0.0 ? kCombLongestTooth / largest : 0.0;
+}
+
+void CombCurvatures(const CurvePoint* p, int n, double* out) noexcept {
+    const Vertices v = VerticesOf(p, n);
+    std::fill(out, out + n, std::numeric_limits<double>::quiet_NaN());
+    if (v.count < 3)
+        return;
+    for (int i = v.first; i <= v.last; ++i) {
+        const Vertex f = AtVertex(p, v.count, i);
+        if (f.tooth)
+            out[i] = f.side < 0 ? -f.curvature : f.curvature;
+    }
+    if (v.first == 0)
+        out[n - 1] = out[0];
 }
 
 CombBuilder::CombBuilder()

@@ -85,6 +85,16 @@ int BuildComb(const CurvePoint* p, int n, CombTooth* out, double* scale = nullpt
 
 inline constexpr int kCombLengthBlock = 512;
 
+// The signed curvature the comb draws at each point of p[0 .. n-1], into
+// out[0 .. n-1]: the turning angle over the mean length of the two edges,
+// positive where the polygon turns from the x axis toward the y axis
+// (clockwise on the canvas, whose y grows downward), 0 where it turns by
+// less than kCombStraightAngle. Not a number where the comb has no tooth:
+// the ends of an open polygon, a vertex with an edge of zero length, and
+// every point of a polygon with fewer than three vertices. A closed
+// polygon's closing copy repeats its first point's value.
+void CombCurvatures(const CurvePoint* p, int n, double* out) noexcept;
+
 // The scale that makes the longest tooth of p[0 .. n-1]'s comb
 // kCombLongestTooth pixels long; 0 when it has no comb.
 double CombFitScale(const CurvePoint* p, int n) noexcept;

@@ -6,6 +6,8 @@
 #                          quorv-script needs
 #   install-deps.sh [test] that and everything the tests, the benchmarks, the
 #                          format check and the package need
+#   install-deps.sh deb    that and what running the Debian packages'
+#                          autopkgtest (debian/tests) needs
 set -euo pipefail
 what=${1:-test}
 
@@ -29,18 +31,24 @@ test_packages=(
   libxtst-dev libxext-dev
   # the window's AT-SPI tree, read on a private session bus
   at-spi2-core dbus
-  # the desktop metadata, the file type and the Debian package
+  # the desktop metadata, the file type and the Debian packages (debian/)
   desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
+  debhelper dh-python
   # the Python module (python/) and its tests
   pybind11-dev python3-dev python3-numpy python3-pytest
   # the exported PDFs checked and rasterised
   poppler-utils qpdf
 )
 
+deb_packages=(
+  autopkgtest
+)
+
 case "$what" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  deb) packages=("${run_packages[@]}" "${test_packages[@]}" "${deb_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|deb]" >&2; exit 2 ;;
 esac
 
 missing=()

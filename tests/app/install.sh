@@ -35,15 +35,20 @@ registered "$p"
 # The Python module goes where Debian's Python looks under a prefix other
 # than /usr (lib/python3.X/dist-packages) and imports from there.
 if grep -q '^QUORV_PYTHON_BUILT:INTERNAL=ON' "$build/CMakeCache.txt"; then
-  module=$(find "$p/lib" -path '*/python3.*/dist-packages/quorv.cpython-*.so' 2>/dev/null)
+  module=$(find "$p/lib" -path '*/python3.*/dist-packages/quorv/__init__.cpython-*.so' 2>/dev/null)
   [ -n "$module" ] || fail "the Python module is not in $p/lib/python3.X/dist-packages"
   # A sanitized module needs its runtime (and the C++ one) loaded first.
   preload=
   if readelf -dW "$module" | grep -q 'libasan'; then
     preload="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libstdc++.so)"
   fi
-  LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 PYTHONPATH=$(dirname "$module") \
-    /usr/bin/python3 -c 'import quorv' || fail "the installed Python module does not import"
+  # With its stubs and its metadata beside it.
+  got=$(LD_PRELOAD=$preload ASAN_OPTIONS=detect_leaks=0 PYTHONPATH=$(dirname "$(dirname "$module")") \
+    /usr/bin/python3 -c 'import importlib.metadata, pathlib, quorv
+d = pathlib.Path(quorv.__file__).parent
+print(importlib.metadata.version("quorv") == quorv.__version__, (d / "__init__.pyi").exists(), (d / "py.typed").exists())') ||
+    fail "the installed Python module does not import"
+  [ "$got" = "True True True" ] || fail "the installed module's metadata, stubs, py.typed: $got"
 fi
 install_to "$p" # again: the second install must not forget what the first made
 uninstall

@@ -5,6 +5,7 @@
 # coordinate with %.17g, and through the module; every double must have the
 # same bits, every flag and every refusal message must agree.
 import os
+import re
 import subprocess
 
 import numpy as np
@@ -146,3 +147,48 @@ def test_module_equals_the_editor(seed, tmp_path):
         assert same_bits(want_pts, got_pts), f"run {step}: coordinates differ"
         np.testing.assert_array_equal(want_flags, got_flags, err_msg=f"run {step}: flags")
         assert want_msgs == got_msgs, f"run {step}: refusals"
+
+
+# quorv.figure against File > Export as quorv-script runs it: the same
+# workspace and display settings give the same file, byte for byte (a PDF
+# apart from its creation date, an SVG apart from the number cairo gives its
+# surfaces in the process).
+@pytest.mark.parametrize(
+    "name, stepped, preview, comb, grid, scale",
+    [
+        ("plain.png", False, None, False, False, 2),
+        ("all.png", True, ("sp3", 2), True, True, 1),
+        ("preview.png", False, "sp4", False, True, 4),
+        ("comb.svg", True, None, True, False, 2),
+        ("stepped.pdf", True, ("butterfly", 3), False, True, 2),
+    ],
+)
+def test_figure_is_the_export(tmp_path, name, stepped, preview, comb, grid, scale):
+    pts = np.array([[60, 80], [420, 50], [380, 330], [120, 300], [60, 80]], dtype=np.float64)
+    path = tmp_path / "polygon.txt"
+    path.write_bytes(b"\r\n".join([SIGNATURE] + [b"%d:%d" % (int(x), int(y)) for x, y in pts]))
+    script = [f"answer {path}", "command ID_POINTS_LOAD"]
+    current, previous = pts, None
+    if stepped:
+        script.append("command ID_SCHEME_SP4")
+        current, previous = quorv.refine(pts, "sp4"), pts
+    if not grid:
+        script.append("command ID_TOGGLE_GRID")
+    if preview is not None:
+        scheme, levels = preview if isinstance(preview, tuple) else (preview, None)
+        script.append(f"preview {scheme}" + (f" {levels}" if levels else ""))
+    if comb:
+        script.append("comb on")
+    exported = tmp_path / ("script-" + name)
+    script.append(f"export {exported}" + (f" {scale}" if name.endswith(".png") else ""))
+    ran = subprocess.run([SCRIPT], input="\n".join(script) + "\n", capture_output=True, text=True)
+    assert ran.returncode == 0, ran.stderr
+
+    drawn = tmp_path / name
+    quorv.figure(drawn, current, previous=previous, preview=preview, comb=comb, grid=grid, scale=scale)
+    want, got = exported.read_bytes(), drawn.read_bytes()
+    if name.endswith(".pdf"):
+        want, got = (re.sub(rb"/CreationDate \([^)]*\)", b"", b) for b in (want, got))
+    if name.endswith(".svg"):
+        want, got = (re.sub(rb'id="surface[0-9]+"', b"", b) for b in (want, got))
+    assert len(got) > 100 and got == want

@@ -1,6 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The quorv module's functions: results, the arrays they take and give, and
 # the errors they raise with the window's words.
+import ast
+import errno
+import importlib.metadata
+import inspect
 import os
 import pathlib
 import subprocess
@@ -180,10 +184,6 @@ def test_load_errors(tmp_path):
         with pytest.raises(ValueError) as raised:
             quorv.load(bad)
         assert str(raised.value) == message
-    missing = tmp_path / "missing.txt"
-    with pytest.raises(OSError) as raised:
-        quorv.load(missing)
-    assert str(raised.value) == f"cannot read file: {missing}\nNo such file or directory"
 
 
 def test_save_errors(tmp_path):
@@ -191,10 +191,6 @@ def test_save_errors(tmp_path):
         quorv.save(tmp_path / "empty.txt", np.zeros((0, 2)))
     assert str(raised.value) == "no points to add"
     assert not (tmp_path / "empty.txt").exists()
-    target = tmp_path / "no-such-folder" / "curve.txt"
-    with pytest.raises(OSError) as raised:
-        quorv.save(target, SQUARE)
-    assert str(raised.value).startswith(f"cannot write file: {target}\n")
     # A refused save leaves the old file as it was.
     kept = tmp_path / "kept.txt"
     quorv.save(kept, SQUARE)
@@ -202,6 +198,243 @@ def test_save_errors(tmp_path):
     with pytest.raises(ValueError):
         quorv.save(kept, SQUARE, static=[True])
     assert kept.read_bytes() == before
+
+
+# A file that cannot be read or written raises the OSError subclass of its
+# errno, naming the file, with the window's reason as strerror.
+@pytest.mark.parametrize(
+    "make, call, error, number",
+    [
+        (lambda d: d / "missing.txt", quorv.load, FileNotFoundError, errno.ENOENT),
+        (lambda d: d, quorv.load, IsADirectoryError, errno.EISDIR),
+        (lambda d: (d / "dangling.txt").symlink_to(d / "nowhere") or d / "dangling.txt", quorv.load,
+         FileNotFoundError, errno.ENOENT),
+        (lambda d: (d / "locked.txt").write_bytes(b"") or os.chmod(d / "locked.txt", 0) or d / "locked.txt",
+         quorv.load, PermissionError, errno.EACCES),
+        (lambda d: d / "no-such-folder" / "curve.txt", lambda p: quorv.save(p, SQUARE), FileNotFoundError,
+         errno.ENOENT),
+        (lambda d: (d / "plain").write_bytes(b"") or d / "plain" / "curve.txt", lambda p: quorv.save(p, SQUARE),
+         NotADirectoryError, errno.ENOTDIR),
+        (lambda d: d / "no-such-folder" / "curve.png", lambda p: quorv.figure(p, SQUARE), FileNotFoundError,
+         errno.ENOENT),
+    ],
+)
+def test_file_errors(tmp_path, make, call, error, number):
+    path = make(tmp_path)
+    if error is PermissionError and os.geteuid() == 0:
+        pytest.skip("the superuser reads any file")
+    with pytest.raises(error) as raised:
+        call(path)
+    assert raised.value.errno == number
+    assert raised.value.filename == str(path)
+    assert raised.value.strerror == os.strerror(number)
+
+
+NOT_REAL = [
+    np.array([[1 + 1j, 2], [3, 4]]),
+    [["1", "2"], ["3", "4"]],
+    None,
+    [[1.0, None], [2.0, 3.0]],
+    np.array([[True, False]]),
+]
+
+
+@pytest.mark.parametrize("points", NOT_REAL)
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda p: quorv.refine(p, "sp4"),
+        lambda p: quorv.reverse(p, "sp4"),
+        quorv.curvature,
+        lambda p: quorv.limit(p, "sp3"),
+        quorv.comb,
+        quorv.is_closed,
+        lambda p: quorv.save("/nonexistent/never-written.txt", p),
+        lambda p: quorv.figure("/nonexistent/never-written.png", p),
+        lambda p: quorv.figure("/nonexistent/never-written.png", SQUARE, previous=p if p is not None else "x"),
+    ],
+)
+def test_points_that_are_not_real_numbers(points, call):
+    with pytest.raises(TypeError, match="points must be an array of real numbers"):
+        call(points)
+
+
+@pytest.mark.parametrize(
+    "flags",
+    [
+        [np.nan, 0.0, 0.0, 0.0, 0.0],
+        [1, 0, 0, 0, 0],
+        ["True", "False", "False", "False", "False"],
+        [None] * 5,
+    ],
+)
+def test_static_flags_that_are_not_boolean(flags):
+    with pytest.raises(ValueError, match="static must be a boolean array"):
+        quorv.refine(SQUARE, "sp3", static=flags)
+
+
+def regular_polygon(n, radius, turns=1):
+    t = turns * 2 * np.pi * np.arange(n + 1) / n
+    return np.stack([radius * np.cos(t), radius * np.sin(t)], axis=1)
+
+
+def test_curvature_of_a_circle():
+    # A regular 4,096-gon inscribed in a circle of radius 100: at every
+    # vertex a turn of 2 pi / n over edges of 2 r sin(pi / n).
+    n, r = 4096, 100.0
+    pts = regular_polygon(n, r)
+    pts[-1] = pts[0]
+    k = quorv.curvature(pts)
+    assert k.shape == (n + 1,)
+    assert np.abs(k - 1 / r).max() < 1e-5
+    exact = (2 * np.pi / n) / (2 * r * np.sin(np.pi / n))
+    np.testing.assert_allclose(k, exact, rtol=1e-9)
+    # The other way round, it turns to the other side.
+    np.testing.assert_allclose(quorv.curvature(pts[::-1]), -exact, rtol=1e-9)
+
+
+@pytest.mark.parametrize(
+    "points, expected",
+    [
+        # Open: no curvature at its ends; a right turn on a unit edge is pi/2.
+        ([[0, 0], [1, 0], [1, 1]], [np.nan, np.pi / 2, np.nan]),
+        ([[0, 0], [1, 0], [1, -1]], [np.nan, -np.pi / 2, np.nan]),
+        # Straight on: none.
+        ([[0, 0], [5, 0], [10, 0]], [np.nan, 0.0, np.nan]),
+        # The mean of the two edges, 1 and 3.
+        ([[0, 0], [1, 0], [1, 3]], [np.nan, np.pi / 4, np.nan]),
+        # A repeated point: its two vertices have an edge of no length.
+        ([[0, 0], [1, 0], [1, 0], [1, 1], [2, 1]], [np.nan, np.nan, np.nan, -np.pi / 2, np.nan]),
+        # Closed square: every corner, the closing copy as the first.
+        (SQUARE / 100, [np.pi / 2] * 5),
+        # Too few vertices for a curvature.
+        ([[0, 0], [1, 0], [0, 0]], [np.nan] * 3),
+        ([[0, 0], [1, 0]], [np.nan] * 2),
+        (np.zeros((0, 2)), []),
+    ],
+)
+def test_curvature_cases(points, expected):
+    np.testing.assert_allclose(quorv.curvature(points), expected, rtol=1e-12, atol=0)
+
+
+def test_curvature_is_the_combs():
+    # The comb's teeth are the curvature scaled so the longest is 40 pixels.
+    rng = np.random.default_rng(7)
+    pts = rng.integers(0, 400, size=(40, 2)).astype(float)
+    pts = np.vstack([pts, pts[:1]])
+    k = quorv.curvature(pts)[:-1]
+    teeth = quorv.comb(pts)
+    lengths = np.hypot(teeth[:, 2] - teeth[:, 0], teeth[:, 3] - teeth[:, 1])
+    np.testing.assert_allclose(lengths, 40 * np.abs(k) / np.abs(k).max(), rtol=1e-9, atol=1e-9)
+
+
+def closed_random(seed, n=9):
+    rng = np.random.default_rng(seed)
+    pts = rng.integers(0, 500, size=(n, 2)).astype(float)
+    return np.vstack([pts, pts[:1]])
+
+
+# The limit points by each scheme's mask, worked out over the vertices taken
+# around the closed polygon, and the direction of the curve there.
+MASKS = {
+    "sp3": ([1 / 8, 6 / 8, 1 / 8], [-1, 0, 1]),
+    "sp4": ([1 / 6, 4 / 6, 1 / 6], [-1, 0, 1]),
+    "butterfly": ([0, 0, 1, 0, 0], [1, -8, 0, 8, -1]),
+}
+
+
+@pytest.mark.parametrize("scheme", quorv.schemes)
+@pytest.mark.parametrize("seed", range(5))
+def test_limit_by_the_mask(scheme, seed):
+    pts = closed_random(seed)
+    ring = pts[:-1]
+    weights, along = MASKS[scheme]
+    half = len(weights) // 2
+    at = sum(w * np.roll(ring, half - j, axis=0) for j, w in enumerate(weights))
+    tangent = sum(w * np.roll(ring, half - j, axis=0) for j, w in enumerate(along))
+    tangent /= np.hypot(*tangent.T)[:, None]
+    got, got_tangent = quorv.limit(pts, scheme, tangents=True)
+    np.testing.assert_allclose(got, np.vstack([at, at[:1]]), rtol=0, atol=1e-9)
+    np.testing.assert_allclose(got_tangent, np.vstack([tangent, tangent[:1]]), rtol=0, atol=1e-9)
+    np.testing.assert_array_equal(quorv.limit(pts, scheme), got)
+
+
+def test_limit_is_where_presses_go():
+    # The presses themselves: after ten presses of sp4 the point that stems
+    # from vertex i (index 2i - 1 after each press, around the polygon) is
+    # within 4^-10 of the limit; the four-point scheme keeps its vertices at
+    # every 2^k-th place; sp3's first press already puts the midpoint of the
+    # corner's cut edge on the limit curve.
+    pts = closed_random(11)
+    m = len(pts) - 1
+    limit = quorv.limit(pts, "sp4")
+    fine = quorv.refine(pts, "sp4", levels=10)
+    index, size = np.arange(m), m
+    for _ in range(10):
+        size *= 2
+        index = (2 * index - 1) % size
+    assert np.abs(fine[index] - limit[:-1]).max() < 500 * 4.0**-10
+    fine = quorv.refine(pts, "butterfly", levels=6)
+    np.testing.assert_array_equal(fine[::64], pts)
+    np.testing.assert_array_equal(quorv.limit(pts, "butterfly"), pts)
+    cut = quorv.refine(pts, "sp3")[:-1]
+    mid = (cut[np.arange(m) * 2 - 1] + cut[np.arange(m) * 2]) / 2
+    np.testing.assert_allclose(quorv.limit(pts, "sp3")[:-1], mid, rtol=0, atol=1e-9)
+
+
+@pytest.mark.parametrize("scheme", ["sp3", "sp4"])
+def test_limit_of_an_open_polygon_at_its_ends(scheme):
+    # The ends of the refined polygon run toward the ends of the limit.
+    pts = closed_random(3)[:-1]
+    limit, tangent = quorv.limit(pts, scheme, tangents=True)
+    fine = quorv.refine(pts, scheme, levels=14)
+    for end, inward in [(0, 1), (-1, -2)]:
+        assert np.hypot(*(fine[end] - limit[end])) < 500 * 2.0**-12
+        step = (fine[inward] - fine[end]) * (1 if end == 0 else -1)
+        np.testing.assert_allclose(step / np.hypot(*step), tangent[end], atol=1e-3)
+    np.testing.assert_array_equal(limit[1:-1], quorv.limit(np.vstack([pts, pts[:1]]), scheme)[1:-2])
+
+
+@pytest.mark.parametrize(
+    "points, scheme, expected",
+    [
+        (np.zeros((0, 2)), "sp4", np.zeros((0, 2))),
+        ([[3, 4]], "sp3", [[3, 4]]),
+        ([[3, 4], [3, 4]], "butterfly", [[3, 4], [3, 4]]),
+        ([[3, 4]], "sp4", [[3, 4]]),
+        ([[0, 0], [2, 4]], "sp3", [[1, 2], [1, 2]]),
+        ([[0, 0], [2, 4]], "sp4", [[np.nan, np.nan]] * 2),
+        ([[0, 0], [6, 0], [6, 6]], "sp4", [[5, 1]] * 3),
+        ([[np.nan, 0]], "sp3", [[np.nan, np.nan]]),
+    ],
+)
+def test_limit_of_few_points(points, scheme, expected):
+    np.testing.assert_allclose(quorv.limit(points, scheme), np.array(expected, float).reshape(-1, 2))
+
+
+def test_limit_refuses_butterfly_on_an_open_polygon():
+    with pytest.raises(ValueError) as raised:
+        quorv.limit(OPEN, "butterfly")
+    assert str(raised.value) == NOT_CLOSED
+
+
+def test_signatures_and_metadata():
+    assert str(inspect.signature(quorv.curvature)) == "(points)"
+    assert str(inspect.signature(quorv.limit)) == "(points, scheme, tangents=False)"
+    assert list(inspect.signature(quorv.figure).parameters)[:7] == [
+        "path", "points", "previous", "preview", "comb", "grid", "scale"]
+    assert importlib.metadata.version("quorv") == quorv.__version__
+    # The stubs declare every public function, with the same parameters.
+    stubs = pathlib.Path(quorv.__file__).with_name("__init__.pyi").read_text()
+    tree = ast.parse(stubs)
+    declared = {
+        f.name: [a.arg for a in f.args.args + f.args.kwonlyargs] for f in tree.body if isinstance(f, ast.FunctionDef)
+    }
+    public = {n for n in dir(quorv) if callable(getattr(quorv, n)) and not n.startswith("_")}
+    assert set(declared) == public
+    for name, params in declared.items():
+        assert params == list(inspect.signature(getattr(quorv, name)).parameters), name
+    assert pathlib.Path(quorv.__file__).with_name("py.typed").exists()
 
 
 def test_comb():

@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: MIT
+# Types of the quorv module, which is compiled.
+from os import PathLike
+from typing import Literal, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+schemes: tuple[str, ...]
+
+Scheme = Literal["sp3", "sp4", "butterfly"]
+Points = npt.ArrayLike
+FloatArray = npt.NDArray[np.float64]
+BoolArray = npt.NDArray[np.bool_]
+Path = str | PathLike[str]
+
+@overload
+def refine(points: Points, scheme: Scheme, levels: int = 1, static: None = None) -> FloatArray: ...
+@overload
+def refine(
+    points: Points, scheme: Scheme, levels: int = 1, *, static: npt.ArrayLike
+) -> tuple[FloatArray, BoolArray]: ...
+def reverse(points: Points, scheme: Scheme, levels: int = 1) -> FloatArray: ...
+def load(path: Path) -> FloatArray: ...
+def save(path: Path, points: Points, static: npt.ArrayLike | None = None) -> None: ...
+def comb(points: Points) -> FloatArray: ...
+def curvature(points: Points) -> FloatArray: ...
+@overload
+def limit(points: Points, scheme: Scheme, tangents: Literal[False] = False) -> FloatArray: ...
+@overload
+def limit(points: Points, scheme: Scheme, tangents: Literal[True]) -> tuple[FloatArray, FloatArray]: ...
+def figure(
+    path: Path,
+    points: Points,
+    previous: Points | None = None,
+    preview: Scheme | tuple[Scheme, int] | None = None,
+    comb: bool = False,
+    grid: bool = False,
+    scale: Literal[1, 2, 4] = 2,
+    size: tuple[int, int] = (500, 400),
+) -> None: ...
+def is_closed(points: Points) -> bool: ...
