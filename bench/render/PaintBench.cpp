@@ -208,6 +208,8 @@ void BM_PreviewShareOfRepaint(benchmark::State& state) {
     session->sides.m_nPreviewScheme = SCHEME_SP4;
     session->sides.m_nPreviewLevels = 4;
     session->sides.m_bShowComb = state.range(1) != 0;
+    if (session->sides.m_bShowComb)
+        OnCombFit(*view, session->sides); // its scale fitted on the preview
 
     ImmediateGl immediate;
     BatchedGl batched;

@@ -240,7 +240,10 @@ TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
         SetPrevious({Pt(5, 5), Pt(60, 70), Pt(100, 10)});
         session.sides.m_nPreviewScheme = c.scheme;
         session.sides.m_nPreviewLevels = c.levels;
+        // Switched on, or fitted again, on this case's polygon.
         session.sides.m_bShowComb = c.comb;
+        if (c.comb)
+            OnCombFit(view, session.sides);
         view.State().m_bShowMarkers = c.markers;
         view.State().m_bShowGrid = c.grid;
         ExpectSamePixels(c.name, c.w, c.h);
@@ -251,6 +254,8 @@ TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
     session.sides.m_nPreviewScheme = SCHEME_SP4;
     session.sides.m_nPreviewLevels = 4;
     session.sides.m_bShowComb = true;
+    OnCombFit(view, session.sides);
+    ASSERT_GT(session.sides.m_dCombFit, 0.0) << "the comb draws no teeth";
     ExpectSamePixels("walk 1000, sp4 4 levels, comb", 300, 200);
 }
 

@@ -104,9 +104,9 @@ TEST_F(CoverCullerTest, EveryLayerIsCulledBackToFront) {
     view.Model().m_nPrevPoints = 1001;
     session.sides.m_nPreviewScheme = SCHEME_SP4;
     session.sides.m_nPreviewLevels = 1;
-    session.sides.m_bShowComb = true;
     view.State().m_halfWidth = 150.0f;
     view.State().m_halfHeight = 150.0f;
+    SetComb(view, session.sides, true);
     const SideViewFrame views = ComputeSideViews(session.Scene());
     ASSERT_NE(views.points, nullptr);
     ListWholeScene(session.Scene(), &views, list);

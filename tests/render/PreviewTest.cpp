@@ -72,6 +72,12 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
         OnSize(sizing, view, 400, 300);
         session.sides.m_bShowComb = round % 2 == 0;
         SetPreview(scheme, levels);
+        if (session.sides.m_bShowComb) {
+            // Its scale fitted on the preview, as Fit Comb does; the fit's
+            // repaint is not the preview's.
+            OnCombFit(view, session.sides);
+            host.repaints = 0;
+        }
 
         const Poly preview = Preview();
         Draw(); // a paint computes it again
@@ -89,7 +95,7 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
         }
         EXPECT_EQ(ComputePreview(session.Scene()).levels, levels);
         for (int k = 0; k < levels; ++k)
-            ASSERT_TRUE(Run(ButtonOf(scheme)));
+            ASSERT_TRUE(Command(ButtonOf(scheme)));
         ASSERT_TRUE(SamePolygon(Points(), preview)) << "pressed against previewed";
         log.m_strLog.clear();
         host.repaints = 0;
