@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
+#include "refine/RefineStep.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/Preview.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 #include "tests/support/NullHost.h"
@@ -41,7 +44,8 @@ constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2;
 // Paints the view on a kWidth x kHeight framebuffer in every iteration,
 // each paint ended with glFinish; false (and the benchmark skipped) without
 // a framebuffer.
-bool TimePaints(benchmark::State& state, OffscreenGl& ctx, CQuorvView& view, int backEnd) {
+bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& session, int backEnd) {
+    CQuorvView& view = session.view;
     ImmediateGl immediate;
     BatchedGl batched;
     // Culled: as the editor chooses on a software renderer.
@@ -51,9 +55,9 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, CQuorvView& view, int
         state.SkipWithError("no framebuffer");
         return false;
     }
-    view.OnSize(gl, kWidth, kHeight);
+    OnSize(gl, view, kWidth, kHeight);
     for (auto _ : state) {
-        view.OnDraw(gl);
+        OnDraw(gl, session.Scene());
         ctx.Finish();
     }
     ctx.Release();
@@ -61,8 +65,8 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, CQuorvView& view, int
 }
 
 // What the culling leaves in of the view's paint, as counters.
-void CountDrawn(benchmark::State& state, const CQuorvView& view) {
-    const CoverCuller::Drawn d = CulledScene(view, kWidth, kHeight);
+void CountDrawn(benchmark::State& state, EditorSession& session) {
+    const CoverCuller::Drawn d = CulledScene(session.Scene(), kWidth, kHeight);
     state.counters["squares"] = static_cast<double>(d.squares);
     state.counters["circles"] = static_cast<double>(d.circles);
     state.counters["dots"] = static_cast<double>(d.dots);
@@ -79,7 +83,8 @@ void BM_Paint(benchmark::State& state) {
         return;
     }
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(2));
     if (scene == 0)
@@ -93,10 +98,10 @@ void BM_Paint(benchmark::State& state) {
     view->State().m_bShowMarkers = state.range(3) != 0;
 
     const int backEnd = static_cast<int>(state.range(1));
-    if (!TimePaints(state, *ctx, *view, backEnd))
+    if (!TimePaints(state, *ctx, *session, backEnd))
         return;
     if (backEnd == kCulled)
-        CountDrawn(state, *view);
+        CountDrawn(state, *session);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["maxRSS_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -121,24 +126,26 @@ void BM_PaintAfterReverse(benchmark::State& state) {
         return;
     }
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     static long long made = -1;
     const long long scene = state.range(0);
     if (made != scene) {
         if (scene == 0)
             FillRandomWalk(view->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
         else
-            FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
+            FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5,
+                            200.0);
         view->Model().m_nPoints = kMaxPoints;
-        view->Unrefine(SCHEME_SP3);
+        Unrefine(*view, view->Log(), SCHEME_SP3);
         made = scene;
     }
     view->State().m_bShowPrevious = state.range(1) != 0;
     view->State().m_bShowMarkers = true;
-    if (!TimePaints(state, *ctx, *view, state.range(2) == 0 ? kImmediate : kCulled))
+    if (!TimePaints(state, *ctx, *session, state.range(2) == 0 ? kImmediate : kCulled))
         return;
     if (state.range(2) != 0)
-        CountDrawn(state, *view);
+        CountDrawn(state, *session);
     state.counters["points"] = view->Model().m_nPoints;
     state.counters["previous"] = view->Model().m_nPrevPoints;
 }
@@ -160,7 +167,8 @@ void BM_PaintFarPoints(benchmark::State& state) {
         return;
     }
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     // Short segments between the near points, as a dense polygon has them.
     for (int i = 0; i < 12; ++i)
         view->Model().m_points[i] = {100.0 + 0.5 * i, 100.0 + 0.25 * (i % 3), false};
@@ -171,7 +179,7 @@ void BM_PaintFarPoints(benchmark::State& state) {
     view->Model().m_nPoints = 12;
     view->Model().m_nPrevPoints = 0;
     view->State().m_bShowMarkers = true;
-    TimePaints(state, *ctx, *view, state.range(1) == 0 ? kImmediate : kCulled);
+    TimePaints(state, *ctx, *session, state.range(1) == 0 ? kImmediate : kCulled);
 }
 
 BENCHMARK(BM_PaintFarPoints)
@@ -192,13 +200,16 @@ void BM_PreviewShareOfRepaint(benchmark::State& state) {
         return;
     }
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     FillRandomWalk(view->Model().m_points.get(), 1000, kWidth, kHeight, 11, 8.0);
     view->Model().m_nPoints = 1000;
     view->Model().m_nPrevPoints = 0;
-    view->m_nPreviewScheme = SCHEME_SP4;
-    view->m_nPreviewLevels = 4;
-    view->m_bShowComb = state.range(1) != 0;
+    session->sides.m_nPreviewScheme = SCHEME_SP4;
+    session->sides.m_nPreviewLevels = 4;
+    session->sides.m_bShowComb = state.range(1) != 0;
+    if (session->sides.m_bShowComb)
+        OnCombFit(*view, session->sides); // its scale fitted on the preview
 
     ImmediateGl immediate;
     BatchedGl batched;
@@ -207,16 +218,16 @@ void BM_PreviewShareOfRepaint(benchmark::State& state) {
         state.SkipWithError("no framebuffer");
         return;
     }
-    view->OnSize(gl, kWidth, kHeight);
+    OnSize(gl, *view, kWidth, kHeight);
     using Clock = std::chrono::steady_clock;
     Clock::duration preview{}, repaint{};
     int count = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        const PreviewResult r = ComputePreview(*view);
+        const PreviewResult r = ComputePreview(session->Scene());
         benchmark::DoNotOptimize(r.points);
         const Clock::time_point t1 = Clock::now();
-        view->OnDraw(gl);
+        OnDraw(gl, session->Scene());
         ctx->Finish();
         const Clock::time_point t2 = Clock::now();
         preview += t1 - t0;
@@ -241,11 +252,12 @@ BENCHMARK(BM_PreviewShareOfRepaint)
 
 // Runs the culling pass alone, without GL, over the view's whole scene on a
 // kWidth x kHeight viewport in every iteration.
-void TimeCullPasses(benchmark::State& state, CQuorvView& view) {
+void TimeCullPasses(benchmark::State& state, EditorSession& session) {
+    CQuorvView& view = session.view;
     view.State().m_halfWidth = kWidth * 0.5f;
     view.State().m_halfHeight = kHeight * 0.5f;
     SceneList list;
-    ListWholeScene(view, nullptr, list);
+    ListWholeScene(session.Scene(), nullptr, list);
     CoverCuller culler;
     SceneParts parts;
     for (auto _ : state) {
@@ -258,7 +270,8 @@ void TimeCullPasses(benchmark::State& state, CQuorvView& view) {
 // 100,000 and 1,000,000 points. Arguments: scene, markers, points.
 void BM_CullPass(benchmark::State& state) {
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(2));
     if (scene == 0)
@@ -270,7 +283,7 @@ void BM_CullPass(benchmark::State& state) {
     view->Model().m_nPoints = n;
     view->Model().m_nPrevPoints = 0;
     view->State().m_bShowMarkers = state.range(1) != 0;
-    TimeCullPasses(state, *view);
+    TimeCullPasses(state, *session);
 }
 
 BENCHMARK(BM_CullPass)
@@ -282,16 +295,18 @@ BENCHMARK(BM_CullPass)
 // previous polygon shown or hidden. Arguments: scene, previous.
 void BM_CullPassAfterReverse(benchmark::State& state) {
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     if (state.range(0) == 0)
         FillRandomWalk(view->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
     else
-        FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5, 200.0);
+        FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5,
+                        200.0);
     view->Model().m_nPoints = kMaxPoints;
-    view->Unrefine(SCHEME_SP3);
+    Unrefine(*view, view->Log(), SCHEME_SP3);
     view->State().m_bShowPrevious = state.range(1) != 0;
     view->State().m_bShowMarkers = true;
-    TimeCullPasses(state, *view);
+    TimeCullPasses(state, *session);
 }
 
 BENCHMARK(BM_CullPassAfterReverse)

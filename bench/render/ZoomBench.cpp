@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/RetainedCanvas.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/Scenes.h"
 #include "tests/support/NullHost.h"
@@ -37,16 +39,16 @@ OffscreenGl* Context() {
 }
 
 // The walk of a million points over the canvas, made once.
-CQuorvView& Walk() {
+EditorSession& Walk() {
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = [] {
-        auto v = std::make_unique<CQuorvView>(host);
-        FillRandomWalk(v->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
-        v->Model().m_nPoints = kMaxPoints;
-        v->Model().m_nPrevPoints = 0;
-        return v;
+    static std::unique_ptr<EditorSession> session = [] {
+        auto s = std::make_unique<EditorSession>(host);
+        FillRandomWalk(s->view.Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
+        s->view.Model().m_nPoints = kMaxPoints;
+        s->view.Model().m_nPrevPoints = 0;
+        return s;
     }();
-    return *view;
+    return *session;
 }
 
 // 400 % about the walk's middle point, which stays where it is on the canvas.
@@ -70,22 +72,23 @@ void BM_ZoomedPaintAgainstActualSize(benchmark::State& state) {
         state.SkipWithError("no offscreen GL framebuffer");
         return;
     }
-    CQuorvView& view = Walk();
+    EditorSession& session = Walk();
+    CQuorvView& view = session.view;
     view.State().m_bShowMarkers = state.range(1) != 0;
     const auto gl = Backend(state.range(0) != 0);
-    view.OnSize(*gl, kWidth, kHeight);
+    OnSize(*gl, view, kWidth, kHeight);
     const ViewMap zoomed = Zoomed(view);
     using Clock = std::chrono::steady_clock;
     Clock::duration actual{}, zoom{};
     for (auto _ : state) {
         view.SetViewMap({});
         const Clock::time_point t0 = Clock::now();
-        view.OnDraw(*gl);
+        OnDraw(*gl, session.Scene());
         ctx->Finish();
         const Clock::time_point t1 = Clock::now();
         view.SetViewMap(zoomed);
         const Clock::time_point t2 = Clock::now();
-        view.OnDraw(*gl);
+        OnDraw(*gl, session.Scene());
         ctx->Finish();
         const Clock::time_point t3 = Clock::now();
         actual += t1 - t0;
@@ -115,13 +118,14 @@ void BM_ZoomedDragStep(benchmark::State& state) {
         state.SkipWithError("no offscreen GL framebuffer");
         return;
     }
-    CQuorvView& view = Walk();
+    EditorSession& session = Walk();
+    CQuorvView& view = session.view;
     view.State().m_bShowMarkers = true;
     const auto gl = Backend(state.range(0) != 0);
-    view.OnSize(*gl, kWidth, kHeight);
+    OnSize(*gl, view, kWidth, kHeight);
     const ViewMap zoomed = Zoomed(view);
     {
-        RetainedCanvas canvas(view);
+        RetainedCanvas canvas(view, session.sides);
         view.SetViewMap(zoomed);
         // A full frame to start from, timed for the ratio.
         using Clock = std::chrono::steady_clock;

@@ -17,6 +17,7 @@
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/RendererFactory.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
@@ -44,8 +45,8 @@ class BatchedPixelTest : public ViewFixture {
     void ExpectSamePixels(const char* scene, int w, int h, BatchedGl& batched, bool depth = true) {
         ASSERT_NE(s_gl, nullptr) << s_error;
         batched.SetCulling(CullMode::On);
-        auto a = s_gl->Render(view, w, h, immediate);
-        auto b = s_gl->Render(view, w, h, batched, depth);
+        auto a = s_gl->Render(view, session.sides, w, h, immediate);
+        auto b = s_gl->Render(view, session.sides, w, h, batched, depth);
         ASSERT_TRUE(a && b) << scene;
         ASSERT_EQ(a->pixels.size(), b->pixels.size());
         long long differing = 0;
@@ -237,9 +238,12 @@ TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
     for (const Case& c : cases) {
         SetPoints(c.pts);
         SetPrevious({Pt(5, 5), Pt(60, 70), Pt(100, 10)});
-        view.m_nPreviewScheme = c.scheme;
-        view.m_nPreviewLevels = c.levels;
-        view.m_bShowComb = c.comb;
+        session.sides.m_nPreviewScheme = c.scheme;
+        session.sides.m_nPreviewLevels = c.levels;
+        // Switched on, or fitted again, on this case's polygon.
+        session.sides.m_bShowComb = c.comb;
+        if (c.comb)
+            OnCombFit(view, session.sides);
         view.State().m_bShowMarkers = c.markers;
         view.State().m_bShowGrid = c.grid;
         ExpectSamePixels(c.name, c.w, c.h);
@@ -247,9 +251,11 @@ TEST_F(BatchedPixelTest, PreviewAndCombOverThePolygons) {
     // A thousand-point walk, its preview of 16,000 points and their comb.
     FillRandomWalk(view.Model().m_points.get(), 1000, 300, 200, 4, 6.0);
     view.Model().m_nPoints = 1000;
-    view.m_nPreviewScheme = SCHEME_SP4;
-    view.m_nPreviewLevels = 4;
-    view.m_bShowComb = true;
+    session.sides.m_nPreviewScheme = SCHEME_SP4;
+    session.sides.m_nPreviewLevels = 4;
+    session.sides.m_bShowComb = true;
+    OnCombFit(view, session.sides);
+    ASSERT_GT(session.sides.m_dCombFit, 0.0) << "the comb draws no teeth";
     ExpectSamePixels("walk 1000, sp4 4 levels, comb", 300, 200);
 }
 
@@ -373,9 +379,9 @@ TEST_F(BatchedPixelTest, DenseScenesOnScaledScreens) {
         const int dh = static_cast<int>(std::lround(h * scale));
         EXPECT_TRUE(s_gl->Bind(dw, dh));
         gl.LoadIdentity();
-        view.OnSize(gl, w, h);
+        OnSize(gl, view, w, h);
         gl.Viewport(0, 0, dw, dh);
-        view.OnDraw(gl);
+        OnDraw(gl, session.Scene());
         RgbaImage image = s_gl->Read();
         s_gl->Release();
         return image;
@@ -410,7 +416,8 @@ TEST_F(BatchedPixelTest, DenseScenesOnScaledScreens) {
 // previous polygon go out batched, the polygon straight after them.
 TEST_F(BatchedPixelTest, SparsePolygonDrawnStraightAfterTheBatchedGridAndPrevious) {
     for (std::uint32_t seed = 0; seed < 4; ++seed) {
-        FillRandomPoints(view.Model().m_points.get(), 150 + 50 * static_cast<int>(seed), 200, 150, seed);
+        FillRandomPoints(view.Model().m_points.get(), 150 + 50 * static_cast<int>(seed), 200, 150,
+                         seed);
         view.Model().m_nPoints = 150 + 50 * static_cast<int>(seed);
         FillRandomWalk(view.Model().m_prevPoints.get(), 3000, 200, 150, seed + 7, 1.0);
         view.Model().m_nPrevPoints = 3000;
@@ -445,7 +452,7 @@ TEST_F(BatchedPixelTest, SeededSmallScenesWithTheirPrimitivesCulled) {
             view.State().m_bShowMarkers = markers;
             BatchedGl batched;
             ExpectSamePixels(("seed " + std::to_string(seed)).c_str(), w, h, batched);
-            const CoverCuller::Drawn drawn = CulledScene(view, w, h);
+            const CoverCuller::Drawn drawn = CulledScene(session.Scene(), w, h);
             culledSegments += (n - 1) - drawn.segments;
             if (!markers)
                 culledDots += n - drawn.dots;
@@ -468,7 +475,7 @@ TEST_F(BatchedPixelTest, MillionRandomPointsMarkersOnAndOff) {
         ExpectSamePixels(markers ? "random 1000000, markers" : "random 1000000, no markers", 500,
                          475, batched);
         // Later long lines cover nearly all earlier ones.
-        EXPECT_LT(CulledScene(view, 500, 475).segments, kMaxPoints / 10);
+        EXPECT_LT(CulledScene(session.Scene(), 500, 475).segments, kMaxPoints / 10);
     }
 }
 
@@ -489,7 +496,7 @@ TEST_F(BatchedPixelTest, MillionPoints) {
     // The second paint of the same size reuses every buffer of the first.
     const std::size_t bytes = batched.ReservedBytes();
     EXPECT_LT(bytes, std::size_t{64} << 20);
-    ASSERT_TRUE(s_gl->Render(view, 500, 475, batched).has_value());
+    ASSERT_TRUE(s_gl->Render(view, session.sides, 500, 475, batched).has_value());
     EXPECT_EQ(batched.ReservedBytes(), bytes);
 }
 
@@ -711,13 +718,13 @@ TEST_F(BatchedPixelTest, EveryMarkerCircleLightsTheSamePixelsAroundItsCentre) {
         int patterns = 0;
         for (int shift = 0; shift < 144; ++shift) {
             ASSERT_TRUE(s_gl->Bind(w, h));
-            view.OnSize(immediate, w, h);
+            OnSize(immediate, view, w, h);
             immediate.Clear(kGlColorBufferBit);
             immediate.Color3f(1, 1, 1);
             std::vector<std::pair<int, int>> centres;
             for (int cy = 6 + shift / 12; cy + 6 < h; cy += 12)
                 for (int cx = 6 + shift % 12; cx + 6 < w; cx += 12) {
-                    view.DrawCircle(immediate, cx, cy, 3.0);
+                    DrawCircle(immediate, view, cx, cy, 3.0);
                     centres.emplace_back(cx, cy);
                 }
             const RgbaImage img = s_gl->Read();

@@ -24,7 +24,7 @@ class CoverCullerTest : public ViewFixture {
     std::vector<int> CurrentParts(int w, int h) {
         view.State().m_halfWidth = static_cast<float>(w * 0.5);
         view.State().m_halfHeight = static_cast<float>(h * 0.5);
-        ListWholeScene(view, nullptr, list);
+        ListWholeScene(session.Scene(), nullptr, list);
         culler.Run(list, CullViewport{0, 0, w, h}, parts);
         const std::vector<std::uint8_t>& p = parts.parts.back();
         return {p.begin(), p.end()};
@@ -102,14 +102,14 @@ TEST_F(CoverCullerTest, EveryLayerIsCulledBackToFront) {
         view.Model().m_prevPoints[k] = Pt(50 + 0.1 * k, 50.2);
     view.Model().m_prevPoints[1000] = Pt(200, 200);
     view.Model().m_nPrevPoints = 1001;
-    view.m_nPreviewScheme = SCHEME_SP4;
-    view.m_nPreviewLevels = 1;
-    view.m_bShowComb = true;
+    session.sides.m_nPreviewScheme = SCHEME_SP4;
+    session.sides.m_nPreviewLevels = 1;
     view.State().m_halfWidth = 150.0f;
     view.State().m_halfHeight = 150.0f;
-    const SideViewFrame views = ComputeSideViews(view);
+    SetComb(view, session.sides, true);
+    const SideViewFrame views = ComputeSideViews(session.Scene());
     ASSERT_NE(views.points, nullptr);
-    ListWholeScene(view, &views, list);
+    ListWholeScene(session.Scene(), &views, list);
     ASSERT_EQ(list.layers.size(), 5u);
     culler.Run(list, CullViewport{0, 0, 300, 300}, parts);
     for (std::size_t e = 1; e < 4; ++e) {
@@ -139,7 +139,7 @@ TEST_F(CoverCullerTest, AClipLeavesOutWhatLightsOnlyOutsideIt) {
     view.State().m_bShowPrevious = true;
     view.State().m_halfWidth = 50.0f;
     view.State().m_halfHeight = 20.0f;
-    ListWholeScene(view, nullptr, list);
+    ListWholeScene(session.Scene(), nullptr, list);
     ASSERT_EQ(list.layers.size(), 2u);
     struct Case {
         const char* name;

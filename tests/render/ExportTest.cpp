@@ -164,7 +164,7 @@ class ExportTest : public ViewFixture {
     int Height() const { return static_cast<int>(2 * view.State().m_halfHeight); }
 
     void Export(const std::string& path, ExportOptions options = {}) {
-        const ExportResult r = ExportView(view, path, options);
+        const ExportResult r = ExportView(session.Scene(), path, options);
         ASSERT_TRUE(r.outcome.ok) << r.outcome.reason;
         ASSERT_EQ(r.written, std::vector<std::string>{path});
     }
@@ -173,7 +173,8 @@ class ExportTest : public ViewFixture {
         if (!s_gl)
             return {};
         ImmediateGl immediate;
-        const std::optional<RgbaImage> img = s_gl->Render(view, Width(), Height(), immediate);
+        const std::optional<RgbaImage> img =
+            s_gl->Render(view, session.sides, Width(), Height(), immediate);
         EXPECT_TRUE(img.has_value());
         return img ? FromGl(*img) : Picture{};
     }
@@ -184,13 +185,11 @@ std::string ExportTest::s_error;
 // The scenes of the picture tests, each a small view set-up.
 struct Scene {
     const char* name;
-    std::function<void(ExportTest&, CQuorvView&)> make;
+    std::function<void(ExportTest&, EditorSession&)> make;
 };
 
 void Polygon(CQuorvView& view, const std::vector<CurvePoint>& pts) {
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        view.Model().m_points[i] = pts[i];
-    view.Model().m_nPoints = static_cast<int>(pts.size());
+    SetPolygon(view.Model(), pts);
 }
 
 const std::vector<CurvePoint> kOpen = {
@@ -200,36 +199,36 @@ const std::vector<CurvePoint> kClosed = {
 
 std::vector<Scene> Scenes() {
     return {
-        {"polygon with markers", [](ExportTest&, CQuorvView& v) { Polygon(v, kOpen); }},
+        {"polygon with markers", [](ExportTest&, EditorSession& s) { Polygon(s.view, kOpen); }},
         {"polygon without markers",
-         [](ExportTest&, CQuorvView& v) {
-             Polygon(v, kOpen);
-             v.State().m_bShowMarkers = false;
+         [](ExportTest&, EditorSession& s) {
+             Polygon(s.view, kOpen);
+             s.view.State().m_bShowMarkers = false;
          }},
         {"closed polygon, a static point, fractions",
-         [](ExportTest&, CQuorvView& v) { Polygon(v, kClosed); }},
+         [](ExportTest&, EditorSession& s) { Polygon(s.view, kClosed); }},
         {"the grid",
-         [](ExportTest&, CQuorvView& v) {
-             v.State().m_bShowGrid = true;
-             Polygon(v, {{50, 50, false}, {90, 60, false}});
+         [](ExportTest&, EditorSession& s) {
+             s.view.State().m_bShowGrid = true;
+             Polygon(s.view, {{50, 50, false}, {90, 60, false}});
          }},
         {"the previous polygon",
-         [](ExportTest&, CQuorvView& v) {
-             v.State().m_bShowPrevious = true;
+         [](ExportTest&, EditorSession& s) {
+             s.view.State().m_bShowPrevious = true;
              for (std::size_t i = 0; i < kOpen.size(); ++i)
-                 v.Model().m_prevPoints[i] = {kOpen[i].x, kOpen[i].y + 10, false};
-             v.Model().m_nPrevPoints = static_cast<int>(kOpen.size());
-             Polygon(v, kClosed);
+                 s.view.Model().m_prevPoints[i] = {kOpen[i].x, kOpen[i].y + 10, false};
+             s.view.Model().m_nPrevPoints = static_cast<int>(kOpen.size());
+             Polygon(s.view, kClosed);
          }},
         {"the preview",
-         [](ExportTest&, CQuorvView& v) {
-             Polygon(v, kOpen);
-             v.SetPreview(SCHEME_SP4, 3);
+         [](ExportTest&, EditorSession& s) {
+             Polygon(s.view, kOpen);
+             SetPreview(s.view, s.sides, SCHEME_SP4, 3);
          }},
         {"the comb",
-         [](ExportTest&, CQuorvView& v) {
-             Polygon(v, kClosed);
-             v.SetComb(true);
+         [](ExportTest&, EditorSession& s) {
+             Polygon(s.view, kClosed);
+             SetComb(s.view, s.sides, true);
          }},
     };
 }
@@ -238,8 +237,8 @@ std::vector<Scene> Scenes() {
 
 TEST_F(ExportTest, PdfOpensInThePdfToolsAtTheCanvasSizeInPoints) {
     Polygon(view, kClosed);
-    view.SetPreview(SCHEME_SP4, 2);
-    view.SetComb(true);
+    SetPreview(view, session.sides, SCHEME_SP4, 2);
+    SetComb(view, session.sides, true);
     Resize(203, 151);
     Export(Path("scene.pdf"));
     std::string out;
@@ -259,9 +258,9 @@ TEST_F(ExportTest, RasterisedPdfAndPngShowTheCanvasGeometryWithinAPixel) {
         view.State().m_bShowPrevious = false;
         view.State().m_bShowMarkers = true;
         view.Model().m_nPrevPoints = 0;
-        view.SetPreview(kPreviewNone, 1);
-        view.SetComb(false);
-        scene.make(*this, view);
+        SetPreview(view, session.sides, kPreviewNone, 1);
+        SetComb(view, session.sides, false);
+        scene.make(*this, session);
         const Picture canvas = Canvas();
         ASSERT_EQ(canvas.width, Width());
 
@@ -314,12 +313,12 @@ bool SameBits(const std::vector<CurvePoint>& a, const CurvePoint* b, int n) {
 TEST_F(ExportTest, CsvReadsBackToTheSameDoublesWithThePreviewBeside) {
     // sp4 three times makes coordinates no short decimal holds.
     Polygon(view, kClosed);
-    view.SetPreview(SCHEME_SP4, 3);
-    const SideViewFrame shown = ComputeSideViews(view);
+    SetPreview(view, session.sides, SCHEME_SP4, 3);
+    const SideViewFrame shown = ComputeSideViews(session.Scene());
     ASSERT_NE(shown.points, nullptr);
     const std::vector<CurvePoint> preview(shown.points, shown.points + shown.count);
 
-    const ExportResult r = ExportView(view, Path("curve.csv"));
+    const ExportResult r = ExportView(session.Scene(), Path("curve.csv"));
     ASSERT_TRUE(r.outcome.ok) << r.outcome.reason;
     EXPECT_EQ(r.written, (std::vector<std::string>{Path("curve.csv"), Path("curve.preview.csv")}));
     const ParsedCsv polygon = ParseExactCsv(ReadAll(Path("curve.csv")));
@@ -332,10 +331,11 @@ TEST_F(ExportTest, CsvReadsBackToTheSameDoublesWithThePreviewBeside) {
     // Without the choice, or without a preview shown, one file.
     ExportOptions polygonOnly;
     polygonOnly.previewCsv = false;
-    EXPECT_EQ(ExportView(view, Path("a.csv"), polygonOnly).written,
+    EXPECT_EQ(ExportView(session.Scene(), Path("a.csv"), polygonOnly).written,
               std::vector<std::string>{Path("a.csv")});
-    view.SetPreview(kPreviewNone, 3);
-    EXPECT_EQ(ExportView(view, Path("b.CSV")).written, std::vector<std::string>{Path("b.CSV")});
+    SetPreview(view, session.sides, kPreviewNone, 3);
+    EXPECT_EQ(ExportView(session.Scene(), Path("b.CSV")).written,
+              std::vector<std::string>{Path("b.CSV")});
     EXPECT_EQ(Listing(dir),
               (std::set<std::string>{"curve.csv", "curve.preview.csv", "a.csv", "b.CSV"}));
 }
@@ -370,7 +370,7 @@ TEST_F(ExportTest, FailuresLeaveNothingBehindAndSayWhy) {
     };
     const std::set<std::string> before = Listing(dir);
     for (const auto& c : cases) {
-        const ExportResult r = ExportView(view, c.path);
+        const ExportResult r = ExportView(session.Scene(), c.path);
         EXPECT_FALSE(r.outcome.ok) << c.name;
         EXPECT_EQ(r.outcome.reason, c.reason) << c.name;
         EXPECT_TRUE(r.written.empty()) << c.name;
@@ -380,11 +380,11 @@ TEST_F(ExportTest, FailuresLeaveNothingBehindAndSayWhy) {
 
     // A canvas without area has no drawing; its CSV is still written.
     Resize(0, 120);
-    const ExportResult empty = ExportView(view, Path("old.pdf"));
+    const ExportResult empty = ExportView(session.Scene(), Path("old.pdf"));
     EXPECT_EQ(empty.outcome.reason,
               "cannot export: " + Path("old.pdf") + "\nthe canvas has no area to draw");
     EXPECT_EQ(ReadAll(Path("old.pdf")), "old bytes");
-    EXPECT_TRUE(ExportView(view, Path("flat.csv")).outcome.ok);
+    EXPECT_TRUE(ExportView(session.Scene(), Path("flat.csv")).outcome.ok);
 }
 
 // A polygon whose drawing is far larger than the room left.
@@ -409,7 +409,7 @@ TEST_F(ExportTest, AFileSizeLimitKeepsTheOldFileInEveryFormat) {
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
         ExportOptions options;
         options.pngScale = 4; // a picture large enough not to compress below the limit
-        const ExportResult r = ExportView(view, Path(name), options);
+        const ExportResult r = ExportView(session.Scene(), Path(name), options);
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
         EXPECT_EQ(r.outcome.reason, "cannot write file: " + Path(name) + "\nFile too large")
             << name;
@@ -437,7 +437,7 @@ TEST_F(ExportTest, AFullDiskKeepsTheOldFile) {
             filler << block;
     }
     LargePolygon(view);
-    const ExportResult r = ExportView(view, mnt + "/figure.pdf");
+    const ExportResult r = ExportView(session.Scene(), mnt + "/figure.pdf");
     EXPECT_EQ(r.outcome.reason,
               "cannot write file: " + mnt + "/figure.pdf\nNo space left on device");
     EXPECT_EQ(ReadAll(mnt + "/figure.pdf"), "old bytes");
@@ -456,7 +456,7 @@ TEST_F(ExportTest, AFolderTheUserMayNotWriteToIsRefused) {
         } else if (::chmod(locked.c_str(), 0555) != 0) {
             ::_exit(4);
         }
-        const ExportResult r = ExportView(view, locked + "/figure.svg");
+        const ExportResult r = ExportView(session.Scene(), locked + "/figure.svg");
         const bool told =
             r.outcome.reason == "cannot write file: " + locked + "/figure.svg\nPermission denied";
         const bool empty = Listing(locked).empty();
@@ -545,7 +545,7 @@ TEST_F(ExportTest, SvgIsXmlWithOnePathPerPolylineInTheCanvasColours) {
     for (int i = 0; i < 6; ++i)
         view.Model().m_prevPoints[i] = {10.0 + 20 * i, 60.0 + (i % 2) * 15, false};
     view.Model().m_nPrevPoints = 6;
-    view.SetPreview(SCHEME_SP4, 2);
+    SetPreview(view, session.sides, SCHEME_SP4, 2);
     Resize(150, 110);
     Export(Path("scene.svg"));
     SvgDocument doc = ParseSvg(ReadAll(Path("scene.svg")));
@@ -573,7 +573,7 @@ TEST_F(ExportTest, SvgIsXmlWithOnePathPerPolylineInTheCanvasColours) {
     // one path.
     view.State().m_bShowMarkers = true;
     view.Model().m_nPrevPoints = 0;
-    view.SetPreview(kPreviewNone, 1);
+    SetPreview(view, session.sides, kPreviewNone, 1);
     Export(Path("markers.svg"));
     doc = ParseSvg(ReadAll(Path("markers.svg")));
     ASSERT_TRUE(doc.ok) << doc.error.toStdString();

@@ -13,8 +13,10 @@
 #include <random>
 #include <string>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "render/RetainedCanvas.h"
+#include "render/Scene.h"
 #include "support/NullHost.h"
 #include "support/RecordingGl.h"
 #include "support/SamePolygon.h"
@@ -39,12 +41,14 @@ class IndexedHost : public NullHost {
 struct Pair {
     IndexedHost indexedHost;
     NullHost plainHost;
-    CQuorvView indexed{indexedHost}, plain{plainHost};
-    RetainedCanvas canvas{indexed};
+    EditorSession session{indexedHost};
+    CQuorvView& indexed = session.view;
+    CQuorvView plain{plainHost};
+    RetainedCanvas canvas{indexed, session.sides};
 
     Pair() {
         indexedHost.canvas = &canvas;
-        indexed.OnSize(indexedHost.gl, kW, kH);
+        OnSize(indexedHost.gl, indexed, kW, kH);
         plain.State().m_halfWidth = kW * 0.5f;
         plain.State().m_halfHeight = kH * 0.5f;
     }
@@ -194,7 +198,8 @@ TEST(IndexedPick, ClicksAtTheLimitsOfInt) {
             v.OnMouseMove(0, beside);
             v.OnLButtonUp(0, beside);
         });
-        EXPECT_TRUE(PointsEqual(pair.indexed.Model().m_points[1], pair.indexed.Model().m_points[5])) << where;
+        EXPECT_TRUE(PointsEqual(pair.indexed.Model().m_points[1], pair.indexed.Model().m_points[5]))
+            << where;
         expectSame("drag");
         // A static mark, then a delete: both take the lower of the two.
         both([at](CQuorvView& v) {

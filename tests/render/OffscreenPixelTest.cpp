@@ -52,7 +52,7 @@ class OffscreenPixelTest : public ViewFixture {
     }
     void Render(int w, int h) {
         ASSERT_NE(s_gl, nullptr) << s_error;
-        auto r = s_gl->Render(view, w, h, immediate);
+        auto r = s_gl->Render(view, session.sides, w, h, immediate);
         ASSERT_TRUE(r.has_value());
         ASSERT_EQ(r->width, w);
         ASSERT_EQ(r->height, h);

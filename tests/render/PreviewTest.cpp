@@ -12,6 +12,7 @@
 #include "editor/Commands.h"
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
+#include "render/Scene.h"
 #include "support/RecordingGl.h"
 #include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
@@ -27,17 +28,17 @@ int ButtonOf(int scheme) {
 class PreviewTest : public ViewFixture {
   protected:
     Poly Preview() {
-        const PreviewResult r = ComputePreview(view);
+        const PreviewResult r = ComputePreview(session.Scene());
         return r.points ? Poly(r.points, r.points + r.count) : Poly{};
     }
     std::vector<GlCall> Draw() {
         RecordingGl gl;
-        view.DrawScene(gl);
+        DrawScene(gl, session.Scene());
         return gl.calls;
     }
     void SetPreview(int scheme, int levels) {
-        view.m_nPreviewScheme = scheme;
-        view.m_nPreviewLevels = levels;
+        session.sides.m_nPreviewScheme = scheme;
+        session.sides.m_nPreviewLevels = levels;
     }
 };
 
@@ -68,9 +69,15 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
         const Poly prev{Pt(1, 2), Pt(3, 4, true)};
         SetPrevious(prev);
         RecordingGl sizing;
-        view.OnSize(sizing, 400, 300);
-        view.m_bShowComb = round % 2 == 0;
+        OnSize(sizing, view, 400, 300);
+        session.sides.m_bShowComb = round % 2 == 0;
         SetPreview(scheme, levels);
+        if (session.sides.m_bShowComb) {
+            // Its scale fitted on the preview, as Fit Comb does; the fit's
+            // repaint is not the preview's.
+            OnCombFit(view, session.sides);
+            host.repaints = 0;
+        }
 
         const Poly preview = Preview();
         Draw(); // a paint computes it again
@@ -83,12 +90,12 @@ TEST_F(PreviewTest, EqualsThePressesBitForBit) {
 
         if (scheme == SCHEME_BUTTERFLY && !closed) {
             EXPECT_TRUE(preview.empty());
-            EXPECT_EQ(ComputePreview(view).refusal, RefineRefusal::NotClosed);
+            EXPECT_EQ(ComputePreview(session.Scene()).refusal, RefineRefusal::NotClosed);
             continue;
         }
-        EXPECT_EQ(ComputePreview(view).levels, levels);
+        EXPECT_EQ(ComputePreview(session.Scene()).levels, levels);
         for (int k = 0; k < levels; ++k)
-            ASSERT_TRUE(view.OnCommand(ButtonOf(scheme)));
+            ASSERT_TRUE(Command(ButtonOf(scheme)));
         ASSERT_TRUE(SamePolygon(Points(), preview)) << "pressed against previewed";
         log.m_strLog.clear();
         host.repaints = 0;
@@ -132,15 +139,15 @@ TEST_F(PreviewTest, StopsAtTheLastLevelThatFits) {
         if (c.closed)
             view.Model().m_points[c.n - 1] = view.Model().m_points[0];
         SetPreview(c.scheme, c.levels);
-        const PreviewResult r = ComputePreview(view); // as a paint does
+        const PreviewResult r = ComputePreview(session.Scene()); // as a paint does
         EXPECT_EQ(r.levels, c.wantLevels) << c.name;
         EXPECT_EQ(r.points ? r.count : 0, c.wantCount) << c.name;
         EXPECT_EQ(r.points == nullptr, c.refusal != RefineRefusal::None) << c.name;
         EXPECT_EQ(r.refusal, c.refusal) << c.name;
-        EXPECT_EQ(PreviewStatusText(view), c.status) << c.name;
+        EXPECT_EQ(PreviewStatusText(session.Scene()), c.status) << c.name;
     }
-    view.m_nPreviewScheme = kPreviewNone;
-    EXPECT_EQ(PreviewStatusText(view), "");
+    session.sides.m_nPreviewScheme = kPreviewNone;
+    EXPECT_EQ(PreviewStatusText(session.Scene()), "");
 }
 
 // The scene with the views on is the scene with them off, with the preview's
@@ -151,7 +158,7 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
     SetPoints({Pt(40, 40), Pt(200, 60), Pt(260, 200), Pt(70, 180), Pt(40, 40)});
     SetPrevious({Pt(10, 10), Pt(300, 20), Pt(150, 250)});
     RecordingGl sizing;
-    view.OnSize(sizing, 400, 300);
+    OnSize(sizing, view, 400, 300);
     const PixelToGl m{view.State().m_halfWidth, view.State().m_halfHeight};
     for (int pass = 0; pass < 2; ++pass) {
         const std::vector<GlCall> off = Draw();
@@ -161,7 +168,7 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
         const long at = split - off.begin();
 
         SetPreview(SCHEME_SP4, 2);
-        view.SetComb(true); // fits the scale to this polygon
+        SetComb(view, session.sides, true); // fits the scale to this polygon
         const Poly preview = Preview();
         std::vector<CombTooth> teeth(preview.size());
         const int nTeeth =
@@ -204,22 +211,18 @@ TEST_F(PreviewTest, DrawnBetweenThePreviousAndTheCurrentPolygon) {
         view.OnLButtonUp(0, {220, 90});
         ASSERT_EQ(view.Model().m_points[1].x, 220);
         SetPreview(kPreviewNone, 2);
-        view.SetComb(false);
+        SetComb(view, session.sides, false);
         if (pass == 0) {
             // Off again: the very calls of a view that never had them on.
-            CQuorvView fresh(host);
-            for (int i = 0; i < view.Model().m_nPoints; ++i)
-                fresh.Model().m_points[i] = view.Model().m_points[i];
-            fresh.Model().m_nPoints = view.Model().m_nPoints;
-            for (int i = 0; i < view.Model().m_nPrevPoints; ++i)
-                fresh.Model().m_prevPoints[i] = view.Model().m_prevPoints[i];
-            fresh.Model().m_nPrevPoints = view.Model().m_nPrevPoints;
-            fresh.OnSize(sizing, 400, 300);
+            EditorSession fresh(host);
+            SetPolygon(fresh.view.Model(), Points());
+            ::SetPrevious(fresh.view.Model(), Previous());
+            OnSize(sizing, fresh.view, 400, 300);
             RecordingGl a, b;
-            view.DrawScene(a);
-            fresh.DrawScene(b);
+            DrawScene(a, session.Scene());
+            DrawScene(b, fresh.Scene());
             EXPECT_EQ(a.calls, b.calls);
-            EXPECT_TRUE(fresh.m_pSideViews == nullptr);
+            EXPECT_TRUE(fresh.sides.m_pBuffers == nullptr);
         }
     }
 }

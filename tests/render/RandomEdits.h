@@ -8,17 +8,24 @@
 #include <random>
 #include <string>
 
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
+#include "refine/SchemeTable.h"
+#include "render/Preview.h"
 
-// One random user action on a view of a w x h canvas; returns its name.
+// One random user action on a session's view of a w x h canvas; returns its
+// name.
 // Mostly mouse edits (drags, right clicks that add, insert or delete, left
 // clicks that toggle a point's static flag, Remove last), now and then a
 // change that repaints whole: with `toggles`, markers, grid and previous
 // polygon switched; with `sideViews`, the preview and the comb; an sp3 step
 // on small polygons. With `keepClosed`, the edits of a closed polygon leave
 // its ends alone (a failed insert may still open it).
-inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng, bool sideViews,
-                              bool toggles = true, bool keepClosed = false) {
+inline std::string RandomEdit(EditorSession& session, int w, int h, std::mt19937& rng,
+                              bool sideViews, bool toggles = true, bool keepClosed = false) {
+    CQuorvView& view = session.view;
+    SideViewState& sides = session.sides;
     // Where the canvas shows a point: its screen pixel under zoom.
     const ViewMap map = view.Map();
     const auto onScreen = [&view, map](int i) {
@@ -129,16 +136,16 @@ inline std::string RandomEdit(CQuorvView& view, int w, int h, std::mt19937& rng,
         return "previous";
     }
     if (sideViews && roll < 96) {
-        const bool on = view.m_nPreviewScheme == kPreviewNone;
-        view.SetPreview(on ? SCHEME_SP4 : kPreviewNone, 2);
+        const bool on = sides.m_nPreviewScheme == kPreviewNone;
+        SetPreview(view, sides, on ? SCHEME_SP4 : kPreviewNone, 2);
         return "preview";
     }
     if (sideViews && roll < 98) {
-        view.SetComb(!view.m_bShowComb);
+        SetComb(view, sides, !sides.m_bShowComb);
         return "comb";
     }
     if (n >= 2 && n < 200) {
-        view.OnSchemeSp3();
+        RunCommand(session, ID_SCHEME_SP3);
         return "sp3";
     }
     view.State().m_bLeftMoves = true;

@@ -11,11 +11,13 @@
 #include <random>
 #include <string>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/Preview.h"
 #include "render/RetainedCanvas.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "support/NullHost.h"
 #include "support/RecordingGl.h"
@@ -62,7 +64,7 @@ class RetainedHost : public ViewHost {
         ASSERT_TRUE(c.Bind(DeviceWidth(), DeviceHeight()));
         if (resized) {
             // The mapping in canvas pixels, the viewport in device pixels.
-            view->OnSize(*gl, width, height);
+            OnSize(*gl, *view, width, height);
             gl->Viewport(0, 0, DeviceWidth(), DeviceHeight());
             canvas->FrameLost();
             resized = false;
@@ -98,8 +100,9 @@ std::string ConfigName(const ::testing::TestParamInfo<Config>& p) {
 class RetainedFrameTest : public ::testing::TestWithParam<Config> {
   protected:
     RetainedHost host;
-    CQuorvView view{host};
-    RetainedCanvas canvas{view};
+    EditorSession session{host};
+    CQuorvView& view = session.view;
+    RetainedCanvas canvas{view, session.sides};
     ImmediateGl immediate;
     BatchedGl batched;
 
@@ -133,7 +136,7 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
         ASSERT_TRUE(f.Bind(dw, dh));
         immediate.LoadIdentity();
         immediate.Viewport(0, 0, dw, dh);
-        view.OnDraw(immediate);
+        OnDraw(immediate, session.Scene());
         const RgbaImage fresh = f.Read();
         f.Release();
         long long differing = 0;
@@ -150,7 +153,7 @@ class RetainedFrameTest : public ::testing::TestWithParam<Config> {
     // One random user action (see RandomEdit); returns its name.
     std::string Act(std::mt19937& rng, bool sideViews, bool toggles = true,
                     bool keepClosed = false) {
-        return RandomEdit(view, host.width, host.height, rng, sideViews, toggles, keepClosed);
+        return RandomEdit(session, host.width, host.height, rng, sideViews, toggles, keepClosed);
     }
 };
 
@@ -172,22 +175,23 @@ TEST_P(RetainedFrameTest, RandomEditsAtSmallSizes) {
         view.Model().m_points[0].x = std::floor(view.Model().m_points[0].x);
         view.Model().m_points[0].y = std::floor(view.Model().m_points[0].y);
         if (c.closed)
-            view.Model().m_points[static_cast<std::size_t>(view.Model().m_nPoints++)] = view.Model().m_points[0];
+            view.Model().m_points[static_cast<std::size_t>(view.Model().m_nPoints++)] =
+                view.Model().m_points[0];
         FillRandomWalk(view.Model().m_prevPoints.get(), 30, w, h, seed + 100, 8.0);
         view.Model().m_nPrevPoints = 30;
         view.State().m_bShowMarkers = c.markers;
         view.State().m_bShowGrid = c.grid;
         view.State().m_bShowPrevious = c.previous;
         host.width = 0;
-        view.SetPreview(c.scheme, c.levels);
-        view.SetComb(c.comb);
+        SetPreview(view, session.sides, c.scheme, c.levels);
+        SetComb(view, session.sides, c.comb);
         Start(w, h);
         const long long before = canvas.PartialFrames();
         for (int step = 0; step < 120; ++step) {
             // Without views of their own, every other sequence turns the
             // preview and the comb on and off.
             const std::string what = Act(rng, !c.SideViews() && seed % 2 == 0, true, c.closed);
-            if (ComputePreview(view).points != nullptr)
+            if (ComputePreview(session.Scene()).points != nullptr)
                 ++previewed;
             ExpectFresh("seed " + std::to_string(seed) + " step " + std::to_string(step) + " (" +
                         what + ", " + std::to_string(view.Model().m_nPoints) + " points)");
@@ -228,8 +232,8 @@ TEST_P(RetainedMillionTest, RandomEditsAtAMillionPoints) {
         view.State().m_bShowMarkers = c.markers;
         view.State().m_bShowGrid = c.grid;
         view.State().m_bShowPrevious = c.previous;
-        view.SetPreview(c.scheme, c.levels);
-        view.SetComb(c.comb);
+        SetPreview(view, session.sides, c.scheme, c.levels);
+        SetComb(view, session.sides, c.comb);
         Start(kW, kH);
         std::mt19937 rng(s.circle ? 7 : 8);
         const long long before = canvas.PartialFrames();
@@ -303,10 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
 // inside it, and only the primitives that reach it.
 TEST(RetainedFrameCalls, ScissoredRedrawOfADragStep) {
     NullHost host;
-    CQuorvView view(host);
-    RetainedCanvas canvas(view);
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    RetainedCanvas canvas(view, session.sides);
     RecordingGl gl;
-    view.OnSize(gl, 200, 100);
+    OnSize(gl, view, 200, 100);
     const CurvePoint pts[] = {{20, 20, false}, {40, 20, false}, {150, 80, false}, {180, 80, false}};
     for (int i = 0; i < 4; ++i)
         view.Model().m_points[static_cast<std::size_t>(i)] = pts[i];
@@ -373,20 +378,21 @@ PartialDraw Inspect(const RecordingGl& gl) {
 // next frame's.
 TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
     NullHost host;
-    CQuorvView view(host);
-    RetainedCanvas canvas(view);
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    RetainedCanvas canvas(view, session.sides);
     RecordingGl gl;
-    view.OnSize(gl, 800, 200);
+    OnSize(gl, view, 800, 200);
     // 20 points 38 pixels apart, with one sharp peak that keeps the comb's
     // scale wherever the wave is edited gently.
     for (int i = 0; i < 20; ++i)
-        view.Model().m_points[static_cast<std::size_t>(i)] = {20.0 + 38.0 * i,
-                                                      100.0 + 30.0 * std::sin(0.7 * i), false};
+        view.Model().m_points[static_cast<std::size_t>(i)] = {
+            20.0 + 38.0 * i, 100.0 + 30.0 * std::sin(0.7 * i), false};
     view.Model().m_points[3].y = 10.0;
     view.Model().m_nPoints = 20;
     view.State().m_bShowGrid = false;
-    view.SetPreview(SCHEME_SP4, 3);
-    view.SetComb(true);
+    SetPreview(view, session.sides, SCHEME_SP4, 3);
+    SetComb(view, session.sides, true);
     EXPECT_FALSE(canvas.Draw(gl));
     const int fullVertices = Inspect(gl).previewVertices;
     ASSERT_GT(fullVertices, 200);
@@ -430,10 +436,11 @@ TEST(RetainedFrameCalls, SideViewsDamageTheEditedSpan) {
 // doubling it, moves every tooth and paints the frame whole.
 TEST(RetainedFrameCalls, TheCombKeepsItsScaleThroughADrag) {
     NullHost host;
-    CQuorvView view(host);
-    RetainedCanvas canvas(view);
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    RetainedCanvas canvas(view, session.sides);
     RecordingGl gl;
-    view.OnSize(gl, 800, 600);
+    OnSize(gl, view, 800, 600);
     // A sharp turn at point 1, gentle ones after it.
     const CurvePoint pts[] = {{100, 100, false}, {130, 100, false}, {102, 104, false},
                               {110, 140, false}, {140, 160, false}, {170, 150, false},
@@ -441,9 +448,9 @@ TEST(RetainedFrameCalls, TheCombKeepsItsScaleThroughADrag) {
     for (int i = 0; i < 8; ++i)
         view.Model().m_points[static_cast<std::size_t>(i)] = pts[i];
     view.Model().m_nPoints = 8;
-    view.SetComb(true);
+    SetComb(view, session.sides, true);
     EXPECT_FALSE(canvas.Draw(gl));
-    const double fitted = view.m_dCombFit;
+    const double fitted = session.sides.m_dCombFit;
     EXPECT_GT(fitted, 0.0);
     // Point 1 turns less sharply: the longest tooth's curvature changes.
     view.OnLButtonDown(0, {130, 100});
@@ -451,11 +458,11 @@ TEST(RetainedFrameCalls, TheCombKeepsItsScaleThroughADrag) {
     EXPECT_TRUE(canvas.Draw(gl));
     view.OnLButtonUp(0, {125, 110});
     EXPECT_TRUE(canvas.Draw(gl));
-    EXPECT_EQ(view.m_dCombFit, fitted);
-    view.OnCombFit();
+    EXPECT_EQ(session.sides.m_dCombFit, fitted);
+    OnCombFit(view, session.sides);
     EXPECT_FALSE(canvas.Draw(gl));
-    EXPECT_NE(view.m_dCombFit, fitted);
-    view.OnCombLonger();
+    EXPECT_NE(session.sides.m_dCombFit, fitted);
+    OnCombLonger(view, session.sides);
     EXPECT_FALSE(canvas.Draw(gl));
     EXPECT_EQ(canvas.PartialFrames(), 2);
     EXPECT_EQ(canvas.FullFrames(), 3);

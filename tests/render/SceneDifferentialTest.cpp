@@ -30,11 +30,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands/CommandTable.h"
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/RetainedCanvas.h"
+#include "render/Scene.h"
 #include "render/offscreen/OffscreenGl.h"
 #include "tests/render/RandomEdits.h"
 #include "tests/render/Scenes.h"
@@ -413,9 +416,9 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     os << ", " << Fixed(100 * s.staticShare, 1) << "% static" << (s.closed ? ", closed" : "");
     for (const int id : s.commands)
         os << ", " << CommandName(id);
-    os << " -> " << view.Model().m_nPoints << " points, previous " << view.Model().m_nPrevPoints << "; canvas "
-       << s.w << "x" << s.h << " at scale " << s.scale << "; grid " << (s.grid ? "on" : "off")
-       << ", markers " << (s.markers ? "on" : "off") << ", previous "
+    os << " -> " << view.Model().m_nPoints << " points, previous " << view.Model().m_nPrevPoints
+       << "; canvas " << s.w << "x" << s.h << " at scale " << s.scale << "; grid "
+       << (s.grid ? "on" : "off") << ", markers " << (s.markers ? "on" : "off") << ", previous "
        << (s.previous ? "shown" : "hidden") << ", preview " << SchemeName(s.previewScheme);
     if (s.previewScheme != kPreviewNone)
         os << " x" << s.previewLevels;
@@ -434,7 +437,8 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
 
 // Fills the view with the scene: points, refinement steps through the
 // view's commands, and the views shown.
-void Build(const Scene& s, CQuorvView& view) {
+void Build(const Scene& s, EditorSession& session) {
+    CQuorvView& view = session.view;
     CurvePoint* pts = view.Model().m_points.get();
     const std::uint32_t fill = s.seed * 7919u + 13u;
     switch (s.kind) {
@@ -459,24 +463,25 @@ void Build(const Scene& s, CQuorvView& view) {
     }
     view.Model().m_nPrevPoints = 0;
     for (const int id : s.commands)
-        view.OnCommand(id);
+        RunCommand(session, id);
     view.State().m_bShowGrid = s.grid;
     view.State().m_bShowMarkers = s.markers;
     view.State().m_bShowPrevious = s.previous;
     if (s.previewScheme != kPreviewNone)
-        view.SetPreview(s.previewScheme, s.previewLevels);
-    view.SetComb(s.comb);
+        SetPreview(view, session.sides, s.previewScheme, s.previewLevels);
+    SetComb(view, session.sides, s.comb);
     for (int k = 0; k < s.combLonger; ++k)
-        view.OnCombLonger();
+        OnCombLonger(view, session.sides);
     for (int k = 0; k > s.combLonger; --k)
-        view.OnCombShorter();
+        OnCombShorter(view, session.sides);
     for (int k = 0; k < s.combDenser; ++k)
-        view.OnCombDenser();
+        OnCombDenser(view, session.sides);
     for (int k = 0; k > s.combDenser; --k)
-        view.OnCombSparser();
+        OnCombSparser(view, session.sides);
     if (s.zoomed && view.Model().m_nPoints > 0) {
         // The anchor point at its place on the canvas.
-        const int i = std::min(view.Model().m_nPoints - 1, static_cast<int>(s.anchor * view.Model().m_nPoints));
+        const int i = std::min(view.Model().m_nPoints - 1,
+                               static_cast<int>(s.anchor * view.Model().m_nPoints));
         const CurvePoint c = view.Model().m_points[static_cast<std::size_t>(i)];
         double px = s.ax * s.w - c.x * s.zoom, py = s.ay * s.h - c.y * s.zoom;
         if (s.wholePan) {
@@ -566,15 +571,16 @@ bool Lit(const RgbaImage& img) {
 
 // A resize and a paint, as the canvas does on a scaled screen: the scene
 // mapped in canvas pixels, the viewport in device pixels.
-RgbaImage Paint(OffscreenGl& context, GlApi& gl, CQuorvView& view, const Scene& s) {
+RgbaImage Paint(OffscreenGl& context, GlApi& gl, EditorSession& session, const Scene& s) {
+    CQuorvView& view = session.view;
     const int dw = s.DeviceWidth(), dh = s.DeviceHeight();
     if (!context.Bind(dw, dh)) {
         ADD_FAILURE() << "cannot bind a framebuffer of " << dw << " x " << dh;
         return {};
     }
-    view.OnSize(gl, s.w, s.h);
+    OnSize(gl, view, s.w, s.h);
     gl.Viewport(0, 0, dw, dh);
-    view.OnDraw(gl);
+    OnDraw(gl, session.Scene());
     RgbaImage image = context.Read();
     context.Release();
     return image;
@@ -593,27 +599,30 @@ struct SeedResult {
 // preview and the comb off, the zoomed picture must be the picture at 100 %
 // of the polygons mapped beforehand: the mapping and the off-canvas cut
 // against the unzoomed path. Empty when they agree or the scene is not such.
-std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const CQuorvView& view,
+std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const EditorSession& session,
                                             const Scene& s, const RgbaImage& zoomed) {
+    const CQuorvView& view = session.view;
     const ViewMap& m = view.Map();
     int exponent = 0;
     if (!s.zoomed || m.IsIdentity() || std::frexp(m.zoom, &exponent) != 0.5 ||
         m.panX != std::round(m.panX) || m.panY != std::round(m.panY) || view.State().m_bShowGrid ||
-        view.m_nPreviewScheme != kPreviewNone || view.m_bShowComb)
+        session.sides.m_nPreviewScheme != kPreviewNone || session.sides.m_bShowComb)
         return std::nullopt;
     DiffHost host;
-    CQuorvView mapped(host);
+    EditorSession mappedSession(host);
+    CQuorvView& mapped = mappedSession.view;
     for (int i = 0; i < view.Model().m_nPoints; ++i)
         mapped.Model().m_points[static_cast<std::size_t>(i)] = m.ToScreen(view.Model().m_points[i]);
     for (int i = 0; i < view.Model().m_nPrevPoints; ++i)
-        mapped.Model().m_prevPoints[static_cast<std::size_t>(i)] = m.ToScreen(view.Model().m_prevPoints[i]);
+        mapped.Model().m_prevPoints[static_cast<std::size_t>(i)] =
+            m.ToScreen(view.Model().m_prevPoints[i]);
     mapped.Model().m_nPoints = view.Model().m_nPoints;
     mapped.Model().m_nPrevPoints = view.Model().m_nPrevPoints;
     mapped.State().m_bShowGrid = false;
     mapped.State().m_bShowMarkers = view.State().m_bShowMarkers;
     mapped.State().m_bShowPrevious = view.State().m_bShowPrevious;
     const auto immediate = MakeImmediate();
-    const Difference d = Compare(Paint(context, *immediate, mapped, s), zoomed);
+    const Difference d = Compare(Paint(context, *immediate, mappedSession, s), zoomed);
     if (d.pixels == 0)
         return std::nullopt;
     return Show(d, s, "mapped at 100 %", "zoomed");
@@ -624,18 +633,19 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     SeedResult out;
     const Scene s = MakeScene(seed, check);
     DiffHost host;
-    CQuorvView view(host);
-    Build(s, view);
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    Build(s, session);
     OffscreenGl& context = *Gl().fresh;
     const auto immediate = MakeImmediate();
     const auto batched = MakeBatched(true);
     const std::string scene = Describe(s, view);
     HangWatch::Now(scene + ", the immediate paint");
-    const RgbaImage a = Paint(context, *immediate, view, s);
+    const RgbaImage a = Paint(context, *immediate, session, s);
     HangWatch::Now(scene + ", the batched paint");
-    const RgbaImage b = Paint(context, *batched, view, s);
+    const RgbaImage b = Paint(context, *batched, session, s);
     out.lit = Lit(a);
-    if (const std::optional<std::string> exact = ExactZoomDiffers(context, view, s, a)) {
+    if (const std::optional<std::string> exact = ExactZoomDiffers(context, session, s, a)) {
         out.failure = scene + "\n  " + *exact +
                       "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
                       " render_diff_tests --gtest_filter='*ZoomedScenes*'";
@@ -648,7 +658,7 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     // faults from the batching's.
     const auto unculled = MakeBatched(false);
     HangWatch::Now(scene + ", the unculled batched paint");
-    const Difference u = Compare(a, Paint(context, *unculled, view, s));
+    const Difference u = Compare(a, Paint(context, *unculled, session, s));
     out.failure =
         scene + "\n  " + Show(d, s, "immediate", "batched") + "\n  batched without culling: " +
         (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
@@ -668,13 +678,14 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
     SeedResult out;
     const Scene s = MakeScene(seed, check);
     DiffHost host;
-    CQuorvView view(host);
-    Build(s, view);
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    Build(s, session);
     const std::string scene = Describe(s, view);
     HangWatch::Now(scene);
     const auto gl = s.batched ? MakeBatched(true) : MakeImmediate();
     const auto freshGl = s.batched ? MakeBatched(true) : MakeImmediate();
-    RetainedSurface surface(view);
+    RetainedSurface surface(view, session.sides);
     const int dw = s.DeviceWidth(), dh = s.DeviceHeight();
     host.gl = gl.get();
     host.dw = dw;
@@ -685,7 +696,7 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
         out.failure = scene + ": cannot bind the retained frame's framebuffer";
         return out;
     }
-    view.OnSize(*gl, s.w, s.h);
+    OnSize(*gl, view, s.w, s.h);
     gl->Viewport(0, 0, dw, dh);
     retained.Release();
     host.surface = &surface;
@@ -713,7 +724,7 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
                 what = "pan " + Fixed(x - s.w / 2, 0) + ", " + Fixed(y - s.h / 2, 0);
             }
         } else {
-            what = RandomEdit(view, s.w, s.h, rng, true, true, s.closed);
+            what = RandomEdit(session, s.w, s.h, rng, true, true, s.closed);
         }
         trail += (trail.empty() ? "" : "; ") + what;
         if (!retained.Bind(dw, dh)) {
@@ -729,7 +740,7 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
         }
         freshGl->LoadIdentity();
         freshGl->Viewport(0, 0, dw, dh);
-        view.OnDraw(*freshGl);
+        OnDraw(*freshGl, session.Scene());
         const RgbaImage painted = fresh.Read();
         fresh.Release();
         ++out.frames;
@@ -747,7 +758,7 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
                 }
                 immediate->LoadIdentity();
                 immediate->Viewport(0, 0, dw, dh);
-                view.OnDraw(*immediate);
+                OnDraw(*immediate, session.Scene());
                 const RgbaImage reference = fresh.Read();
                 fresh.Release();
                 const bool likeFresh = Compare(reference, painted).pixels == 0;
@@ -867,8 +878,9 @@ TEST_P(SceneRegression, SameAsBefore) {
     {
         const Scene s = MakeScene(r.seed, r.check);
         DiffHost host;
-        CQuorvView view(host);
-        Build(s, view);
+        EditorSession session(host);
+        CQuorvView& view = session.view;
+        Build(s, session);
         ASSERT_EQ(Describe(s, view), r.scene) << "the seed builds another scene";
     }
     const SeedResult o = RunCheck(r.check, r.seed);
@@ -991,31 +1003,32 @@ TEST(SceneDifferential, FarCoordinatesPaintToTheEnd) {
         s.grid = true; // something certain on the picture
         const HangWatch watch("far scene " + std::to_string(s.seed));
         DiffHost host;
-        CQuorvView view(host);
-        Build(s, view);
+        EditorSession session(host);
+        CQuorvView& view = session.view;
+        Build(s, session);
         const std::string scene = Describe(s, view);
         for (const bool batched : {false, true}) {
             const auto gl = batched ? MakeBatched(true) : MakeImmediate();
-            const RgbaImage img = Paint(*Gl().fresh, *gl, view, s);
+            const RgbaImage img = Paint(*Gl().fresh, *gl, session, s);
             EXPECT_EQ(img.width, s.DeviceWidth()) << scene;
             EXPECT_EQ(img.height, s.DeviceHeight()) << scene;
             EXPECT_TRUE(Lit(img)) << scene;
         }
         // Retained frames through edits on and around the far points.
         const auto gl = MakeBatched(true);
-        RetainedSurface surface(view);
+        RetainedSurface surface(view, session.sides);
         host.gl = gl.get();
         host.dw = s.DeviceWidth();
         host.dh = s.DeviceHeight();
         ASSERT_TRUE(Gl().retained->Bind(host.dw, host.dh));
-        view.OnSize(*gl, s.w, s.h);
+        OnSize(*gl, view, s.w, s.h);
         gl->Viewport(0, 0, host.dw, host.dh);
         Gl().retained->Release();
         host.surface = &surface;
         host.RedrawWindow();
         std::mt19937 rng(seed);
         for (int step = 0; step < 8; ++step)
-            RandomEdit(view, s.w, s.h, rng, false, false);
+            RandomEdit(session, s.w, s.h, rng, false, false);
         ASSERT_TRUE(Gl().retained->Bind(host.dw, host.dh));
         const RgbaImage kept = Gl().retained->Read();
         Gl().retained->Release();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "render/Scene.h"
 #include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 
@@ -88,13 +89,13 @@ class SceneTest : public ViewFixture {
         Resize(500, 400);
     }
     void Resize(int w, int h) {
-        view.OnSize(gl, w, h);
+        OnSize(gl, view, w, h);
         gl.calls.clear();
     }
     // Draws and returns the primitives between the clear and the flush.
     std::vector<Prim> Draw() {
         gl.calls.clear();
-        view.OnDraw(gl);
+        OnDraw(gl, session.Scene());
         EXPECT_GE(gl.calls.size(), 2u);
         EXPECT_EQ(gl.calls.front(), GlCall::Clear(kGlColorBufferBit | kGlDepthBufferBit));
         EXPECT_EQ(gl.calls.back(), GlCall::Flush());
@@ -117,7 +118,7 @@ class SceneTest : public ViewFixture {
 };
 
 TEST_F(SceneTest, OnSizeSetsIdentityViewportAndHalfSizes) {
-    view.OnSize(gl, 501, 37);
+    OnSize(gl, view, 501, 37);
     ASSERT_EQ(gl.calls.size(), 2u);
     EXPECT_EQ(gl.calls[0], GlCall::LoadIdentity());
     EXPECT_EQ(gl.calls[1], GlCall::Viewport(0, 0, 501, 37));
@@ -131,13 +132,13 @@ TEST_F(SceneTest, ZeroAreaCanvasDrawsNothing) {
     view.State().m_bShowGrid = true;
     for (auto [w, h] : {std::pair{0, 300}, {300, 0}, {0, 0}}) {
         Resize(w, h);
-        view.OnDraw(gl);
+        OnDraw(gl, session.Scene());
         EXPECT_TRUE(gl.calls.empty()) << w << " x " << h;
     }
 }
 
 TEST_F(SceneTest, NoPointsGivesClearAndFlushOnly) {
-    view.OnDraw(gl);
+    OnDraw(gl, session.Scene());
     ASSERT_EQ(gl.calls.size(), 2u);
 }
 
@@ -297,13 +298,13 @@ TEST_F(SceneTest, LeavesOutWhatLaterPrimitivesCoverWhenTheBackEndCulls) {
             return CullViewport{0, 0, 500, 400};
         }
     } culling;
-    view.OnSize(culling, 500, 400);
+    OnSize(culling, view, 500, 400);
     // Points 0 to 2 lie in one 2 x 2 pixel block around the pixel (10, 10):
     // point 2's square covers the squares before it and the segments within
     // the block, and its circle, around the same pixel, the circles before.
     SetPoints({Pt(10, 10), Pt(10.2, 10.1), Pt(10.4, 10.3), Pt(40, 40)});
     culling.calls.clear();
-    view.OnDraw(culling);
+    OnDraw(culling, session.Scene());
     EXPECT_EQ(culling.asked, 1);
     const auto prims = Primitives(culling.calls);
     // Point 2: square and circle; point 3: the segment into it, square and
@@ -324,7 +325,7 @@ TEST_F(SceneTest, LeavesOutWhatLaterPrimitivesCoverWhenTheBackEndCulls) {
     view.State().m_bShowMarkers = false;
     SetPoints({Pt(10.5, 10.5), Pt(10.6, 10.6), Pt(10.7, 10.7), Pt(40.5, 40.5)});
     culling.calls.clear();
-    view.OnDraw(culling);
+    OnDraw(culling, session.Scene());
     const auto off = Primitives(culling.calls);
     // Points 0 and 1 share point 2's pixel: their dots and the segments
     // into 1 and 2 are covered; point 2's dot, the segment into 3 and its
@@ -339,14 +340,14 @@ TEST_F(SceneTest, LeavesOutWhatLaterPrimitivesCoverWhenTheBackEndCulls) {
 
     // The same scene through a back-end that does not ask: everything.
     RecordingGl plain;
-    view.OnSize(plain, 500, 400);
+    OnSize(plain, view, 500, 400);
     plain.calls.clear();
-    view.OnDraw(plain);
+    OnDraw(plain, session.Scene());
     EXPECT_EQ(Primitives(plain.calls).size(), 7u);
 }
 
 TEST_F(SceneTest, DrawCircleWithNegativeRadiusIsAnEmptyBatch) {
-    view.DrawCircle(gl, 10, 10, -1.0);
+    DrawCircle(gl, view, 10, 10, -1.0);
     EXPECT_EQ(gl.calls, (std::vector<GlCall>{GlCall::Begin(kGlLines), GlCall::End()}));
 }
 

@@ -13,6 +13,7 @@
 #include "editor/CurvePoint.h"
 #include "render/CoverCuller.h"
 #include "render/Preview.h"
+#include "render/SceneInput.h"
 #include "render/SceneList.h"
 
 // n points of a walk inside a w x h canvas, steps up to `step` pixels in
@@ -104,7 +105,7 @@ inline void FillFarPoints(CurvePoint* out, int n, int w, int h, std::uint32_t se
 }
 
 // What the culling pass leaves of the view's whole scene on a w x h viewport.
-inline CoverCuller::Drawn CulledScene(const CQuorvView& view, int w, int h) {
+inline CoverCuller::Drawn CulledScene(const SceneInput& view, int w, int h) {
     SceneList list;
     const SideViewFrame views = ComputeSideViews(view);
     ListWholeScene(view, &views, list);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "render/Preview.h"
 #include "support/RecordingHost.h"
@@ -74,7 +75,8 @@ bool Inside(const IndexSpan* spans, int count, int i) {
 class SideViewChangesTest : public ::testing::Test {
   protected:
     RecordingHost host;
-    CQuorvView view{host};
+    EditorSession session{host};
+    CQuorvView& view = session.view;
     PointArray a = AllocatePointArray(kMaxPoints);
     PointArray b = AllocatePointArray(kMaxPoints);
     std::vector<CombTooth> teeth;
@@ -83,9 +85,9 @@ class SideViewChangesTest : public ::testing::Test {
     void ExpectFresh(const SideViewFrame& f) {
         const CurvePoint* poly = view.Model().m_points.get();
         int n = view.Model().m_nPoints;
-        if (view.m_nPreviewScheme != kPreviewNone) {
-            const PreviewResult r = RefinePreview(poly, n, view.m_nPreviewScheme,
-                                                  view.m_nPreviewLevels, a.get(), b.get());
+        if (session.sides.m_nPreviewScheme != kPreviewNone) {
+            const PreviewResult r = RefinePreview(poly, n, session.sides.m_nPreviewScheme,
+                                                  session.sides.m_nPreviewLevels, a.get(), b.get());
             ASSERT_EQ(f.points == nullptr, r.points == nullptr);
             ASSERT_EQ(f.count, r.count);
             for (int i = 0; i < r.count; ++i)
@@ -95,18 +97,19 @@ class SideViewChangesTest : public ::testing::Test {
         } else {
             ASSERT_EQ(f.points, nullptr);
         }
-        if (!view.m_bShowComb || poly == nullptr) {
+        if (!session.sides.m_bShowComb || poly == nullptr) {
             ASSERT_EQ(f.teethCount, 0);
             return;
         }
         CombOptions options;
-        options.scale = std::ldexp(view.m_dCombFit, view.m_nCombLonger);
-        options.spacing = std::ldexp(kCombSpacing, -view.m_nCombDenser);
-        options.longest = std::ldexp(kCombLongestKept * kCombLongestTooth, view.m_nCombLonger);
+        options.scale = std::ldexp(session.sides.m_dCombFit, session.sides.m_nCombLonger);
+        options.spacing = std::ldexp(kCombSpacing, -session.sides.m_nCombDenser);
+        options.longest =
+            std::ldexp(kCombLongestKept * kCombLongestTooth, session.sides.m_nCombLonger);
         teeth.resize(static_cast<std::size_t>(n) + 1);
         double scale = 0.0;
         const int count =
-            view.m_dCombFit > 0.0 ? BuildComb(poly, n, teeth.data(), &scale, options) : 0;
+            session.sides.m_dCombFit > 0.0 ? BuildComb(poly, n, teeth.data(), &scale, options) : 0;
         ASSERT_EQ(f.teethCount, count);
         for (int t = 0; t < count; ++t)
             ASSERT_TRUE(SameTooth(f.teeth[t], teeth[static_cast<std::size_t>(t)])) << "tooth " << t;
@@ -175,8 +178,8 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
         const int statics = roll(0, 3) == 0 ? roll(1, 30) : 0;
         for (int i = 0; i < n; ++i)
             view.Model().m_points[static_cast<std::size_t>(i)] = {static_cast<double>(roll(0, 799)),
-                                                          static_cast<double>(roll(0, 599)),
-                                                          roll(0, 99) < statics};
+                                                                  static_cast<double>(roll(0, 599)),
+                                                                  roll(0, 99) < statics};
         if (closed)
             view.Model().m_points[static_cast<std::size_t>(n - 1)] = view.Model().m_points[0];
         view.Model().m_nPoints = n;
@@ -184,13 +187,13 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
         int most = 1;
         while (most < kMaxPreviewLevels && (n + 2) << (most + 1) <= 100'000)
             ++most;
-        view.SetPreview(scheme, roll(1, most));
-        view.m_nCombLonger = roll(-2, 2);
-        view.m_nCombDenser = roll(-2, 3);
-        view.SetComb(roll(0, 3) > 0);
+        SetPreview(view, session.sides, scheme, roll(1, most));
+        session.sides.m_nCombLonger = roll(-2, 2);
+        session.sides.m_nCombDenser = roll(-2, 3);
+        SetComb(view, session.sides, roll(0, 3) > 0);
         SCOPED_TRACE(testing::Message() << "case " << c << ": " << n << " points, scheme " << scheme
-                                        << ", " << view.m_nPreviewLevels << " levels");
-        SideViewFrame f = ComputeSideViews(view);
+                                        << ", " << session.sides.m_nPreviewLevels << " levels");
+        SideViewFrame f = ComputeSideViews(session.Scene());
         ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
         Kept was = KeepFrame(f);
         for (int step = 0; step < run.steps; ++step) {
@@ -222,49 +225,50 @@ TEST_F(SideViewChangesTest, MatchFreshComputationsAndReportEveryChange) {
             } else if (what < 83 && count > 1) {
                 // Closes the polygon, or opens it.
                 view.Model().Edits().MoveDragged(count - 1, view.Model().m_points[0].x + roll(0, 1),
-                                         view.Model().m_points[0].y);
+                                                 view.Model().m_points[0].y);
             } else if (what < 84) {
-                view.SetPreview(roll(-1, 2), roll(1, most));
+                SetPreview(view, session.sides, roll(-1, 2), roll(1, most));
             } else if (what < 86 && count > 0) {
                 // The preview off for a frame with a drag, and back as it was.
-                const int shown = view.m_nPreviewScheme, levels = view.m_nPreviewLevels;
-                view.SetPreview(kPreviewNone, levels);
+                const int shown = session.sides.m_nPreviewScheme,
+                          levels = session.sides.m_nPreviewLevels;
+                SetPreview(view, session.sides, kPreviewNone, levels);
                 view.Model().Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
-                const SideViewFrame between = ComputeSideViews(view);
+                const SideViewFrame between = ComputeSideViews(session.Scene());
                 ASSERT_NO_FATAL_FAILURE(ExpectFresh(between));
                 ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(between, was));
                 was = KeepFrame(between);
-                view.SetPreview(shown, levels);
+                SetPreview(view, session.sides, shown, levels);
             } else if (what < 89) {
-                view.SetComb(!view.m_bShowComb);
+                SetComb(view, session.sides, !session.sides.m_bShowComb);
             } else if (what < 92) {
                 switch (roll(0, 4)) {
                 case 0:
-                    view.OnCombFit();
+                    OnCombFit(view, session.sides);
                     break;
                 case 1:
-                    view.OnCombLonger();
+                    OnCombLonger(view, session.sides);
                     break;
                 case 2:
-                    view.OnCombShorter();
+                    OnCombShorter(view, session.sides);
                     break;
                 case 3:
-                    view.OnCombDenser();
+                    OnCombDenser(view, session.sides);
                     break;
                 default:
-                    view.OnCombSparser();
+                    OnCombSparser(view, session.sides);
                 }
             } else if (what < 96 && count > 0) {
                 // The status bar's text computes the preview between frames.
                 view.Model().Edits().MoveDragged(roll(0, count - 1), roll(0, 799), roll(0, 599));
-                SideViewStatusText(view);
+                SideViewStatusText(session.Scene());
             } else if (what < 98 && count > 0) {
                 // Written behind the edits' back: nothing is recorded, so
                 // the next computation compares the whole polygon.
                 view.Model().m_points[static_cast<std::size_t>(roll(0, count - 1))].y += roll(1, 5);
             }
             // else: a frame with nothing changed
-            f = ComputeSideViews(view);
+            f = ComputeSideViews(session.Scene());
             ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
             ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(f, was));
             if (drag && f.points != nullptr && view.Model().m_nPoints >= 8) {
@@ -306,16 +310,17 @@ TEST_F(SideViewChangesTest, DragStepChangesAShortStretch) {
         if (!c.closed)
             view.Model().m_points[static_cast<std::size_t>(n - 1)].x += 1;
         view.Model().m_nPoints = n;
-        view.SetPreview(c.scheme, 4);
-        view.SetComb(false);
-        view.SetComb(true);
-        const SideViewFrame before = ComputeSideViews(view);
+        SetPreview(view, session.sides, c.scheme, 4);
+        SetComb(view, session.sides, false);
+        SetComb(view, session.sides, true);
+        const SideViewFrame before = ComputeSideViews(session.Scene());
         ASSERT_GT(before.teethCount, 0);
         const Kept was = KeepFrame(before);
         const int k = c.index < 0 ? n - 1 + c.index : c.index;
-        view.Model().Edits().MoveDragged(k, view.Model().m_points[static_cast<std::size_t>(k)].x + 2,
-                                 view.Model().m_points[static_cast<std::size_t>(k)].y - 1);
-        const SideViewFrame f = ComputeSideViews(view);
+        view.Model().Edits().MoveDragged(k,
+                                         view.Model().m_points[static_cast<std::size_t>(k)].x + 2,
+                                         view.Model().m_points[static_cast<std::size_t>(k)].y - 1);
+        const SideViewFrame f = ComputeSideViews(session.Scene());
         ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
         ASSERT_TRUE(f.changes.known);
         ASSERT_NO_FATAL_FAILURE(ExpectChangesAgainst(f, was));
@@ -359,25 +364,25 @@ TEST_F(SideViewChangesTest, LargestPreviewsKeepEveryLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scheme " << c.scheme << ", " << c.n << " points");
         for (int i = 0; i < c.n; ++i)
-            view.Model().m_points[static_cast<std::size_t>(i)] = {static_cast<double>(i % 640),
-                                                          static_cast<double>((i * 7) % 480),
-                                                          c.statics && i % 97 == 5};
+            view.Model().m_points[static_cast<std::size_t>(i)] = {
+                static_cast<double>(i % 640), static_cast<double>((i * 7) % 480),
+                c.statics && i % 97 == 5};
         if (c.closed)
             view.Model().m_points[static_cast<std::size_t>(c.n - 1)] = view.Model().m_points[0];
         view.Model().m_nPoints = c.n;
-        view.SetComb(false);
-        view.SetPreview(c.scheme, c.levels);
-        const SideViewFrame f = ComputeSideViews(view);
+        SetComb(view, session.sides, false);
+        SetPreview(view, session.sides, c.scheme, c.levels);
+        const SideViewFrame f = ComputeSideViews(session.Scene());
         ASSERT_NO_FATAL_FAILURE(ExpectFresh(f));
-        EXPECT_EQ(SideViews(view).last.levels, c.levels);
+        EXPECT_EQ(SideViews(session.Scene()).last.levels, c.levels);
         EXPECT_GT(f.count, kMaxPoints / 2);
         // One more point and the last level passes the capacity.
         view.Model().m_points[static_cast<std::size_t>(c.n)] =
             view.Model().m_points[static_cast<std::size_t>(c.n - 1)];
         view.Model().m_points[static_cast<std::size_t>(c.n - 1)] = {1.5, 2.5, false};
         view.Model().m_nPoints = c.n + 1;
-        ASSERT_NO_FATAL_FAILURE(ExpectFresh(ComputeSideViews(view)));
-        EXPECT_EQ(SideViews(view).last.levels, c.levels - 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectFresh(ComputeSideViews(session.Scene())));
+        EXPECT_EQ(SideViews(session.Scene()).last.levels, c.levels - 1);
     }
 }
 

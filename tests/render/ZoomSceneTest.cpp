@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/GlApi.h"
+#include "render/Scene.h"
 #include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 
@@ -18,13 +19,13 @@ class ZoomSceneTest : public ViewFixture {
   protected:
     RecordingGl gl;
     ZoomSceneTest() {
-        view.OnSize(gl, 100, 80);
+        OnSize(gl, view, 100, 80);
         view.State().m_bShowGrid = false;
         gl.calls.clear();
     }
     std::vector<GlCall> Draw() {
         gl.calls.clear();
-        view.OnDraw(gl);
+        OnDraw(gl, session.Scene());
         return gl.calls;
     }
     float X(double x) const {
