@@ -10,6 +10,7 @@
 
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
+#include "tests/support/WindowTestSettings.h"
 
 class AboutBoxTest : public QObject {
     Q_OBJECT

@@ -35,6 +35,7 @@
 #include "editor/Commands.h"
 #include "platform/QtLogDisplay.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -87,7 +88,6 @@ QString Mnemonic(const QString& text) {
 class KeyboardAccessTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     std::unique_ptr<CQuorvApp> m_app;
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
@@ -143,10 +143,6 @@ class KeyboardAccessTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
     void init() { Start(); }
     void cleanup() {
         PinLoadedLibraries();

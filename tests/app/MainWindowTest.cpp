@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@
 #include "platform/QtLogDisplay.h"
 #include "render/Preview.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -119,21 +121,34 @@ QStringList lastSaveFilters;
 
 // Answers the next `count` modal windows: a file dialog with `file`, a
 // message box with OK; each message box's text is appended to `texts`, and
-// a window not owned by the main window adds "not owned: TITLE".
+// a window not owned by the main window adds "not owned: TITLE". A window
+// still up 10 s after the first answer is rejected and adds "still up after
+// 10 s: TITLE", so that the test fails instead of waiting for ever.
 void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts, int& left) {
     left = count;
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [file, &texts, &left, timer] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, [file, &texts, &left, timer, clock] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (!clock->isValid()) {
+            clock->start();
+        } else if (clock->hasExpired(10000)) {
+            texts << QStringLiteral("still up after 10 s: ") + modal->windowTitle();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
         if (!OwnedByTheMainWindow(modal))
             texts << QStringLiteral("not owned: ") + modal->windowTitle();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (dialog->acceptMode() == QFileDialog::AcceptSave)
                 lastSaveFilters = dialog->nameFilters();
-            dialog->selectFile(file);
+            TypeFileName(*dialog, file);
             static_cast<QDialog*>(dialog)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             texts << box->text();
@@ -178,7 +193,6 @@ QString Plain(const std::string& log) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     std::unique_ptr<CQuorvApp> m_app;
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
@@ -233,11 +247,6 @@ class MainWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
-
     void init() {
         // The command-line tests start the application themselves.
         const QByteArray name(QTest::currentTestFunction());
@@ -611,6 +620,8 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Local AppWizard-Generated Applications"));
         QCOMPARE(settings->applicationName(), QStringLiteral("quorv"));
         QCOMPARE(settings->format(), QSettings::NativeFormat);
+        QVERIFY2(settings->fileName().startsWith(g_ownSettingsFolder.Path() + QLatin1Char('/')),
+                 qPrintable(settings->fileName()));
         QCOMPARE(m_app->RecentFiles().Capacity(), 4);
         auto* ready = frame.statusBar()->findChild<QLabel*>(QStringLiteral("messagePane"));
         QVERIFY(ready);
@@ -1463,7 +1474,7 @@ class MainWindowTest : public QObject {
                 // Queued, so that a box the dialog opens from accept() is
                 // answered by this timer too (it does not fire re-entrantly).
                 if (++dialogsSeen == 1) {
-                    dialog->selectFile(path);
+                    TypeFileName(*dialog, path);
                     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 } else {
                     QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "app/CQuorvApp.h"
 #include "app/ShortcutList.h"
 #include "support/ManPage.h"
+#include "support/WindowTestSettings.h"
 
 namespace {
 
@@ -56,8 +57,6 @@ class ManPageTest : public QObject {
     }
 
     void keysAreTheWindowsShortcuts() {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         auto app = std::make_unique<CQuorvApp>();
         QVERIFY(app->InitInstance({}));
         // The keys as Help > Keyboard Shortcuts lists them.

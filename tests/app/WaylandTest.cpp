@@ -14,6 +14,7 @@
 #include "app/CQuorvApp.h"
 #include "app/CanvasWidget.h"
 #include "editor/CQuorvView.h"
+#include "tests/support/WindowTestSettings.h"
 
 class WaylandTest : public QObject {
     Q_OBJECT
@@ -21,8 +22,6 @@ class WaylandTest : public QObject {
   private slots:
     void opensAddsAPointAndCloses() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         auto app = std::make_unique<CQuorvApp>();
         QVERIFY(app->InitInstance({}));
         CMainFrame& frame = *app->MainFrame();

@@ -17,6 +17,7 @@
 #include "app/CanvasWidget.h"
 #include "editor/ViewMap.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ void Wheel(QWidget* w, QPoint pos, int delta) {
 class ZoomWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     std::unique_ptr<CQuorvApp> m_app;
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
@@ -71,11 +71,6 @@ class ZoomWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
-
     void init() {
         m_app = std::make_unique<CQuorvApp>();
         QVERIFY(m_app->InitInstance({}));
