@@ -149,9 +149,7 @@ class ExportWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_out.isValid());
-    }
+    void initTestCase() { QVERIFY(m_out.isValid()); }
     void init() {
         m_app = std::make_unique<CQuorvApp>();
         QVERIFY(m_app->InitInstance({}));
