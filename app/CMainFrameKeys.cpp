@@ -148,7 +148,9 @@ void CMainFrame::CreateKeyboardAccess() {
     m_logDisplay->setAccessibleDescription(
         QStringLiteral("The steps taken so far, the latest at the top"));
 
-    // The cursor pane, left of the key indicators.
+    // The cursor pane, left of the key indicators, shown only while the
+    // mouse is over the canvas: the rest of the time its room is the
+    // prompts'.
     m_cursorPane = new QLabel(m_wndStatusBar);
     m_cursorPane->setObjectName(QStringLiteral("cursorPane"));
     m_cursorPane->setAccessibleName(QStringLiteral("Cursor position"));
@@ -161,6 +163,7 @@ void CMainFrame::CreateKeyboardAccess() {
     // left of them however many panes come before.
     for (QLabel* indicator : m_indicators)
         m_wndStatusBar->removeWidget(indicator);
+    m_cursorPane->hide();
     m_wndStatusBar->addPermanentWidget(m_cursorPane);
     for (QLabel* indicator : m_indicators) {
         m_wndStatusBar->addPermanentWidget(indicator);
@@ -171,6 +174,7 @@ void CMainFrame::CreateKeyboardAccess() {
             client ? std::optional(ClientToCanvas(m_canvas->View(), *client)) : std::nullopt);
         if (m_cursorPane->text() != text)
             m_cursorPane->setText(text);
+        m_cursorPane->setVisible(client.has_value());
     });
 }
 

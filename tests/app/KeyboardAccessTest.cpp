@@ -432,13 +432,13 @@ class KeyboardAccessTest : public QObject {
     }
 
     // The pane left of the key indicators says where the mouse is over the
-    // canvas, in whole canvas pixels, and is empty once it has left.
+    // canvas, in whole canvas pixels; it is shown only while the mouse is
+    // there, and empty once it has left.
     void cursorPaneFollowsTheMouse() {
         auto* pane = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("cursorPane"));
         auto* caps = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("CAP"));
         QVERIFY(pane && caps);
-        QVERIFY(pane->isVisible());
-        QVERIFY(pane->geometry().right() < caps->geometry().left());
+        QVERIFY(!pane->isVisible());
         QCOMPARE(pane->text(), QString());
 
         const struct {
@@ -449,7 +449,9 @@ class KeyboardAccessTest : public QObject {
         for (const auto& move : moves) {
             SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, move.at);
             QCOMPARE(pane->text(), QString::fromLatin1(move.text));
+            QVERIFY(pane->isVisible());
         }
+        QTRY_VERIFY(pane->geometry().right() < caps->geometry().left());
         // A drag held beyond the canvas's edge.
         SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
                   QPointF(-5, Canvas().height() + 3));
@@ -459,6 +461,7 @@ class KeyboardAccessTest : public QObject {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&Canvas(), &leave);
         QCOMPARE(pane->text(), QString());
+        QVERIFY(!pane->isVisible());
         // Point files store what a click at the shown position adds.
         SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(123.6, 45.4));
         RightClick(&Canvas(), QPoint(123, 45));

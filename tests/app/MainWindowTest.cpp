@@ -44,6 +44,7 @@
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -1501,6 +1502,56 @@ class MainWindowTest : public QObject {
         QVERIFY(status->currentMessage().isEmpty());
         // With no temporary message the idle text stands.
         QVERIFY(status->findChild<QLabel*>(QStringLiteral("messagePane"))->isVisible());
+    }
+
+    // At rest the status bar holds the message pane and the three key
+    // indicators; every menu prompt fits whole left of them, and a message
+    // longer than its pane is cut short instead of widening the window.
+    void statusBarKeepsTheWindowsSize() {
+        CMainFrame& frame = Frame();
+        QStatusBar* status = frame.statusBar();
+        const auto panes = [status] {
+            QList<QLabel*> labels;
+            for (QLabel* l : status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (l->isVisible())
+                    labels << l;
+            std::sort(labels.begin(), labels.end(),
+                      [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+            QStringList names;
+            for (QLabel* l : labels)
+                names << l->objectName();
+            return names;
+        };
+        QCOMPARE(panes(), (QStringList{"messagePane", "CAP", "NUM", "SCRL"}));
+        const int room = status->findChild<QLabel*>(QStringLiteral("CAP"))->x();
+        QStringList cut;
+        for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+            const QString prompt = action->statusTip();
+            if (status->fontMetrics().horizontalAdvance(prompt) + 8 > room)
+                cut << prompt;
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+
+        AddPoints({QPoint(100, 80), QPoint(380, 90), QPoint(360, 300), QPoint(120, 280),
+                   QPoint(101, 81)});
+        const QRect placed = frame.frameGeometry();
+        PreviewAction("previewSp4")->trigger();
+        PreviewAction("previewComb")->trigger();
+        PreviewAction("previewLevels2")->trigger();
+        const QString message = QStringLiteral(
+            "Preview: sp4, 2 levels, 17 points; Comb: scale 1x, a tooth at every vertex");
+        QTRY_COMPARE(MessagePane(), message);
+        auto* pane = status->findChild<QLabel*>(QStringLiteral("messagePane"));
+        QVERIFY2(pane->fontMetrics().horizontalAdvance(message) > pane->width(),
+                 "the message fits; the case shows nothing");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QVERIFY2(frame.minimumSizeHint().width() <= placed.width(),
+                 qPrintable(QString::number(frame.minimumSizeHint().width())));
+        QCOMPARE(frame.frameGeometry(), placed);
+        PreviewAction("previewComb")->trigger();
+        PreviewAction("previewNone")->trigger();
+        PreviewAction("previewLevels4")->trigger(); // the setting as the other tests expect it
     }
 
     void lockIndicatorsFollowTheKeyboard() {

@@ -121,19 +121,23 @@ xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still
 # allowed actions as this box); only toolbars and menus lose it. So the
 # allowed actions are checked for no maximising and no resizing only.
 xdotool windowactivate --sync "$main" key alt+h
-# The Help menu's popup, then its entry.
-menu_up() {
-  local w
+# Waits for $1 menus to be open; $2 says which.
+menus() {
+  local w n=0
   for w in $(xdotool search --onlyvisible --class org.quorv.quorv 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _MENU && return 0
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _MENU && n=$((n + 1))
   done
-  return 1
+  echo "$n"
 }
-for _ in $(seq 50); do
-  menu_up && break
-  sleep 0.1
-done
-menu_up || fail "waited 5 s for the Help menu after Alt+H"
+wait_menus() {
+  for _ in $(seq 50); do
+    [ "$(menus)" -eq "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "waited 5 s for $2"
+}
+# The Help menu's popup, then its entry.
+wait_menus 1 "the Help menu after Alt+H"
 xdotool key a
 about=$(find_window '^About quorv$') || fail "no about box"
 xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
@@ -152,6 +156,31 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 && fail "about box still up"
+
+# A long message: the preview (V) and the comb (View > Preview > Curvature
+# Comb) say in the message pane what they draw, more than its room holds.
+# It is cut short; the window keeps its size and asks for no more. The
+# about box, opened and closed after them, makes sure the window has
+# handled them and laid itself out.
+xdotool windowactivate --sync "$main" key v
+xdotool key alt+v
+wait_menus 1 "the View menu after Alt+V"
+xdotool key p
+wait_menus 2 "the Preview menu"
+xdotool key c
+wait_menus 0 "the menus to close"
+xdotool key shift+F1
+about=$(find_window '^About quorv$') || fail "no about box on Shift+F1"
+xdotool windowactivate --sync "$about" key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+read -r min_w min_h < <(xprop -id "$main" WM_NORMAL_HINTS | awk '/minimum size/ { print $5, $7 }')
+width=$(xwininfo -id "$main" | awk '/Width:/ { print $2 }')
+[ "$min_w" -le "$width" ] ||
+  fail "with the preview and the comb the window asks for $min_w pixels of width, more than its $width"
+settled "$placed" "the preview and the comb in the status bar"
 
 # Themes with other margins: the outer frame keeps its place and size, also
 # after a move.
