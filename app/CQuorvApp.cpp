@@ -12,12 +12,18 @@
 #include <QSettings>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <signal.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "app/AddressSpaceReserve.h"
@@ -25,6 +31,7 @@
 #include "app/CAboutDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
+#include "app/CanvasWidget.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "io/FileAccess.h"
@@ -125,7 +132,13 @@ CQuorvApp::CQuorvApp() {
         QIcon::fromTheme(appId, QIcon(QStringLiteral(":/quorv/quorv.png"))));
 }
 
+namespace {
+// Declares the start finished: the bound of WatchThreadStarts is lifted.
+void StartFinished();
+} // namespace
+
 CQuorvApp::~CQuorvApp() {
+    StartFinished();
     if (m_settings)
         m_recent.WriteList(*m_settings);
 }
@@ -152,6 +165,60 @@ namespace {
 // no paint needs a new one; a few are enough for the window's small raster
 // surfaces.
 constexpr int kPooledThreads = 4;
+
+// Whether Qt warned that it could not start a thread (WatchThreadStarts).
+std::atomic<bool> g_threadNotStarted{false};
+std::atomic<bool> g_watchingStart{false};
+QtMessageHandler g_beforeThreadWatch = nullptr;
+
+// The bound on the start: a thread of its own that ends the program unless
+// the start is declared finished in time.
+struct StartWatch {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+};
+std::shared_ptr<StartWatch> g_startWatch;
+
+// False when the watching thread itself cannot be started.
+bool WatchStart() {
+    auto watch = std::make_shared<StartWatch>();
+    try {
+        std::thread([watch] {
+            std::unique_lock lock(watch->mutex);
+            if (watch->finished.wait_for(lock, std::chrono::seconds(kStartLimitSeconds),
+                                         [&watch] { return watch->done; }))
+                return;
+            static const char text[] =
+                "quorv: cannot open the window: it was not on screen after 60 s (a thread "
+                "could not be started: not enough memory?)\n";
+            static_assert(kStartLimitSeconds == 60, "the message names the limit");
+            [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+            std::_Exit(1);
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    g_startWatch = std::move(watch);
+    return true;
+}
+
+void StartFinished() {
+    if (std::shared_ptr<StartWatch> watch = std::exchange(g_startWatch, nullptr)) {
+        {
+            const std::lock_guard lock(watch->mutex);
+            watch->done = true;
+        }
+        watch->finished.notify_all();
+    }
+}
+
+void WatchThreadMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        g_threadNotStarted = true;
+    if (g_beforeThreadWatch)
+        g_beforeThreadWatch(type, context, text);
+}
 
 // False when they could not all be started.
 bool StartPooledThreads() {
@@ -237,10 +304,31 @@ class GlStartGuard {
 
 } // namespace
 
+void WatchThreadStarts() {
+    static const bool installed = [] {
+        g_beforeThreadWatch = qInstallMessageHandler(&WatchThreadMessage);
+        return true;
+    }();
+    (void)installed;
+    g_watchingStart = true;
+}
+
 bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     SetUpAddressSpace();
     if (!g_previousHandler)
         g_previousHandler = qInstallMessageHandler(&EndOnFatal);
+    // A thread of Qt's own that could not start (the X connection's event
+    // reader above all) would leave the window waiting for ever for events.
+    if (g_threadNotStarted) {
+        std::fputs("quorv: cannot open the window: a thread could not be started (not enough "
+                   "memory)\n",
+                   stderr);
+        return false;
+    }
+    if (g_watchingStart && !WatchStart()) {
+        std::fputs("not enough memory\n", stderr);
+        return false;
+    }
     if (!StartPooledThreads()) {
         // Without them the first paint would hang, so no box either.
         std::fputs("not enough memory\n", stderr);
@@ -292,6 +380,10 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     if (!info.fileName.isEmpty())
         frame.RunWhenShown(
             [this, path = info.fileName, bytes = info.fileBytes] { OpenPointFile(path, bytes); });
+    // The start is over once the canvas's first frame is on screen.
+    QObject::connect(
+        frame.Canvas(), &QOpenGLWidget::frameSwapped, frame.Canvas(), [] { StartFinished(); },
+        Qt::SingleShotConnection);
     return true;
 }
 

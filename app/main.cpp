@@ -119,12 +119,17 @@ int main(int argc, char** argv) {
     if (!info)
         return status;
 
+    WatchThreadStarts();
     std::optional<DisplayStartGuard> guard(std::in_place);
     QApplication qapp(argc, argv);
     guard.reset();
     SetNames();
     auto app = std::make_unique<CQuorvApp>();
-    if (!app->InitInstance(*info))
-        return 1;
+    if (!app->InitInstance(*info)) {
+        // Without the destructors' waits (see InitInstance); nothing was
+        // kept that needs them.
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     return QApplication::exec();
 }
