@@ -74,20 +74,50 @@ std::string RawArgument(const QString& decoded, int argc, char** argv) {
     return {};
 }
 
+namespace {
+
+// The options the toolkit's application object reads itself (Qt's widgets on
+// X11), with the value they take, if any.
+struct ToolkitOption {
+    const char* name;
+    const char* value; // nullptr for a flag
+    const char* description;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", "name[:options]", "The platform plugin to use (xcb, wayland, ...)."},
+    {"platformpluginpath", "path", "A folder to look for platform plugins in."},
+    {"platformtheme", "theme", "The platform theme to use."},
+    {"plugin", "plugin", "An extra plugin to load (input devices)."},
+    {"qwindowgeometry", "geometry", "The main window's geometry, as WxH+X+Y."},
+    {"qwindowicon", "icon", "The main window's icon."},
+    {"qwindowtitle", "title", "The main window's title."},
+    {"reverse", nullptr, "Lays the window out right to left."},
+    {"session", "session", "Restores the window from an earlier session."},
+    {"style", "style", "The widget style (Fusion, Windows)."},
+    {"stylesheet", "file", "A style sheet for the widgets."},
+    {"widgetcount", nullptr, "Prints the number of widgets left at exit."},
+    {"display", "display", "The X display to use (X11)."},
+    {"name", "name", "The application name the window manager sees (X11)."},
+    {"nograb", nullptr, "Never grabs the mouse or the keyboard (X11)."},
+    {"dograb", nullptr, "Grabs even under a debugger (X11)."},
+    {"sync", nullptr, "Talks to the X server synchronously, for debugging (X11)."},
+};
+
+} // namespace
+
+QString ToolkitOptionsHelp() {
+    QString text = QStringLiteral("\nToolkit options (read by Qt; one dash or two):\n");
+    for (const ToolkitOption& o : kToolkitOptions) {
+        QString left = QStringLiteral("  -") + QLatin1String(o.name);
+        if (o.value)
+            left += QStringLiteral(" <") + QLatin1String(o.value) + QLatin1Char('>');
+        text += left.leftJustified(30) + QLatin1Char(' ') + QLatin1String(o.description) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
 QStringList WithoutToolkitOptions(const QStringList& arguments) {
-    static const char* const kWithValue[] = {"platform",
-                                             "platformpluginpath",
-                                             "platformtheme",
-                                             "plugin",
-                                             "qwindowgeometry",
-                                             "qwindowicon",
-                                             "qwindowtitle",
-                                             "style",
-                                             "stylesheet",
-                                             "display",
-                                             "name",
-                                             "session"};
-    static const char* const kFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -104,12 +134,10 @@ QStringList WithoutToolkitOptions(const QStringList& arguments) {
         const bool inlineValue = name.contains(QLatin1Char('='));
         name = name.section(QLatin1Char('='), 0, 0);
         bool toolkit = false;
-        for (const char* option : kFlags)
-            toolkit = toolkit || name == QLatin1String(option);
-        for (const char* option : kWithValue) {
-            if (name == QLatin1String(option)) {
+        for (const ToolkitOption& option : kToolkitOptions) {
+            if (name == QLatin1String(option.name)) {
                 toolkit = true;
-                if (!inlineValue)
+                if (option.value && !inlineValue)
                     ++i; // the value
             }
         }

@@ -37,6 +37,8 @@ std::string RawArgument(const QString& decoded, int argc, char** argv);
 // The arguments without the toolkit's own options (-platform NAME, -style
 // NAME, -reverse, ...), which the window's application object reads.
 QStringList WithoutToolkitOptions(const QStringList& arguments);
+// The toolkit's options for --help-all, one per line after a heading.
+QString ToolkitOptionsHelp();
 
 // Notes every thread Qt could not start (it warns "QThread::start: Thread
 // creation error"), short of memory or of threads, and has InitInstance

@@ -46,6 +46,12 @@ std::optional<CommandLineInfo> ReadCommandLine(int argc, char** argv, int& statu
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    // Qt's own --help-all would list only what this display-free object
+    // reads; the window's application object reads the toolkit's options.
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(parser.helpText() + ToolkitOptionsHelp()), stdout);
+        std::exit(0);
+    }
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     CommandLineInfo info = ParseCommandLine(parser);
