@@ -56,6 +56,18 @@ class ManPageTest : public QObject {
             qPrintable(QStringLiteral("quorv.1: %1\n--help: %2").arg(Listed(page), Listed(help))));
     }
 
+    // Every variable the window's code reads is in ENVIRONMENT.
+    void variablesAreThoseRead() {
+        const std::set<std::string> read = manpage::VariablesRead(
+            {QUORV_SOURCE_DIR "/app", QUORV_SOURCE_DIR "/platform", QUORV_SOURCE_DIR "/render",
+             QUORV_SOURCE_DIR "/editor", QUORV_SOURCE_DIR "/refine", QUORV_SOURCE_DIR "/io"});
+        QVERIFY(!read.empty());
+        const std::set<std::string> page =
+            manpage::Tags(manpage::ReadFile(QUORV_MAN), "ENVIRONMENT");
+        for (const std::string& name : read)
+            QVERIFY2(page.count(name), (name + " is read but not in ENVIRONMENT").c_str());
+    }
+
     void keysAreTheWindowsShortcuts() {
         auto app = std::make_unique<CQuorvApp>();
         QVERIFY(app->InitInstance({}));
