@@ -424,7 +424,12 @@ bool CMainFrame::CreateToolBar() {
         action->setData(e.id);
         ApplyPrompt(action, e.id);
         const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        // The menus' check marks follow what the button changed, for a
+        // screen reader that reads them without opening the menu.
+        connect(action, &QAction::triggered, this, [this, id] {
+            OnCommand(id);
+            SyncCommandChecks();
+        });
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     // Floating, it is kept on screen (see KeepToolBarOnScreen).

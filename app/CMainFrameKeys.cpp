@@ -153,6 +153,8 @@ void CMainFrame::CreateKeyboardAccess() {
     // prompts'.
     m_cursorPane = new QLabel(m_wndStatusBar);
     m_cursorPane->setObjectName(QStringLiteral("cursorPane"));
+    // Before anything asks for its accessible interface, which is kept.
+    ExposeCursorPaneValue(*m_cursorPane);
     m_cursorPane->setAccessibleName(QStringLiteral("Cursor position"));
     m_cursorPane->setFrameShape(QFrame::Panel);
     m_cursorPane->setFrameShadow(QFrame::Sunken);
@@ -172,8 +174,7 @@ void CMainFrame::CreateKeyboardAccess() {
     m_canvas->SetCursorListener([this](std::optional<CPoint> client) {
         const QString text = CursorPaneText(
             client ? std::optional(ClientToCanvas(m_canvas->View(), *client)) : std::nullopt);
-        if (m_cursorPane->text() != text)
-            m_cursorPane->setText(text);
+        SetCursorPaneText(*m_cursorPane, text);
         m_cursorPane->setVisible(client.has_value());
     });
 }

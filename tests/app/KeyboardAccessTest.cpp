@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 #include "app/AppIds.h"
@@ -218,7 +219,8 @@ class KeyboardAccessTest : public QObject {
             QCOMPARE(action->isChecked(), !start);
             QTest::mouseClick(Frame().ToolBar()->widgetForAction(ToolbarAction(entry.id)),
                               Qt::LeftButton);
-            QCOMPARE(action->isChecked(), !start); // the menu is not open
+            // The entry follows the button at once, menu open or not.
+            QCOMPARE(action->isChecked(), start);
             emit menu->aboutToShow();
             QCOMPARE(action->isChecked(), start);
             action->trigger();
@@ -431,6 +433,46 @@ class KeyboardAccessTest : public QObject {
         }
     }
 
+    // The display switches' View menu entries carry their state, as a screen
+    // reader sees it, whether the menu, its key or the toolbar changed it;
+    // the toolbar's buttons stay plain buttons that are never shown pressed.
+    void displaySwitchesShowTheirStateInTheViewMenu() {
+        const struct {
+            int id;
+            bool CQuorvView::*shown;
+        } switches[] = {{ID_TOGGLE_MARKERS, &CQuorvView::m_bShowMarkers},
+                        {ID_TOGGLE_GRID, &CQuorvView::m_bShowGrid},
+                        {ID_TOGGLE_PREVIOUS, &CQuorvView::m_bShowPrevious}};
+        for (const auto& s : switches) {
+            QAction* button = ToolbarAction(s.id);
+            QAction* entry = nullptr;
+            for (QAction* a : Frame().menuBar()->findChildren<QAction*>())
+                if (a->data().toInt() == s.id && a != button)
+                    entry = a;
+            QVERIFY(button && entry);
+            QVERIFY(entry->isCheckable());
+            QVERIFY(!button->isCheckable());
+            for (int press = 0; press < 2; ++press) {
+                button->trigger();
+                const bool shown = View().*s.shown;
+                QCOMPARE(entry->isChecked(), shown);
+                QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(entry->parent());
+                QVERIFY(menu);
+                QAccessibleInterface* item = nullptr;
+                for (int i = 0; i < menu->childCount(); ++i)
+                    if (menu->child(i) && menu->child(i)->text(QAccessible::Name) ==
+                                              entry->text().remove(QLatin1Char('&')))
+                        item = menu->child(i);
+                QVERIFY2(item, qPrintable(entry->text()));
+                QVERIFY(item->state().checkable);
+                QCOMPARE(static_cast<bool>(item->state().checked), shown);
+                auto* widget =
+                    qobject_cast<QToolButton*>(Frame().ToolBar()->widgetForAction(button));
+                QVERIFY(widget && !widget->isDown() && !widget->isChecked());
+            }
+        }
+    }
+
     // The pane left of the key indicators says where the mouse is over the
     // canvas, in whole canvas pixels; it is shown only while the mouse is
     // there, and empty once it has left.
@@ -450,6 +492,11 @@ class KeyboardAccessTest : public QObject {
             SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, move.at);
             QCOMPARE(pane->text(), QString::fromLatin1(move.text));
             QVERIFY(pane->isVisible());
+            // A screen reader reads the text as the pane's value.
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pane);
+            QVERIFY(iface);
+            QCOMPARE(iface->text(QAccessible::Value), QString::fromLatin1(move.text));
+            QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Cursor position"));
         }
         QTRY_VERIFY(pane->geometry().right() < caps->geometry().left());
         // A drag held beyond the canvas's edge.
