@@ -60,12 +60,25 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
     icon->setAlignment(Qt::AlignCenter);
     icon->setGeometry(du.Rect(11, 17, 20, 20));
 
+    // OK where the template has it; the texts keep a gap of kGap units from
+    // it, so that no line runs into the button.
+    const QRect okBox = du.Rect(178, 7, 50, 14);
+    constexpr int kGap = 3;
+
     auto* version = new QLabel(QString::fromLatin1(kVersionText), this);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setTextFormat(Qt::PlainText);
-    // The template's box, widened up to the button when the font needs it.
+    // The template's box, widened towards the button when the font needs
+    // it; where the line is wider still, it goes under the button, as wide
+    // as the margin allows.
     QRect versionBox = du.Rect(40, 10, 131, 8);
-    versionBox.setRight(std::max(versionBox.right(), du.X(178) - 1));
+    const int beforeOk = okBox.left() - du.X(kGap) - versionBox.left();
+    const int needed = version->sizeHint().width();
+    if (needed <= beforeOk)
+        versionBox.setWidth(std::max(versionBox.width(), needed));
+    else
+        versionBox = QRect(versionBox.left(), okBox.bottom() + 1 + du.Y(kGap),
+                           du.X(kWidth - 7) - versionBox.left(), versionBox.height());
     version->setGeometry(versionBox);
 
     auto* text = new QLabel(QStringLiteral("An editor for refinement curves in the plane: place\n"
@@ -75,18 +88,21 @@ CAboutDialog::CAboutDialog(QWidget& owner) : QDialog(&owner) {
     text->setObjectName(QStringLiteral("aboutText"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The text block starts where the template's does and may use the width
-    // below the button and the height down to the template's margins (7
-    // units): its lines are longer than the template's block is wide. A
-    // wider font wraps them there rather than growing the box.
+    // The text block starts below the button and the version line, a gap
+    // apart, and may use the width below the button and the height down to
+    // the template's margins (7 units): its lines are longer than the
+    // template's block is wide. A wider font wraps them there rather than
+    // growing the box.
     text->setWordWrap(true);
-    text->setGeometry(du.Rect(40, 21, kWidth - 7 - 40, kHeight - 7 - 21));
+    const int textTop = std::max(okBox.bottom(), versionBox.bottom()) + 1 + du.Y(kGap);
+    text->setGeometry(
+        QRect(QPoint(du.X(40), textTop), QPoint(du.X(kWidth - 7) - 1, du.Y(kHeight - 7) - 1)));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("aboutOk"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    ok->setGeometry(du.Rect(178, 7, 50, 14));
+    ok->setGeometry(okBox);
 
     // The client area is the template's size.
     setFixedSize(du.X(kWidth), du.Y(kHeight));

@@ -37,6 +37,7 @@
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
 #include "app/CommandKeys.h"
+#include "app/ElidedLabel.h"
 #include "app/ExportDialog.h"
 #include "app/ShortcutList.h"
 #include "app/ZoomControls.h"
@@ -182,8 +183,7 @@ void CMainFrame::CreateMenus() {
     exportAction->setObjectName(QStringLiteral("fileExport"));
     exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     exportAction->setShortcutContext(Qt::WindowShortcut);
-    exportAction->setStatusTip(
-        QStringLiteral("Write what the canvas shows as PDF, SVG, PNG or exact CSV"));
+    exportAction->setStatusTip(QStringLiteral("Write the canvas as PDF, SVG, PNG or CSV"));
     connect(exportAction, &QAction::triggered, this, [this] { OnFileExport(); });
     file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("E&xit"));
@@ -411,7 +411,12 @@ bool CMainFrame::CreateToolBar() {
         action->setData(e.id);
         ApplyPrompt(action, e.id);
         const int id = e.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        // The menus' check marks follow what the button changed, for a
+        // screen reader that reads them without opening the menu.
+        connect(action, &QAction::triggered, this, [this, id] {
+            OnCommand(id);
+            SyncCommandChecks();
+        });
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
     // Floating, it is kept on screen (see KeepToolBarOnScreen).
@@ -422,7 +427,8 @@ bool CMainFrame::CreateToolBar() {
 bool CMainFrame::CreateStatusBar() {
     m_wndStatusBar = new QStatusBar(this);
     m_wndStatusBar->setObjectName(QStringLiteral("statusbar"));
-    auto* ready = new QLabel(QStringLiteral("Ready"), m_wndStatusBar);
+    // A long message is cut short rather than widening the window.
+    auto* ready = new ElidedLabel(QStringLiteral("Ready"), m_wndStatusBar);
     ready->setObjectName(QStringLiteral("messagePane"));
     m_wndStatusBar->addWidget(ready, 1);
     m_messagePane = ready;
@@ -433,9 +439,10 @@ bool CMainFrame::CreateStatusBar() {
         m_indicators[i]->setFrameShape(QFrame::Panel);
         m_indicators[i]->setFrameShadow(QFrame::Sunken);
         m_indicators[i]->setAlignment(Qt::AlignCenter);
-        // Room for the text whether it is shown or not.
+        // Room for the text whether it is shown or not, and no more: the
+        // rest is the message pane's and the menus' prompts'.
         m_indicators[i]->setMinimumWidth(
-            m_indicators[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 8);
+            m_indicators[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(names[i])) + 4);
         m_wndStatusBar->addPermanentWidget(m_indicators[i]);
     }
     // The zoom pane, before the key indicators (index 0 is the message pane).

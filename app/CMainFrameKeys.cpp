@@ -118,9 +118,13 @@ void CMainFrame::CreateKeyboardAccess() {
     m_logDisplay->setAccessibleDescription(
         QStringLiteral("The steps taken so far, the latest at the top"));
 
-    // The cursor pane, left of the key indicators.
+    // The cursor pane, left of the key indicators, shown only while the
+    // mouse is over the canvas: the rest of the time its room is the
+    // prompts'.
     m_cursorPane = new QLabel(m_wndStatusBar);
     m_cursorPane->setObjectName(QStringLiteral("cursorPane"));
+    // Before anything asks for its accessible interface, which is kept.
+    ExposeCursorPaneValue(*m_cursorPane);
     m_cursorPane->setAccessibleName(QStringLiteral("Cursor position"));
     m_cursorPane->setFrameShape(QFrame::Panel);
     m_cursorPane->setFrameShadow(QFrame::Sunken);
@@ -131,6 +135,7 @@ void CMainFrame::CreateKeyboardAccess() {
     // left of them however many panes come before.
     for (QLabel* indicator : m_indicators)
         m_wndStatusBar->removeWidget(indicator);
+    m_cursorPane->hide();
     m_wndStatusBar->addPermanentWidget(m_cursorPane);
     for (QLabel* indicator : m_indicators) {
         m_wndStatusBar->addPermanentWidget(indicator);
@@ -139,8 +144,8 @@ void CMainFrame::CreateKeyboardAccess() {
     m_canvas->SetCursorListener([this](std::optional<CPoint> client) {
         const QString text = CursorPaneText(
             client ? std::optional(ClientToCanvas(m_canvas->View(), *client)) : std::nullopt);
-        if (m_cursorPane->text() != text)
-            m_cursorPane->setText(text);
+        SetCursorPaneText(*m_cursorPane, text);
+        m_cursorPane->setVisible(client.has_value());
     });
 }
 

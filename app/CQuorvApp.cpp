@@ -12,12 +12,18 @@
 #include <QSettings>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <signal.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "app/AddressSpaceReserve.h"
@@ -25,6 +31,7 @@
 #include "app/CAboutDialog.h"
 #include "app/CMainFrame.h"
 #include "app/CQuorvDoc.h"
+#include "app/CanvasWidget.h"
 #include "editor/CQuorvView.h"
 #include "editor/Commands.h"
 #include "io/FileAccess.h"
@@ -68,20 +75,50 @@ std::string RawArgument(const QString& decoded, int argc, char** argv) {
     return {};
 }
 
+namespace {
+
+// The options the toolkit's application object reads itself (Qt's widgets on
+// X11), with the value they take, if any.
+struct ToolkitOption {
+    const char* name;
+    const char* value; // nullptr for a flag
+    const char* description;
+};
+constexpr ToolkitOption kToolkitOptions[] = {
+    {"platform", "name[:options]", "The platform plugin to use (xcb, wayland, ...)."},
+    {"platformpluginpath", "path", "A folder to look for platform plugins in."},
+    {"platformtheme", "theme", "The platform theme to use."},
+    {"plugin", "plugin", "An extra plugin to load (input devices)."},
+    {"qwindowgeometry", "geometry", "The main window's geometry, as WxH+X+Y."},
+    {"qwindowicon", "icon", "The main window's icon."},
+    {"qwindowtitle", "title", "The main window's title."},
+    {"reverse", nullptr, "Lays the window out right to left."},
+    {"session", "session", "Restores the window from an earlier session."},
+    {"style", "style", "The widget style (Fusion, Windows)."},
+    {"stylesheet", "file", "A style sheet for the widgets."},
+    {"widgetcount", nullptr, "Prints the number of widgets left at exit."},
+    {"display", "display", "The X display to use (X11)."},
+    {"name", "name", "The application name the window manager sees (X11)."},
+    {"nograb", nullptr, "Never grabs the mouse or the keyboard (X11)."},
+    {"dograb", nullptr, "Grabs even under a debugger (X11)."},
+    {"sync", nullptr, "Talks to the X server synchronously, for debugging (X11)."},
+};
+
+} // namespace
+
+QString ToolkitOptionsHelp() {
+    QString text = QStringLiteral("\nToolkit options (read by Qt; one dash or two):\n");
+    for (const ToolkitOption& o : kToolkitOptions) {
+        QString left = QStringLiteral("  -") + QLatin1String(o.name);
+        if (o.value)
+            left += QStringLiteral(" <") + QLatin1String(o.value) + QLatin1Char('>');
+        text += left.leftJustified(30) + QLatin1Char(' ') + QLatin1String(o.description) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
 QStringList WithoutToolkitOptions(const QStringList& arguments) {
-    static const char* const kWithValue[] = {"platform",
-                                             "platformpluginpath",
-                                             "platformtheme",
-                                             "plugin",
-                                             "qwindowgeometry",
-                                             "qwindowicon",
-                                             "qwindowtitle",
-                                             "style",
-                                             "stylesheet",
-                                             "display",
-                                             "name",
-                                             "session"};
-    static const char* const kFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -98,12 +135,10 @@ QStringList WithoutToolkitOptions(const QStringList& arguments) {
         const bool inlineValue = name.contains(QLatin1Char('='));
         name = name.section(QLatin1Char('='), 0, 0);
         bool toolkit = false;
-        for (const char* option : kFlags)
-            toolkit = toolkit || name == QLatin1String(option);
-        for (const char* option : kWithValue) {
-            if (name == QLatin1String(option)) {
+        for (const ToolkitOption& option : kToolkitOptions) {
+            if (name == QLatin1String(option.name)) {
                 toolkit = true;
-                if (!inlineValue)
+                if (option.value && !inlineValue)
                     ++i; // the value
             }
         }
@@ -126,7 +161,13 @@ CQuorvApp::CQuorvApp() {
         QIcon::fromTheme(appId, QIcon(QStringLiteral(":/quorv/quorv.png"))));
 }
 
+namespace {
+// Declares the start finished: the bound of WatchThreadStarts is lifted.
+void StartFinished();
+} // namespace
+
 CQuorvApp::~CQuorvApp() {
+    StartFinished();
     if (m_settings)
         m_recent.WriteList(*m_settings);
 }
@@ -153,6 +194,60 @@ namespace {
 // no paint needs a new one; a few are enough for the window's small raster
 // surfaces.
 constexpr int kPooledThreads = 4;
+
+// Whether Qt warned that it could not start a thread (WatchThreadStarts).
+std::atomic<bool> g_threadNotStarted{false};
+std::atomic<bool> g_watchingStart{false};
+QtMessageHandler g_beforeThreadWatch = nullptr;
+
+// The bound on the start: a thread of its own that ends the program unless
+// the start is declared finished in time.
+struct StartWatch {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+};
+std::shared_ptr<StartWatch> g_startWatch;
+
+// False when the watching thread itself cannot be started.
+bool WatchStart() {
+    auto watch = std::make_shared<StartWatch>();
+    try {
+        std::thread([watch] {
+            std::unique_lock lock(watch->mutex);
+            if (watch->finished.wait_for(lock, std::chrono::seconds(kStartLimitSeconds),
+                                         [&watch] { return watch->done; }))
+                return;
+            static const char text[] =
+                "quorv: cannot open the window: it was not on screen after 60 s (a thread "
+                "could not be started: not enough memory?)\n";
+            static_assert(kStartLimitSeconds == 60, "the message names the limit");
+            [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
+            std::_Exit(1);
+        }).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    g_startWatch = std::move(watch);
+    return true;
+}
+
+void StartFinished() {
+    if (std::shared_ptr<StartWatch> watch = std::exchange(g_startWatch, nullptr)) {
+        {
+            const std::lock_guard lock(watch->mutex);
+            watch->done = true;
+        }
+        watch->finished.notify_all();
+    }
+}
+
+void WatchThreadMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        g_threadNotStarted = true;
+    if (g_beforeThreadWatch)
+        g_beforeThreadWatch(type, context, text);
+}
 
 // False when they could not all be started.
 bool StartPooledThreads() {
@@ -238,10 +333,31 @@ class GlStartGuard {
 
 } // namespace
 
+void WatchThreadStarts() {
+    static const bool installed = [] {
+        g_beforeThreadWatch = qInstallMessageHandler(&WatchThreadMessage);
+        return true;
+    }();
+    (void)installed;
+    g_watchingStart = true;
+}
+
 bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     SetUpAddressSpace();
     if (!g_previousHandler)
         g_previousHandler = qInstallMessageHandler(&EndOnFatal);
+    // A thread of Qt's own that could not start (the X connection's event
+    // reader above all) would leave the window waiting for ever for events.
+    if (g_threadNotStarted) {
+        std::fputs("quorv: cannot open the window: a thread could not be started (not enough "
+                   "memory)\n",
+                   stderr);
+        return false;
+    }
+    if (g_watchingStart && !WatchStart()) {
+        std::fputs("not enough memory\n", stderr);
+        return false;
+    }
     if (!StartPooledThreads()) {
         // Without them the first paint would hang, so no box either.
         std::fputs("not enough memory\n", stderr);
@@ -293,6 +409,10 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     if (!info.fileName.isEmpty())
         frame.RunWhenShown(
             [this, path = info.fileName, bytes = info.fileBytes] { OpenPointFile(path, bytes); });
+    // The start is over once the canvas's first frame is on screen.
+    QObject::connect(
+        frame.Canvas(), &QOpenGLWidget::frameSwapped, frame.Canvas(), [] { StartFinished(); },
+        Qt::SingleShotConnection);
     return true;
 }
 

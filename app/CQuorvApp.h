@@ -37,13 +37,29 @@ std::string RawArgument(const QString& decoded, int argc, char** argv);
 // The arguments without the toolkit's own options (-platform NAME, -style
 // NAME, -reverse, ...), which the window's application object reads.
 QStringList WithoutToolkitOptions(const QStringList& arguments);
+// The toolkit's options for --help-all, one per line after a heading.
+QString ToolkitOptionsHelp();
+
+// Notes every thread Qt could not start (it warns "QThread::start: Thread
+// creation error"), short of memory or of threads, and has InitInstance
+// bound the start: a thread that cannot be started can leave Qt (its D-Bus
+// connection) or the GL driver (its rasteriser) waiting for it for ever, so
+// a window whose canvas is not on screen kStartLimitSeconds after
+// InitInstance began says so and ends the program with status 1. Call
+// before the application object exists, which starts the X connection's
+// event reader. The window tests do not: their windows are not bound.
+void WatchThreadStarts();
+inline constexpr int kStartLimitSeconds = 60;
 
 class CQuorvApp {
   public:
     CQuorvApp();
     ~CQuorvApp();
 
-    // Start-up; false ends the program.
+    // Start-up; false ends the program, which must then end without waiting
+    // for Qt's thread pool (std::_Exit): a thread that could not be started
+    // leaves the pool a task that never runs, and the application object's
+    // destructor waits for it for ever.
     bool InitInstance(const CommandLineInfo& info);
 
     void OnAppAbout();

@@ -60,6 +60,11 @@ CanvasWidget::CanvasWidget(ViewHost& host, CLogView* log, QWidget* parent)
     format.setStencilBufferSize(0);
     format.setSamples(0);
     setFormat(format);
+    // The frame the canvas draws into has no alpha either, so that the
+    // window composes it as opaque: the cleared background's alpha is 0,
+    // which X ignores but a Wayland compositor would show the desktop
+    // through.
+    setTextureFormat(GL_RGB8);
     // Moves arrive without a button held too, as mouse messages do.
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);

@@ -17,3 +17,11 @@ CPoint ClientToCanvas(const CQuorvView& view, CPoint client);
 
 // "x 250, y 200"; empty when the mouse is not over the canvas.
 QString CursorPaneText(std::optional<CPoint> canvas);
+
+class QLabel;
+
+// Has assistive technology read the cursor pane's text as its value (its
+// name stays what it is called), and tell it when the text changes.
+void ExposeCursorPaneValue(QLabel& pane);
+// Sets the pane's text and tells assistive technology of the new value.
+void SetCursorPaneText(QLabel& pane, const QString& text);

@@ -38,7 +38,10 @@ ZoomPane::ZoomPane(CanvasWidget* canvas, QWidget* parent) : QLabel(parent), m_ca
 }
 
 void ZoomPane::Follow() {
-    const QString text = QString::fromStdString(ZoomText(m_canvas->View().Map().zoom));
+    const double zoom = m_canvas->View().Map().zoom;
+    const QString text = QString::fromStdString(ZoomText(zoom));
     if (text != this->text())
         setText(text);
+    // At actual size the bar keeps its room for the menus' prompts.
+    setVisible(zoom != 1.0);
 }

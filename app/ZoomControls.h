@@ -12,7 +12,8 @@ class QMenu;
 // and Zoom to Fit (Ctrl+9) to `view`, acting on the canvas's view.
 void AddZoomActions(QMenu* view, CanvasWidget* canvas);
 
-// The status bar's zoom pane; it follows the canvas's zoom after every paint.
+// The status bar's zoom pane; it follows the canvas's zoom after every paint,
+// and is shown only while the zoom is not 100 %.
 class ZoomPane : public QLabel {
   public:
     ZoomPane(CanvasWidget* canvas, QWidget* parent);

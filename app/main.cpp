@@ -46,6 +46,12 @@ std::optional<CommandLineInfo> ReadCommandLine(int argc, char** argv, int& statu
     }
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    // Qt's own --help-all would list only what this display-free object
+    // reads; the window's application object reads the toolkit's options.
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(parser.helpText() + ToolkitOptionsHelp()), stdout);
+        std::exit(0);
+    }
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     CommandLineInfo info = ParseCommandLine(parser);
@@ -119,12 +125,17 @@ int main(int argc, char** argv) {
     if (!info)
         return status;
 
+    WatchThreadStarts();
     std::optional<DisplayStartGuard> guard(std::in_place);
     QApplication qapp(argc, argv);
     guard.reset();
     SetNames();
     auto app = std::make_unique<CQuorvApp>();
-    if (!app->InitInstance(*info))
-        return 1;
+    if (!app->InitInstance(*info)) {
+        // Without the destructors' waits (see InitInstance); nothing was
+        // kept that needs them.
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     return QApplication::exec();
 }

@@ -32,8 +32,8 @@ test_packages=(
   # the window's AT-SPI tree, read on a private session bus
   at-spi2-core dbus
   # the desktop metadata, the file type and the Debian packages (debian/)
-  desktop-file-utils appstream shared-mime-info dpkg-dev man-db lintian
-  debhelper dh-python
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl dpkg-dev man-db
+  lintian debhelper dh-python
   # the Python module (python/) and its tests
   pybind11-dev python3-dev python3-numpy python3-pytest
   # the exported PDFs checked and rasterised

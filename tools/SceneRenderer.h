@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "editor/Outcome.h"
@@ -30,6 +31,12 @@ class SceneRenderer {
     virtual long long FullFrames() const;
     // The session is about to go: whatever the renderer keeps of it goes first.
     virtual void ForgetView(EditorSession& session);
+};
+
+// Thrown by a renderer whose GL driver cannot be started for want of
+// memory: the run ends there, with status 1.
+struct GlDriverShortOfMemory : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // The renderer this build of the runner offers.

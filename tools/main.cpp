@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // quorv-script: the canvas view, its log and its commands without a window,
 // driven by a script.
+#include <malloc.h>
+#include <pthread.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -43,9 +46,32 @@ int Finish(std::ostream& out, const FdOutputBuffer& buffer, int status) {
     return status;
 }
 
+// Under an address-space limit the GL driver's threads (one per core for
+// Mesa's software rasteriser) would each reserve an allocator arena of 64 MB
+// and a stack of the stack limit's size, taking the room the driver then
+// runs out of: one arena, and stacks of 2 MB (as the window gives its
+// threads, see app/AddressSpaceReserve.cpp).
+void KeepThreadsSmall() {
+#if defined(__GLIBC__)
+    constexpr std::size_t kThreadStack = std::size_t{2} << 20;
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    ::mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t stack = 0;
+        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
+            ::pthread_attr_setstacksize(&attributes, kThreadStack);
+            ::pthread_setattr_default_np(&attributes);
+        }
+        ::pthread_attr_destroy(&attributes);
+    }
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepThreadsSmall();
     std::ios::sync_with_stdio(false);
     // A save past the file size limit then fails with EFBIG and is reported
     // like any failed write, instead of ending the process. A closed pipe on
@@ -126,5 +152,12 @@ int main(int argc, char** argv) {
         Error() << "not enough memory\n";
         return 1;
     }
-    return Finish(out, buffer, runner->Run(fromStdin ? std::cin : file));
+    try {
+        return Finish(out, buffer, runner->Run(fromStdin ? std::cin : file));
+    } catch (const GlDriverShortOfMemory& e) {
+        // What was printed so far goes out before the reason.
+        Finish(out, buffer, 1);
+        Error() << e.what() << '\n';
+        return 1;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "app/AppIds.h"
 #include "app/CAboutDialog.h"
+#include "tests/support/WindowTestSettings.h"
 
 class AboutBoxTest : public QObject {
     Q_OBJECT
@@ -31,13 +32,21 @@ class AboutBoxTest : public QObject {
         auto* ok = about.findChild<QPushButton*>(QStringLiteral("aboutOk"));
         QVERIFY(icon && version && text && ok);
         QCOMPARE(icon->geometry(), rect(11, 17, 20, 20));
-        // The version line starts and is as high as the template's box; it
-        // may be wider, up to the button.
-        QCOMPARE(version->geometry().topLeft(), QPoint(x(40), y(10)));
+        QCOMPARE(ok->geometry(), rect(178, 7, 50, 14));
+        // The version line is as high as the template's box and starts where
+        // it does; wider than the room left of the button, it goes under the
+        // button. The texts and the button keep apart by a gap (3 units).
+        const QRect okGap = ok->geometry().adjusted(-x(3), -y(3), x(3), y(3));
         QCOMPARE(version->geometry().height(), y(8));
-        QVERIFY(version->geometry().width() >= x(131));
-        QVERIFY(version->geometry().right() < ok->geometry().left());
-        QCOMPARE(text->geometry().topLeft(), QPoint(x(40), y(21)));
+        QCOMPARE(version->geometry().left(), x(40));
+        if (version->geometry().top() == y(10))
+            QVERIFY(version->geometry().width() >= x(131));
+        else
+            QVERIFY(version->geometry().top() >= okGap.bottom());
+        QVERIFY2(!version->geometry().intersects(okGap), "the version line runs into OK");
+        QVERIFY2(!text->geometry().intersects(okGap), "the text runs into OK");
+        QVERIFY(!text->geometry().intersects(version->geometry()));
+        QCOMPARE(text->geometry().left(), x(40));
         // The texts as they were, and room for every line of them.
         QCOMPARE(version->text(), QString::fromLatin1(kVersionText));
         QCOMPARE(text->text(),
@@ -47,7 +56,9 @@ class AboutBoxTest : public QObject {
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         // Room for every line as it is written, and for the version.
         QVERIFY(text->geometry().width() >= text->sizeHint().width());
-        QVERIFY(text->geometry().height() >= text->sizeHint().height());
+        // Its lines as they wrap at its width (it wraps where a wider font
+        // needs it).
+        QVERIFY(text->geometry().height() >= text->heightForWidth(text->width()));
         QVERIFY(version->geometry().width() >= version->sizeHint().width());
         QVERIFY(version->geometry().height() >= version->sizeHint().height());
         // Inside the template's margins, in a box of exactly its size.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -30,6 +31,7 @@
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -49,19 +51,31 @@ struct SeenDialog {
     QStringList filters;
     QString scale;
     bool preview = false;
+    QString stuck; // what stayed up unanswered, if anything did
 };
 
 // Answers the export dialog once it is up: records it, lets `choose` set
 // its widgets, picks `file` and accepts; then OK on every message box,
-// whose texts go to `boxes`, until the timer it returns goes.
+// whose texts go to `boxes`, until the timer it returns goes. A window
+// still up 10 s after the dialog came is rejected and named in `stuck`.
 QTimer* AnswerExport(const QString& file, SeenDialog& seen, QStringList& boxes,
                      std::function<void(QFileDialog&)> choose = {}) {
     auto* timer = new QTimer;
     timer->setInterval(10);
+    auto clock = std::make_shared<QElapsedTimer>();
     QObject::connect(timer, &QTimer::timeout, [=, &seen, &boxes] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (!clock->isValid()) {
+            clock->start();
+        } else if (clock->hasExpired(10000)) {
+            seen.stuck = QStringLiteral("\"%1\" still up 10 s after the export dialog came")
+                             .arg(modal->windowTitle());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxes << box->text();
             box->button(QMessageBox::Ok)->click();
@@ -75,7 +89,7 @@ QTimer* AnswerExport(const QString& file, SeenDialog& seen, QStringList& boxes,
                 seen.preview = preview->isChecked();
             if (choose)
                 choose(*dialog);
-            dialog->selectFile(file);
+            TypeFileName(*dialog, file);
             static_cast<QDialog*>(dialog)->accept();
         }
     });
@@ -93,7 +107,6 @@ QByteArray ReadFile(const QString& path) {
 class ExportWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     QTemporaryDir m_out;
     std::unique_ptr<CQuorvApp> m_app;
 
@@ -128,18 +141,19 @@ class ExportWindowTest : public QObject {
     void Export(const QString& file, SeenDialog& seen, QStringList& boxes,
                 std::function<void(QFileDialog&)> choose = {}) {
         const std::unique_ptr<QTimer> answering(AnswerExport(file, seen, boxes, std::move(choose)));
+        // Ctrl+E is a window shortcut: after an earlier dialog the window
+        // takes a moment to be the active one again.
+        QVERIFY2(QTest::qWaitForWindowActive(&Frame()),
+                 "waited 5 s for the main window to be active again");
         // The dialog and any box run inside the key's handler.
         QTest::keyClick(&Frame(), Qt::Key_E, Qt::ControlModifier);
-        QVERIFY(seen.shown);
+        QVERIFY2(seen.shown, "no export dialog after Ctrl+E");
+        QVERIFY2(seen.stuck.isEmpty(), qPrintable(seen.stuck));
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        QVERIFY(m_out.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
+    void initTestCase() { QVERIFY(m_out.isValid()); }
     void init() {
         m_app = std::make_unique<CQuorvApp>();
         QVERIFY(m_app->InitInstance({}));

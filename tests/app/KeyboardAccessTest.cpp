@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 #include "app/AppIds.h"
@@ -38,6 +39,7 @@
 #include "refine/SchemeTable.h"
 #include "render/SideViewState.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -90,7 +92,6 @@ QString Mnemonic(const QString& text) {
 class KeyboardAccessTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     std::unique_ptr<CQuorvApp> m_app;
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
@@ -147,10 +148,6 @@ class KeyboardAccessTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
     void init() { Start(); }
     void cleanup() {
         PinLoadedLibraries();
@@ -226,7 +223,8 @@ class KeyboardAccessTest : public QObject {
             QCOMPARE(action->isChecked(), !start);
             QTest::mouseClick(Frame().ToolBar()->widgetForAction(ToolbarAction(entry.id)),
                               Qt::LeftButton);
-            QCOMPARE(action->isChecked(), !start); // the menu is not open
+            // The entry follows the button at once, menu open or not.
+            QCOMPARE(action->isChecked(), start);
             emit menu->aboutToShow();
             QCOMPARE(action->isChecked(), start);
             action->trigger();
@@ -439,14 +437,54 @@ class KeyboardAccessTest : public QObject {
         }
     }
 
+    // The display switches' View menu entries carry their state, as a screen
+    // reader sees it, whether the menu, its key or the toolbar changed it;
+    // the toolbar's buttons stay plain buttons that are never shown pressed.
+    void displaySwitchesShowTheirStateInTheViewMenu() {
+        const struct {
+            int id;
+            bool ViewState::*shown;
+        } switches[] = {{ID_TOGGLE_MARKERS, &ViewState::m_bShowMarkers},
+                        {ID_TOGGLE_GRID, &ViewState::m_bShowGrid},
+                        {ID_TOGGLE_PREVIOUS, &ViewState::m_bShowPrevious}};
+        for (const auto& s : switches) {
+            QAction* button = ToolbarAction(s.id);
+            QAction* entry = nullptr;
+            for (QAction* a : Frame().menuBar()->findChildren<QAction*>())
+                if (a->data().toInt() == s.id && a != button)
+                    entry = a;
+            QVERIFY(button && entry);
+            QVERIFY(entry->isCheckable());
+            QVERIFY(!button->isCheckable());
+            for (int press = 0; press < 2; ++press) {
+                button->trigger();
+                const bool shown = View().State().*s.shown;
+                QCOMPARE(entry->isChecked(), shown);
+                QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(entry->parent());
+                QVERIFY(menu);
+                QAccessibleInterface* item = nullptr;
+                for (int i = 0; i < menu->childCount(); ++i)
+                    if (menu->child(i) && menu->child(i)->text(QAccessible::Name) ==
+                                              entry->text().remove(QLatin1Char('&')))
+                        item = menu->child(i);
+                QVERIFY2(item, qPrintable(entry->text()));
+                QVERIFY(item->state().checkable);
+                QCOMPARE(static_cast<bool>(item->state().checked), shown);
+                auto* widget =
+                    qobject_cast<QToolButton*>(Frame().ToolBar()->widgetForAction(button));
+                QVERIFY(widget && !widget->isDown() && !widget->isChecked());
+            }
+        }
+    }
+
     // The pane left of the key indicators says where the mouse is over the
-    // canvas, in whole canvas pixels, and is empty once it has left.
+    // canvas, in whole canvas pixels; it is shown only while the mouse is
+    // there, and empty once it has left.
     void cursorPaneFollowsTheMouse() {
         auto* pane = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("cursorPane"));
         auto* caps = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("CAP"));
         QVERIFY(pane && caps);
-        QVERIFY(pane->isVisible());
-        QVERIFY(pane->geometry().right() < caps->geometry().left());
+        QVERIFY(!pane->isVisible());
         QCOMPARE(pane->text(), QString());
 
         const struct {
@@ -457,7 +495,14 @@ class KeyboardAccessTest : public QObject {
         for (const auto& move : moves) {
             SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, move.at);
             QCOMPARE(pane->text(), QString::fromLatin1(move.text));
+            QVERIFY(pane->isVisible());
+            // A screen reader reads the text as the pane's value.
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pane);
+            QVERIFY(iface);
+            QCOMPARE(iface->text(QAccessible::Value), QString::fromLatin1(move.text));
+            QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Cursor position"));
         }
+        QTRY_VERIFY(pane->geometry().right() < caps->geometry().left());
         // A drag held beyond the canvas's edge.
         SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
                   QPointF(-5, Canvas().height() + 3));
@@ -467,6 +512,7 @@ class KeyboardAccessTest : public QObject {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&Canvas(), &leave);
         QCOMPARE(pane->text(), QString());
+        QVERIFY(!pane->isVisible());
         // Point files store what a click at the shown position adds.
         SendMouse(&Canvas(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(123.6, 45.4));
         RightClick(&Canvas(), QPoint(123, 45));

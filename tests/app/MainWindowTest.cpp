@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,7 @@
 #include "render/RendererFactory.h"
 #include "render/offscreen/OffscreenGl.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -60,6 +62,7 @@
 #include "render/Preview.h"
 #include "render/Scene.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -121,21 +124,34 @@ QStringList lastSaveFilters;
 
 // Answers the next `count` modal windows: a file dialog with `file`, a
 // message box with OK; each message box's text is appended to `texts`, and
-// a window not owned by the main window adds "not owned: TITLE".
+// a window not owned by the main window adds "not owned: TITLE". A window
+// still up 10 s after the first answer is rejected and adds "still up after
+// 10 s: TITLE", so that the test fails instead of waiting for ever.
 void AnswerFileDialogAndBoxes(int count, const QString& file, QStringList& texts, int& left) {
     left = count;
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [file, &texts, &left, timer] {
+    auto clock = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, [file, &texts, &left, timer, clock] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (!clock->isValid()) {
+            clock->start();
+        } else if (clock->hasExpired(10000)) {
+            texts << QStringLiteral("still up after 10 s: ") + modal->windowTitle();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
         if (!OwnedByTheMainWindow(modal))
             texts << QStringLiteral("not owned: ") + modal->windowTitle();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
             if (dialog->acceptMode() == QFileDialog::AcceptSave)
                 lastSaveFilters = dialog->nameFilters();
-            dialog->selectFile(file);
+            TypeFileName(*dialog, file);
             static_cast<QDialog*>(dialog)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             texts << box->text();
@@ -180,7 +196,6 @@ QString Plain(const std::string& log) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     std::unique_ptr<CQuorvApp> m_app;
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
@@ -236,11 +251,6 @@ class MainWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
-
     void init() {
         // The command-line tests start the application themselves.
         const QByteArray name(QTest::currentTestFunction());
@@ -614,6 +624,8 @@ class MainWindowTest : public QObject {
                  QStringLiteral("Local AppWizard-Generated Applications"));
         QCOMPARE(settings->applicationName(), QStringLiteral("quorv"));
         QCOMPARE(settings->format(), QSettings::NativeFormat);
+        QVERIFY2(settings->fileName().startsWith(g_ownSettingsFolder.Path() + QLatin1Char('/')),
+                 qPrintable(settings->fileName()));
         QCOMPARE(m_app->RecentFiles().Capacity(), 4);
         auto* ready = frame.statusBar()->findChild<QLabel*>(QStringLiteral("messagePane"));
         QVERIFY(ready);
@@ -1466,7 +1478,7 @@ class MainWindowTest : public QObject {
                 // Queued, so that a box the dialog opens from accept() is
                 // answered by this timer too (it does not fire re-entrantly).
                 if (++dialogsSeen == 1) {
-                    dialog->selectFile(path);
+                    TypeFileName(*dialog, path);
                     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 } else {
                     QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
@@ -1493,6 +1505,56 @@ class MainWindowTest : public QObject {
         QVERIFY(status->currentMessage().isEmpty());
         // With no temporary message the idle text stands.
         QVERIFY(status->findChild<QLabel*>(QStringLiteral("messagePane"))->isVisible());
+    }
+
+    // At rest the status bar holds the message pane and the three key
+    // indicators; every menu prompt fits whole left of them, and a message
+    // longer than its pane is cut short instead of widening the window.
+    void statusBarKeepsTheWindowsSize() {
+        CMainFrame& frame = Frame();
+        QStatusBar* status = frame.statusBar();
+        const auto panes = [status] {
+            QList<QLabel*> labels;
+            for (QLabel* l : status->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (l->isVisible())
+                    labels << l;
+            std::sort(labels.begin(), labels.end(),
+                      [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+            QStringList names;
+            for (QLabel* l : labels)
+                names << l->objectName();
+            return names;
+        };
+        QCOMPARE(panes(), (QStringList{"messagePane", "CAP", "NUM", "SCRL"}));
+        const int room = status->findChild<QLabel*>(QStringLiteral("CAP"))->x();
+        QStringList cut;
+        for (QAction* action : frame.menuBar()->findChildren<QAction*>()) {
+            const QString prompt = action->statusTip();
+            if (status->fontMetrics().horizontalAdvance(prompt) + 8 > room)
+                cut << prompt;
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+
+        AddPoints({QPoint(100, 80), QPoint(380, 90), QPoint(360, 300), QPoint(120, 280),
+                   QPoint(101, 81)});
+        const QRect placed = frame.frameGeometry();
+        PreviewAction("previewSp4")->trigger();
+        PreviewAction("previewComb")->trigger();
+        PreviewAction("previewLevels2")->trigger();
+        const QString message = QStringLiteral(
+            "Preview: sp4, 2 levels, 17 points; Comb: scale 1x, a tooth at every vertex");
+        QTRY_COMPARE(MessagePane(), message);
+        auto* pane = status->findChild<QLabel*>(QStringLiteral("messagePane"));
+        QVERIFY2(pane->fontMetrics().horizontalAdvance(message) > pane->width(),
+                 "the message fits; the case shows nothing");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QVERIFY2(frame.minimumSizeHint().width() <= placed.width(),
+                 qPrintable(QString::number(frame.minimumSizeHint().width())));
+        QCOMPARE(frame.frameGeometry(), placed);
+        PreviewAction("previewComb")->trigger();
+        PreviewAction("previewNone")->trigger();
+        PreviewAction("previewLevels4")->trigger(); // the setting as the other tests expect it
     }
 
     void lockIndicatorsFollowTheKeyboard() {

@@ -12,6 +12,7 @@
 #include "app/CQuorvApp.h"
 #include "app/ShortcutList.h"
 #include "support/ManPage.h"
+#include "support/WindowTestSettings.h"
 
 namespace {
 
@@ -55,9 +56,19 @@ class ManPageTest : public QObject {
             qPrintable(QStringLiteral("quorv.1: %1\n--help: %2").arg(Listed(page), Listed(help))));
     }
 
+    // Every variable the window's code reads is in ENVIRONMENT.
+    void variablesAreThoseRead() {
+        const std::set<std::string> read = manpage::VariablesRead(
+            {QUORV_SOURCE_DIR "/app", QUORV_SOURCE_DIR "/platform", QUORV_SOURCE_DIR "/render",
+             QUORV_SOURCE_DIR "/editor", QUORV_SOURCE_DIR "/refine", QUORV_SOURCE_DIR "/io"});
+        QVERIFY(!read.empty());
+        const std::set<std::string> page =
+            manpage::Tags(manpage::ReadFile(QUORV_MAN), "ENVIRONMENT");
+        for (const std::string& name : read)
+            QVERIFY2(page.count(name), (name + " is read but not in ENVIRONMENT").c_str());
+    }
+
     void keysAreTheWindowsShortcuts() {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         auto app = std::make_unique<CQuorvApp>();
         QVERIFY(app->InitInstance({}));
         // The keys as Help > Keyboard Shortcuts lists them.

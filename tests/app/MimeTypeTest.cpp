@@ -2,11 +2,13 @@
 // The file type the package installs: shared-mime-info, built from the
 // package file with update-mime-database into a scratch data folder, knows a
 // point file by the .qpts extension, and by its signature line where the
-// name claims no other type; the desktop entry opens that type.
+// name claims no other type, as Qt and xdg-mime (the desktop's command-line
+// look-up) read it; the desktop entry opens that type.
 #include <QDir>
 #include <QFile>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,22 @@ class MimeTypeTest : public QObject {
         QCOMPARE(type.name() == QStringLiteral("application/x-quorv-points"), points);
         if (points)
             QVERIFY(type.inherits(QStringLiteral("text/plain")));
+
+        // xdg-mime outside a known desktop asks File::MimeInfo, which reads
+        // the same folders (XDG_DATA_DIRS) but ranks magic differently.
+        QProcess query;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        env.remove(QStringLiteral("DESKTOP_SESSION"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_data.filePath(QStringLiteral("none")));
+        query.setProcessEnvironment(env);
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("filetype"), m_data.filePath(name)});
+        QVERIFY(query.waitForFinished(30000));
+        QVERIFY2(query.exitCode() == 0, query.readAllStandardError().constData());
+        const QString xdg = QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+        QVERIFY2((xdg == QStringLiteral("application/x-quorv-points")) == points,
+                 qPrintable(QStringLiteral("xdg-mime: ") + xdg));
     }
 
     void desktopEntryOpensTheType() {

@@ -9,12 +9,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/AddressSpaceReserve.h"
 #include "app/CMainFrame.h"
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     }
     // As the program's main does, before the application starts threads.
     SetUpAddressSpace();
+    WatchThreadStarts();
     QApplication qapp(argc, argv);
     const std::string file = argv[1];
     // Every message box is answered as soon as it is up, and its text shown.
@@ -43,11 +46,22 @@ int main(int argc, char** argv) {
     answer.start(5);
 
     CQuorvApp app;
-    if (!app.InitInstance({}))
-        return 1;
+    if (!app.InitInstance({})) {
+        // As the program's main ends then.
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
     CMainFrame& frame = *app.MainFrame();
-    while (!frame.windowHandle() || !frame.windowHandle()->isExposed())
+    QElapsedTimer waited;
+    waited.start();
+    while (!frame.windowHandle() || !frame.windowHandle()->isExposed()) {
+        if (waited.hasExpired(90000)) {
+            std::puts("the window was not on screen after 90 s");
+            std::fflush(nullptr);
+            std::_Exit(3);
+        }
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     const auto trigger = [&frame](const char* name) {
         if (auto* action = frame.findChild<QAction*>(QString::fromLatin1(name)))
             action->trigger();

@@ -17,6 +17,7 @@
 #include "app/CanvasWidget.h"
 #include "editor/ViewMap.h"
 #include "tests/support/PinLoadedLibraries.h"
+#include "tests/support/WindowTestSettings.h"
 
 namespace {
 
@@ -47,15 +48,17 @@ void Wheel(QWidget* w, QPoint pos, int delta) {
 class ZoomWindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_config;
     std::unique_ptr<CQuorvApp> m_app;
 
     CMainFrame& Frame() { return *m_app->MainFrame(); }
     CanvasWidget& Canvas() { return *Frame().Canvas(); }
     CQuorvView& View() { return Canvas().View(); }
+    // The zoom pane's text; "(hidden)" while it is not shown.
     QString Pane() {
         const auto* pane = Frame().statusBar()->findChild<QLabel*>(QStringLiteral("zoomPane"));
-        return pane ? pane->text() : QStringLiteral("(no zoom pane)");
+        if (!pane)
+            return QStringLiteral("(no zoom pane)");
+        return pane->isHidden() ? QStringLiteral("(hidden)") : pane->text();
     }
     // Runs the window's action that `keys` are bound to. Triggered here
     // rather than typed: the gui tests share one X server, where another
@@ -71,11 +74,6 @@ class ZoomWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        QVERIFY(m_config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
-
     void init() {
         m_app = std::make_unique<CQuorvApp>();
         QVERIFY(m_app->InitInstance({}));
@@ -91,7 +89,8 @@ class ZoomWindowTest : public QObject {
     }
 
     void keysStepTheZoomAndThePaneFollows() {
-        QCOMPARE(Pane(), QStringLiteral("100 %"));
+        // At 100 % the pane is not shown.
+        QCOMPARE(Pane(), QStringLiteral("(hidden)"));
         QVERIFY(View().Map().IsIdentity());
         const struct {
             QKeySequence keys;
@@ -101,9 +100,9 @@ class ZoomWindowTest : public QObject {
             {QKeySequence(Qt::CTRL | Qt::Key_Equal), 2, "200 %"},
             {QKeySequence(Qt::CTRL | Qt::Key_Plus), 4, "400 %"},
             {QKeySequence(Qt::CTRL | Qt::Key_Minus), 2, "200 %"},
-            {QKeySequence(Qt::CTRL | Qt::Key_Minus), 1, "100 %"},
+            {QKeySequence(Qt::CTRL | Qt::Key_Minus), 1, "(hidden)"},
             {QKeySequence(Qt::CTRL | Qt::Key_Minus), 0.5, "50 %"},
-            {QKeySequence(Qt::CTRL | Qt::Key_0), 1, "100 %"},
+            {QKeySequence(Qt::CTRL | Qt::Key_0), 1, "(hidden)"},
         };
         for (const auto& s : steps) {
             Keys(s.keys);
@@ -139,7 +138,7 @@ class ZoomWindowTest : public QObject {
         QCOMPARE(View().Map().zoom, 2.0);
         Wheel(&Canvas(), QPoint(30, 20), -60);
         QCOMPARE(View().Map().zoom, 1.0);
-        QCOMPARE(Pane(), QStringLiteral("100 %"));
+        QCOMPARE(Pane(), QStringLiteral("(hidden)"));
     }
 
     void middleAndSpaceDragsPanAndEditNothing() {

@@ -10,14 +10,15 @@ set -euo pipefail
 build=$1
 out=$2
 
-# An X server of its own: the clicks go to screen positions, and no other
-# test's window may stand in their way.
-if [ -z "${QUORV_SMOKE_SERVER:-}" ]; then
-  QUORV_SMOKE_SERVER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
 rm -rf "$out"
 mkdir -p "$out/config"
+# An X server of its own: the clicks go to screen positions, and no other
+# test's window may stand in their way.
+# shellcheck source=xserver.sh
+source "$(dirname "$0")/xserver.sh"
+pid=
+trap '[ -z "$pid" ] || kill $pid 2>/dev/null || true; stop_x_server' EXIT
+start_x_server 1024x768x24 "$out/xvfb.log"
 cmake --install "$build" --prefix "$out/prefix" --strip >/dev/null
 bin=$out/prefix/bin/quorv
 for f in "$bin" "$out/prefix/bin/quorv-script" \
@@ -28,7 +29,6 @@ done
 
 XDG_CONFIG_HOME=$out/config "$bin" >"$out/quorv.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -39,10 +39,15 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || fail "no main window"
-sleep 0.5
 
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ "$X,$Y,$WIDTH,$HEIGHT" = "50,50,500,550" ] || fail "window at $X,$Y size ${WIDTH}x$HEIGHT"
+# Without a window manager the window itself is placed and sized.
+for _ in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  [ "$X,$Y,$WIDTH,$HEIGHT" = "50,50,500,550" ] && break
+  sleep 0.1
+done
+[ "$X,$Y,$WIDTH,$HEIGHT" = "50,50,500,550" ] ||
+  fail "waited 10 s for the window at 50,50 size 500x550; it is at $X,$Y size ${WIDTH}x$HEIGHT"
 
 shot() { import -window root "$out/$1.png"; }
 # Pixels of a screen rectangle (read to the end: no early exits in pipes) as "x,y #RRGGBB" lines.
@@ -108,8 +113,15 @@ refined() {
 }
 settle refined refined || fail "after sp3: $grey_after previous-polygon pixels, $ink log pixels"
 echo "after sp3: $grey_after previous-polygon pixels, $ink dark pixels in the log pane"
-sleep 0.3
-shot refined
+# The picture kept is one the screen no longer changes from (the hover's
+# end repaints the button): two screenshots alike in a row.
+still() {
+  local before
+  before=$(convert "$out/refined.png" rgb:- | md5sum)
+  shot refined
+  [ "$(convert "$out/refined.png" rgb:- | md5sum)" = "$before" ]
+}
+settle refined still || fail "waited 5 s for the screen to stop changing"
 
 kill -0 $pid 2>/dev/null || fail "quorv exited"
 cp "$out/refined.png" "$out/screenshot.png"

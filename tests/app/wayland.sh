@@ -11,7 +11,9 @@ mkdir -p "$out/runtime"
 chmod 700 "$out/runtime"
 export XDG_RUNTIME_DIR=$out/runtime
 socket=quorv-test
-weston --backend=headless-backend.so --socket=$socket --width=1024 --height=768 \
+# The CPU renderer composes the windows, so that its screenshots show what a
+# user would see; --debug offers the screenshot tool.
+weston --backend=headless-backend.so --use-pixman --debug --socket=$socket --width=1024 --height=768 \
   --idle-time=0 >"$out/weston.log" 2>&1 &
 weston=$!
 trap 'kill $weston 2>/dev/null || true' EXIT

@@ -15,30 +15,18 @@ bin=$1
 out=$2
 scale=${3:-1}
 
-# QUORV_WM_SERVER counts the X servers this run has started.
-server() {
-  QUORV_WM_SERVER=$((${QUORV_WM_SERVER:-0} + 1)) exec xvfb-run -a -s "-screen 0 1800x1400x24" \
-    bash "$0" "$@"
-}
-[ -n "${QUORV_WM_SERVER:-}" ] || server "$@"
-
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The server must answer. Under a sanitizer build's tests side by side, one
-# started by xvfb-run was once not there for openbox; the run then starts
-# again on a server of its own, up to three in all.
-answered=
-for _ in $(seq 100); do
-  xprop -root >/dev/null 2>&1 && { answered=1; break; }
-  sleep 0.1
-done
-if [ -z "$answered" ]; then
-  [ "$QUORV_WM_SERVER" -lt 3 ] || fail "the X server on $DISPLAY does not answer"
-  echo "the X server on $DISPLAY does not answer: starting another"
-  server "$@"
-fi
 rm -rf "$out"
 mkdir -p "$out/config"
+
+# An X server of its own, replaced when it does not answer (see xserver.sh).
+# shellcheck source=xserver.sh
+source "$(dirname "$0")/xserver.sh"
+wm=
+pid=
+trap '[ -z "$wm" ] || kill $wm 2>/dev/null || true; [ -z "$pid" ] || kill $pid 2>/dev/null || true; stop_x_server' EXIT
+start_x_server 1800x1400x24 "$out/xvfb.log"
 
 # A configuration of our own, so that the theme can be changed under the
 # running window.
@@ -48,8 +36,6 @@ start_wm() {
   wm=$!
 }
 start_wm
-pid=
-trap 'kill $wm 2>/dev/null || true; [ -z "$pid" ] || kill $pid 2>/dev/null || true' EXIT
 # Up to 30 s: on a loaded machine (a sanitizer build's tests side by side)
 # 10 s were once not enough. An openbox that ends before it is up is
 # started again, twice at most.
@@ -86,7 +72,6 @@ find_window() {
 }
 box=$(find_window '^quorv$') || fail "no message box"
 main=$(find_window '^start\.txt - quorv$') || fail "no main window named after the file"
-sleep 0.3
 
 # The outer frame: the client rectangle grown by the frame's margins.
 outer() {
@@ -98,7 +83,17 @@ outer() {
   read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   echo "$((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))"
 }
-[ "$(outer "$main")" = "$placed" ] || fail "outer frame at $(outer "$main"), expected $placed"
+# Waits for the outer frame to be at $1; $2 says after what.
+settled() {
+  # Up to 10 s: under a loaded machine the window's answer to new margins
+  # or a move can take a few seconds.
+  for _ in $(seq 100); do
+    [ "$(outer "$main")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "$2: waited 10 s for the outer frame at $1; it is at $(outer "$main")"
+}
+settled "$placed" "start-up"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "main window not kept on top"
 # The window class is the application id, as the desktop entry's
 # StartupWMClass says.
@@ -126,7 +121,23 @@ xdotool search --onlyvisible --name '^quorv$' >/dev/null 2>&1 && fail "box still
 # allowed actions as this box); only toolbars and menus lose it. So the
 # allowed actions are checked for no maximising and no resizing only.
 xdotool windowactivate --sync "$main" key alt+h
-sleep 0.3
+# Waits for $1 menus to be open; $2 says which.
+menus() {
+  local w n=0
+  for w in $(xdotool search --onlyvisible --class org.quorv.quorv 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _MENU && n=$((n + 1))
+  done
+  echo "$n"
+}
+wait_menus() {
+  for _ in $(seq 50); do
+    [ "$(menus)" -eq "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "waited 5 s for $2"
+}
+# The Help menu's popup, then its entry.
+wait_menus 1 "the Help menu after Alt+H"
 xdotool key a
 about=$(find_window '^About quorv$') || fail "no about box"
 xprop -id "$about" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
@@ -146,6 +157,31 @@ for _ in $(seq 50); do
 done
 xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 && fail "about box still up"
 
+# A long message: the preview (V) and the comb (View > Preview > Curvature
+# Comb) say in the message pane what they draw, more than its room holds.
+# It is cut short; the window keeps its size and asks for no more. The
+# about box, opened and closed after them, makes sure the window has
+# handled them and laid itself out.
+xdotool windowactivate --sync "$main" key v
+xdotool key alt+v
+wait_menus 1 "the View menu after Alt+V"
+xdotool key p
+wait_menus 2 "the Preview menu"
+xdotool key c
+wait_menus 0 "the menus to close"
+xdotool key shift+F1
+about=$(find_window '^About quorv$') || fail "no about box on Shift+F1"
+xdotool windowactivate --sync "$about" key Return
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^About quorv$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+read -r min_w min_h < <(xprop -id "$main" WM_NORMAL_HINTS | awk '/minimum size/ { print $5, $7 }')
+width=$(xwininfo -id "$main" | awk '/Width:/ { print $2 }')
+[ "$min_w" -le "$width" ] ||
+  fail "with the preview and the comb the window asks for $min_w pixels of width, more than its $width"
+settled "$placed" "the preview and the comb in the status bar"
+
 # Themes with other margins: the outer frame keeps its place and size, also
 # after a move.
 extents() { xprop -id "$main" _NET_FRAME_EXTENTS; }
@@ -160,40 +196,23 @@ theme() {
   done
   [ "$(extents)" != "$before" ] || fail "theme $1 did not change the frame's margins"
 }
-settled() {
-  # Up to 10 s: under a loaded machine the window's answer to the new
-  # margins can take a few seconds.
-  for _ in $(seq 100); do
-    [ "$(outer "$main")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: outer frame at $(outer "$main"), expected $1"
-}
 theme Nightmare
 settled "$placed" "theme Nightmare"
 theme Artwiz-boxed
 settled "$placed" "theme Artwiz-boxed"
+# openbox puts the client area's top-left corner where the move asks (the
+# window's gravity is static), in device pixels.
 wmctrl -i -r "$main" -e 0,200,120,-1,-1
-for _ in $(seq 30); do
-  [ "$(outer "$main" | cut -d' ' -f1)" != "${placed%% *}" ] && break
-  sleep 0.1
-done
+read -r l _ t _ < <(extents | sed 's/.*= //; s/,//g')
+settled "$((200 - l)),$((120 - t)) ${placed#* }" "a move to (200, 120)"
 moved=$(outer "$main")
-[ "${moved%% *}" != "${placed%% *}" ] || fail "the window did not move"
-sleep 0.3
 theme Clearlooks
 settled "$moved" "theme Clearlooks after a move"
-moved=$(outer "$main")
-# Maximised, the window is the window manager's; restored, it is back where
-# it was.
+# Maximised, the frame covers the screen's work area; restored, it is back
+# where it was.
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
-for _ in $(seq 30); do
-  [ "$(outer "$main")" != "$moved" ] && break
-  sleep 0.1
-done
-sleep 0.5
-maximised=$(outer "$main")
-[ "$maximised" != "$moved" ] || fail "the window did not maximise"
+maximised=$(xprop -root _NET_WORKAREA | sed 's/.*= //' | awk -F', ' '{ printf "%d,%d %dx%d", $1, $2, $3, $4 }')
+settled "$maximised" "maximising"
 xprop -id "$main" _NET_WM_STATE | grep -q MAXIMIZED_HORZ || fail "the window left the maximised state"
 wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
 settled "$moved" "restored after maximising"

@@ -3,11 +3,14 @@
 // pages to what the programs offer.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace manpage {
 
@@ -81,6 +84,26 @@ inline std::set<std::string> Tags(const std::string& page, const std::string& na
         }
     }
     return tags;
+}
+
+// The QUORV_ variables the sources under `folders` read (std::getenv,
+// qgetenv, qEnvironmentVariable and its kin), so that a page's ENVIRONMENT
+// can be held to them.
+inline std::set<std::string> VariablesRead(const std::vector<std::filesystem::path>& folders) {
+    static const std::regex read(
+        R"re((getenv|qgetenv|qEnvironmentVariable\w*)\(\s*"(QUORV_[A-Z0-9_]+)")re");
+    std::set<std::string> names;
+    for (const std::filesystem::path& folder : folders)
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+                continue;
+            const std::string text = ReadFile(entry.path().string());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), read);
+                 it != std::sregex_iterator(); ++it)
+                names.insert((*it)[2]);
+        }
+    return names;
 }
 
 } // namespace manpage

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 // quorv-script(1) against --help: the same script lines and the same long
-// options, so that neither can change without the other.
+// options, so that neither can change without the other; against the
+// runner: the command names and values `command` takes, and the variables
+// it reads.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "app/commands/CommandTable.h"
+#include "editor/Commands.h"
 #include "support/ManPage.h"
 #include "tools/ScriptRunner.h"
 
@@ -51,6 +56,36 @@ TEST(ScriptManPage, ListsTheScriptLinesAndOptionsOfHelp) {
             pageOptions.insert(tag);
     EXPECT_EQ(pageOptions, options)
         << "quorv-script.1: " << Listed(pageOptions) << "\n--help: " << Listed(options);
+}
+
+TEST(ScriptManPage, ListsTheCommandsAndTheVariablesOfTheRunner) {
+    const std::string page = manpage::ReadFile(QUORV_SCRIPT_MAN);
+    ASSERT_FALSE(page.empty()) << QUORV_SCRIPT_MAN;
+    // Each name the command table has, as the runner takes it, with its
+    // value beside it on the page.
+    std::set<std::string> accepted;
+    for (const CommandName& c : AllCommands()) {
+        const std::string name(c.name);
+        std::ostringstream out, err;
+        auto runner = std::make_unique<ScriptRunner>(out, err, nullptr);
+        std::istringstream line("command " + name + "\n");
+        if (runner->Run(line) == 0)
+            accepted.insert(name);
+        EXPECT_NE(page.find(".BR " + name + " \" (" + std::to_string(c.id) + ")\""),
+                  std::string::npos)
+            << name << " without its value " << c.id;
+    }
+    const std::set<std::string> listed = manpage::Tags(page, "COMMANDS");
+    EXPECT_EQ(listed, accepted) << "quorv-script.1: " << Listed(listed)
+                                << "\nthe runner: " << Listed(accepted);
+
+    const std::set<std::string> read = manpage::VariablesRead(
+        {QUORV_SOURCE_DIR "/tools", QUORV_SOURCE_DIR "/render", QUORV_SOURCE_DIR "/editor",
+         QUORV_SOURCE_DIR "/refine", QUORV_SOURCE_DIR "/io"});
+    EXPECT_FALSE(read.empty());
+    const std::set<std::string> environment = manpage::Tags(page, "ENVIRONMENT");
+    for (const std::string& name : read)
+        EXPECT_TRUE(environment.count(name)) << name << " is read but not in ENVIRONMENT";
 }
 
 } // namespace

@@ -300,6 +300,38 @@ TEST_F(ScriptProcess, ShortOfMemoryAnywhereTheRunEndsWithAMessage) {
     }
 }
 
+// The GL driver started under address-space limits from too small for it to
+// roomy, with as many rasteriser threads as cores (Mesa's own choice): a
+// two-point render draws its picture, or says that there is not enough
+// memory and ends with status 1; it never crashes in the driver's start.
+TEST_F(ScriptProcess, GlDriverStartKeepsItsRoomUnderAnyLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any useful limit";
+#endif
+    const std::filesystem::path png = dir / "files" / "two.png";
+    for (rlim_t mb = 200; mb <= 1500; mb += 50) {
+        SCOPED_TRACE(std::to_string(mb) + " MB");
+        std::filesystem::remove(png);
+        const ProcessRun run = Run("rclick 10 10\nrclick 100 100\nrender two.png\n", [mb] {
+            ::unsetenv("LP_NUM_THREADS");
+            SetLimit(RLIMIT_AS, mb << 20);
+        });
+        ASSERT_TRUE(WIFEXITED(run.waitStatus))
+            << "ended by signal " << (WIFSIGNALED(run.waitStatus) ? WTERMSIG(run.waitStatus) : 0)
+            << "\n"
+            << run.err;
+        if (WEXITSTATUS(run.waitStatus) == 0) {
+            EXPECT_TRUE(std::filesystem::exists(png));
+            continue;
+        }
+        // 1 where the driver could not start, 2 where the line's own
+        // buffers could not be had.
+        EXPECT_TRUE(WEXITSTATUS(run.waitStatus) == 1 || WEXITSTATUS(run.waitStatus) == 2)
+            << run.err;
+        EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
+    }
+}
+
 // One traced system call: name, arguments as strace prints them, result.
 struct Call {
     std::string name;
