@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Ids of the framework commands the shell handles, and the texts the
 // toolbar, menus and status bar show. Undo and redo are the canvas view's
-// commands (editor/Commands.h).
+// commands (app/commands/CommandIds.h).
 #pragma once
 
 enum AppCommandId : int {

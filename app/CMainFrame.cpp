@@ -41,9 +41,9 @@
 #include "app/ExportDialog.h"
 #include "app/ShortcutList.h"
 #include "app/ZoomControls.h"
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/PreviewEntries.h"
-#include "editor/Commands.h"
 #include "editor/History.h"
 #include "platform/KeyIndicators.h"
 #include "platform/OwnedDialog.h"
@@ -53,6 +53,9 @@
 #include "render/Preview.h"
 
 namespace {
+
+// The command table names the framework's About by its value.
+static_assert(static_cast<int>(ID_ABOUT_ROW) == static_cast<int>(ID_APP_ABOUT));
 
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 15;

@@ -17,8 +17,8 @@
 #include "app/CommandKeys.h"
 #include "app/CursorPane.h"
 #include "app/ShortcutList.h"
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
-#include "editor/Commands.h"
 #include "platform/QtLogDisplay.h"
 
 void CMainFrame::CreateKeyboardAccess() {

@@ -74,11 +74,7 @@ class CQuorvView {
     // the lower index on ties, skipping `exclude`; -1 on a miss.
     int FindNearestPoint(int x, int y, int exclude = -1) const noexcept;
 
-    // --- the view's own commands -----------------------------------------
-    // Runs one of the commands below by id; false when the id is not one of
-    // them (the command table runs the others).
-    bool OnCommand(int id);
-
+    // --- the view's own commands (rows of the command table) -------------
     void OnToggleMarkers();
     void OnToggleRightMode();
     void OnToggleLeftMode();

@@ -1,45 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The view's own commands: the five toggles, the two edits, and undo and
-// redo. The command table (app/CommandTable.h) runs these through OnCommand
-// and the steps of the other folders itself.
-#include "editor/Commands.h"
-
+// redo, which the command table's rows (app/commands/CommandTable.cpp) run.
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
-
-bool CQuorvView::OnCommand(int id) {
-    switch (id) {
-    case ID_POINTS_CLEAR:
-        OnPointsClear();
-        return true;
-    case ID_TOGGLE_MARKERS:
-        OnToggleMarkers();
-        return true;
-    case ID_TOGGLE_RIGHT_MODE:
-        OnToggleRightMode();
-        return true;
-    case ID_POINTS_REMOVE_LAST:
-        OnPointsRemoveLast();
-        return true;
-    case ID_TOGGLE_GRID:
-        OnToggleGrid();
-        return true;
-    case ID_TOGGLE_PREVIOUS:
-        OnTogglePrevious();
-        return true;
-    case ID_TOGGLE_LEFT_MODE:
-        OnToggleLeftMode();
-        return true;
-    case ID_EDIT_UNDO:
-        OnEditUndo();
-        return true;
-    case ID_EDIT_REDO:
-        OnEditRedo();
-        return true;
-    default:
-        return false;
-    }
-}
 
 void CQuorvView::OnToggleMarkers() {
     m_state.m_bShowMarkers = !m_state.m_bShowMarkers;

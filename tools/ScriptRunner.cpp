@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
-#include "editor/Commands.h"
 #include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"

@@ -9,26 +9,9 @@
 #include <span>
 #include <string_view>
 
-#include "editor/Commands.h"
+#include "app/commands/CommandIds.h"
 
 class EditorSession;
-
-// Ids of the commands of the side views and the zoom, beside the toolbar's
-// (editor/Commands.h).
-enum TableCommandId : int {
-    ID_PREVIEW_COMB = 32800,
-    ID_COMB_FIT = 32801,
-    ID_COMB_LONGER = 32802,
-    ID_COMB_SHORTER = 32803,
-    ID_COMB_DENSER = 32804,
-    ID_COMB_SPARSER = 32805,
-    ID_ZOOM_IN = 32810,
-    ID_ZOOM_OUT = 32811,
-    ID_ZOOM_ACTUAL_SIZE = 32812,
-    ID_ZOOM_TO_FIT = 32813,
-    // The framework's About, which the window runs itself (app/AppIds.h).
-    ID_ABOUT_ROW = 57664,
-};
 
 // The menu a command's entry is in.
 enum class CommandMenu {

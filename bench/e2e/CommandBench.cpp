@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
-#include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "refine/SchemeTable.h"
 #include "render/GlApi.h"
@@ -410,11 +410,11 @@ void BM_UndoRedoFrames(benchmark::State& state) {
             RunCommand(canvas->session, ID_SCHEME_SP4);
         }
         const Clock::time_point t1 = Clock::now();
-        view.OnCommand(ID_EDIT_UNDO);
+        view.OnEditUndo();
         const Clock::time_point t2 = Clock::now();
-        view.OnCommand(ID_EDIT_REDO);
+        view.OnEditRedo();
         const Clock::time_point t3 = Clock::now();
-        view.OnCommand(ID_EDIT_UNDO);
+        view.OnEditUndo();
         stepMs += ms(t1 - t0);
         undoMs += ms(t2 - t1);
         redoMs += ms(t3 - t2);

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
-#include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "tests/support/NullHost.h"
 

@@ -22,7 +22,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CanvasWidget.h"
-#include "editor/Commands.h"
+#include "app/commands/CommandIds.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -2,8 +2,8 @@
 // The command table, the toggles and the two edits.
 #include <set>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
-#include "editor/Commands.h"
 #include "support/SamePolygon.h"
 #include "support/ViewFixture.h"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "editor/Commands.h"
+#include "app/commands/CommandIds.h"
 #include "editor/History.h"
 #include "support/SamePolygon.h"
 #include "support/ViewFixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/Commands.h"
+#include "app/commands/CommandIds.h"
 #include "refine/RefineSupport.h"
 
 namespace {

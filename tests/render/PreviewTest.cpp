@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "editor/Commands.h"
+#include "app/commands/CommandIds.h"
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
 #include "render/Scene.h"

@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
-#include "editor/Commands.h"
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/RetainedCanvas.h"

@@ -20,10 +20,10 @@
 #include <random>
 #include <sstream>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
-#include "editor/Commands.h"
 #include "editor/LogView.h"
 #include "render/GlApi.h"
 #include "render/Scene.h"

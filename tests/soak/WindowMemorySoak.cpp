@@ -26,7 +26,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQuorvApp.h"
 #include "app/CanvasWidget.h"
-#include "editor/Commands.h"
+#include "app/commands/CommandIds.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
-#include "editor/Commands.h"
 #include "support/ManPage.h"
 #include "tools/ScriptRunner.h"
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The ids of the canvas commands, as the toolbar sends them: the fifteen of
-// the toolbar, and undo and redo.
+// The ids of the commands of the command table: the fifteen of the
+// toolbar with undo and redo, as the toolbar sends them, and those of the
+// side views and the zoom.
 #pragma once
 
 enum CommandId : int {
@@ -21,4 +22,19 @@ enum CommandId : int {
     ID_TOGGLE_LEFT_MODE = 32796,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
+};
+
+enum TableCommandId : int {
+    ID_PREVIEW_COMB = 32800,
+    ID_COMB_FIT = 32801,
+    ID_COMB_LONGER = 32802,
+    ID_COMB_SHORTER = 32803,
+    ID_COMB_DENSER = 32804,
+    ID_COMB_SPARSER = 32805,
+    ID_ZOOM_IN = 32810,
+    ID_ZOOM_OUT = 32811,
+    ID_ZOOM_ACTUAL_SIZE = 32812,
+    ID_ZOOM_TO_FIT = 32813,
+    // The framework's About, which the window runs itself (app/AppIds.h).
+    ID_ABOUT_ROW = 57664,
 };
