@@ -78,8 +78,11 @@ void History::Recount() {
 }
 
 void History::Trim() {
-    while (m_undo.size() > 1 &&
-           (m_undo.size() + m_redo.size() > kMaxSteps || m_bytes > kMaxBytes)) {
+    const auto over = [this] {
+        const std::size_t beside = m_keptBeside ? m_keptBeside() : 0;
+        return m_bytes + beside > kMaxBytes;
+    };
+    while (m_undo.size() > 1 && (m_undo.size() + m_redo.size() > kMaxSteps || over())) {
         m_bytes -= m_undo.front()->Bytes();
         m_undo.pop_front();
     }

@@ -96,6 +96,9 @@ class History {
 
     // Called after every change of either stack (the Edit menu follows it).
     void SetChangeListener(std::function<void()> listener) { m_listener = std::move(listener); }
+    // The memory kept beside the steps for them (the workspace's spare
+    // arrays), which counts against kMaxBytes too.
+    void SetKeptBeside(std::function<std::size_t()> bytes) { m_keptBeside = std::move(bytes); }
 
   private:
     void Recount();
@@ -106,4 +109,5 @@ class History {
     std::vector<std::unique_ptr<EditStep>> m_redo; // next to redo last
     std::size_t m_bytes = 0;
     std::function<void()> m_listener;
+    std::function<std::size_t()> m_keptBeside;
 };

@@ -39,3 +39,10 @@ void ArrayPool::Give(PooledArray array) noexcept {
     if (array.data && m_count < kSpares)
         m_spares[m_count++] = std::move(array);
 }
+
+std::size_t ArrayPool::Bytes() const noexcept {
+    std::size_t bytes = 0;
+    for (int i = 0; i < m_count; ++i)
+        bytes += sizeof(CurvePoint) * static_cast<std::size_t>(m_spares[i].touched);
+    return bytes;
+}

@@ -38,6 +38,8 @@ class ArrayPool {
     PooledArray Take();
     // Keeps `array` (none: nothing) when there is room.
     void Give(PooledArray array) noexcept;
+    // The resident bytes of the spares.
+    std::size_t Bytes() const noexcept;
 
   private:
     PooledArray m_spares[kSpares];

@@ -354,6 +354,10 @@ class RefineStep final : public EditStep {
 
 } // namespace
 
+WorkspaceEdits::WorkspaceEdits(Workspace& ws) : m_ws(ws) {
+    m_history.SetKeptBeside([&ws] { return ws.m_pool.Bytes(); });
+}
+
 void WorkspaceEdits::Record(std::unique_ptr<EditStep> step) {
     if (m_compound)
         m_compound->Add(std::move(step));

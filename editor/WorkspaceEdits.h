@@ -20,7 +20,8 @@ using PolygonRule = int (*)(const CurvePoint* in, int n, int scheme, CurvePoint*
 
 class WorkspaceEdits {
   public:
-    explicit WorkspaceEdits(Workspace& ws) : m_ws(ws) {}
+    // The history's bound counts the workspace's spare arrays too.
+    explicit WorkspaceEdits(Workspace& ws);
     WorkspaceEdits(const WorkspaceEdits&) = delete;
     WorkspaceEdits& operator=(const WorkspaceEdits&) = delete;
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -113,12 +114,24 @@ void BM_UndoRedo(benchmark::State& state) {
 // (1,000,000 -> 500,000) and "sp4" back (about 1,000,000), alternately; then the
 // history's size, the steps it kept, and the resident size.
 void BM_ThirtyStepsMemory(benchmark::State& state) {
+    // As the window and quorv-script set it at start: large blocks are
+    // mapped on their own and given back whole when freed.
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
     for (auto _ : state) {
         state.PauseTiming();
         auto s = std::make_unique<Session>();
         CQuorvView& v = s->view;
         FillRing(v, kMaxPoints);
         const long before = ResidentKiB();
+        // The workspace's own arrays (the scratch array and the previous
+        // polygon's) are written for the first time by the first step: one
+        // step and its undo, the history then emptied, leave them resident,
+        // so that what the 30 steps add beyond that is what the history
+        // keeps.
+        s->Run(ID_SCHEME_BUTTERFLY_REVERSE);
+        s->Run(ID_EDIT_UNDO);
+        v.Model().Edits().Forget();
+        const long warm = ResidentKiB();
         state.ResumeTiming();
         for (int i = 0; i < 30; ++i)
             s->Run(i % 2 == 0 ? ID_SCHEME_BUTTERFLY_REVERSE : ID_SCHEME_SP4);
@@ -129,6 +142,7 @@ void BM_ThirtyStepsMemory(benchmark::State& state) {
         state.counters["steps_kept"] = static_cast<double>(v.Model().GetHistory().UndoCount());
         state.counters["rss_MiB"] = static_cast<double>(ResidentKiB()) / 1024.0;
         state.counters["rss_growth_MiB"] = static_cast<double>(ResidentKiB() - before) / 1024.0;
+        state.counters["history_rss_MiB"] = static_cast<double>(ResidentKiB() - warm) / 1024.0;
         s.reset();
         state.ResumeTiming();
     }
