@@ -589,6 +589,10 @@ void CMainFrame::OnFileExport() {
     const std::optional<ExportChoice> choice = AskExportChoice(*this);
     if (!choice)
         return;
+    // A PNG at one pixel per unit is drawn in a windowless context of its
+    // own: the canvas's is released first, and Qt binds it again at the
+    // next paint.
+    m_canvas->doneCurrent();
     const ExportResult exported =
         ExportView(m_canvas->Session().Scene(), choice->path, choice->options);
     if (!exported.outcome.ok)
