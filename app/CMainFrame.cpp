@@ -611,6 +611,14 @@ void CMainFrame::OnFilePrint() {
 }
 
 bool CMainFrame::PrintCanvas(QPrinter& printer) {
+    // Printing to a PDF file gives the PDF export's vector drawing, one
+    // point per canvas unit.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        m_canvas->doneCurrent();
+        return ExportView(m_canvas->View(), printer.outputFileName().toStdString()).outcome.ok;
+    }
+    // A printer of the system's is given the canvas's picture, scaled to
+    // the page.
     const QImage image = m_canvas->grabFramebuffer();
     if (image.isNull())
         return false;
