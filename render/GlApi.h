@@ -15,10 +15,10 @@ inline constexpr unsigned kGlScissorTest = 0x0C11;
 
 // How far the GL back-ends move every vertex in window pixels (x to the
 // right, y down the canvas) from where the scene's conversion puts it: a
-// whole canvas coordinate then lies 3/8 of a pixel inside its pixel, away
-// from every edge, centre and diamond boundary a rasteriser breaks ties on
+// whole canvas coordinate then lies 1/16 of a pixel inside its pixel, off
+// every edge, centre and diamond boundary a rasteriser breaks ties on
 // (docs/internals.md, "One pixel for each whole coordinate").
-inline constexpr double kVertexShift = 0.375;
+inline constexpr double kVertexShift = 0.0625;
 
 // A GL viewport, in window pixels.
 struct CullViewport {

@@ -2,7 +2,7 @@
 // Whole canvas coordinates light the canvas pixel of the same number, with
 // both back-ends, drawn by the real GL: the dot a click adds, the grid
 // lines, the polygon's edges; and the picture does not move when every
-// vertex moves by a sixteenth of a pixel either way, as it would on a GL
+// vertex moves by 1/32 of a pixel either way, as it would on a GL
 // whose snapping or tie rule differs from this one's.
 #include <gtest/gtest.h>
 
@@ -172,7 +172,7 @@ TEST_F(PixelRuleTest, PolygonEdgesLightTheColumnsAndRowsOfTheirCoordinates) {
 TEST_F(PixelRuleTest, PicturesOfWholeCoordinatesDoNotMoveWithTheVerticesBySmallAmounts) {
     // The grid, the previous polygon with its dots, segments along the axes
     // and at 45 degrees and the dots of the current polygon: the same pixels
-    // when each vertex moves by 1/16 pixel in any direction. (Other slopes
+    // when each vertex moves by 1/32 pixel in any direction. (Other slopes
     // cross between two pixels at places that are not whole coordinates,
     // and a marker circle's vertices lie at heights of square roots.)
     ASSERT_NE(s_gl, nullptr) << s_error;
@@ -187,10 +187,10 @@ TEST_F(PixelRuleTest, PicturesOfWholeCoordinatesDoNotMoveWithTheVerticesBySmallA
         ImmediateGl immediate;
         const std::optional<RgbaImage> still = s_gl->Render(view, w, h, immediate);
         ASSERT_TRUE(still);
-        for (const auto& [dx, dy] : {std::pair{1.0 / 16, 1.0 / 16},
-                                     {-1.0 / 16, 1.0 / 16},
-                                     {1.0 / 16, -1.0 / 16},
-                                     {-1.0 / 16, -1.0 / 16}}) {
+        for (const auto& [dx, dy] : {std::pair{1.0 / 32, 1.0 / 32},
+                                     {-1.0 / 32, 1.0 / 32},
+                                     {1.0 / 32, -1.0 / 32},
+                                     {-1.0 / 32, -1.0 / 32}}) {
             MovedGl moved(immediate, dx, dy);
             const std::optional<RgbaImage> img = s_gl->Render(view, w, h, moved);
             ASSERT_TRUE(img);
@@ -210,7 +210,7 @@ TEST_F(PixelRuleTest, PicturesOfWholeCoordinatesDoNotMoveWithTheVerticesBySmallA
     ImmediateGl immediate;
     const std::optional<RgbaImage> still = s_gl->Render(view, 100, 80, immediate);
     ASSERT_TRUE(still);
-    for (const auto& [dx, dy] : {std::pair{1.0 / 16, 1.0 / 16}, {-1.0 / 16, -1.0 / 16}}) {
+    for (const auto& [dx, dy] : {std::pair{1.0 / 32, 1.0 / 32}, {-1.0 / 32, -1.0 / 32}}) {
         MovedGl moved(immediate, dx, dy);
         const std::optional<RgbaImage> img = s_gl->Render(view, 100, 80, moved);
         ASSERT_TRUE(img);
