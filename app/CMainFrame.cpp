@@ -615,7 +615,8 @@ bool CMainFrame::PrintCanvas(QPrinter& printer) {
     // point per canvas unit.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         m_canvas->doneCurrent();
-        return ExportView(m_canvas->View(), printer.outputFileName().toStdString()).outcome.ok;
+        return ExportView(m_canvas->Session().Scene(), printer.outputFileName().toStdString())
+            .outcome.ok;
     }
     // A printer of the system's is given the canvas's picture, scaled to
     // the page.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 
+#include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
 #include "editor/ViewMap.h"
 #include "render/GlApi.h"
@@ -40,15 +41,17 @@ void BM_FarPolygonExportAgainstPaint(benchmark::State& state) {
         return;
     }
     NullHost host;
-    CQuorvView view(host);
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    Workspace& ws = view.Model();
     std::mt19937 rng(41);
     std::uniform_real_distribution<double> near(-1e7, 1e7);
     for (int i = 0; i + 1 < kPoints; ++i)
-        view.m_points[i] = {(i % 2 ? 2.1e9 : -2.1e9) + near(rng),
-                            ((i / 2) % 2 ? 2.1e9 : -2.1e9) + near(rng), false};
-    view.m_points[kPoints - 1] = view.m_points[0];
-    view.m_nPoints = kPoints;
-    view.m_bShowGrid = false;
+        ws.m_points[i] = {(i % 2 ? 2.1e9 : -2.1e9) + near(rng),
+                          ((i / 2) % 2 ? 2.1e9 : -2.1e9) + near(rng), false};
+    ws.m_points[kPoints - 1] = ws.m_points[0];
+    ws.m_nPoints = kPoints;
+    view.State().m_bShowGrid = false;
     const std::unique_ptr<GlApi> gl = MakeRenderer(RendererKind::Batched);
     if (!context->Render(view, kWidth, kHeight, *gl)) {
         state.SkipWithError("cannot paint");
@@ -63,9 +66,11 @@ void BM_FarPolygonExportAgainstPaint(benchmark::State& state) {
             Seconds([&] { benchmark::DoNotOptimize(context->Render(view, kWidth, kHeight, *gl)); });
         ExportOptions options;
         options.pngScale = 4;
-        png +=
-            Seconds([&] { benchmark::DoNotOptimize(ExportView(view, dir + "/far.png", options)); });
-        pdf += Seconds([&] { benchmark::DoNotOptimize(ExportView(view, dir + "/far.pdf")); });
+        png += Seconds([&] {
+            benchmark::DoNotOptimize(ExportView(session.Scene(), dir + "/far.png", options));
+        });
+        pdf += Seconds(
+            [&] { benchmark::DoNotOptimize(ExportView(session.Scene(), dir + "/far.pdf")); });
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["paint_s"] = paint / n;

@@ -240,12 +240,12 @@ std::vector<Scene> Scenes() {
          [](ExportTest&, EditorSession& s) {
              const double far = 1e5, row = 40.0 / 4096, column = 80.0 / 4096;
              Polygon(s.view, {{-far, row, false},
-                         {far, row, false},
-                         {far, far, false},
-                         {column, far, false},
-                         {column, -far, false},
-                         {-far, -far, false},
-                         {-far, row, false}});
+                              {far, row, false},
+                              {far, far, false},
+                              {column, far, false},
+                              {column, -far, false},
+                              {-far, -far, false},
+                              {-far, row, false}});
              s.view.SetViewMap(ZoomedAbout(ViewMap{}, 4096, 0, 0));
          }},
     };
@@ -623,7 +623,7 @@ TEST_F(ExportTest, AnExportOfPointsFarBeyondThePageGivesCairoOnlyThePage) {
         pts.push_back(p);
     pts.push_back(pts.front());
     Polygon(view, pts);
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     view.SetViewMap(ZoomedAbout(ViewMap{}, 4096, 0, 0));
     Export(Path("far.svg"));
     const std::string svg = ReadAll(Path("far.svg"));

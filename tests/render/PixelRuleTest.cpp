@@ -12,7 +12,6 @@
 #include "render/BatchedGl.h"
 #include "render/ImmediateGl.h"
 #include "render/offscreen/OffscreenGl.h"
-#include "support/RecordingGl.h"
 #include "support/ViewFixture.h"
 
 namespace {
@@ -63,8 +62,8 @@ class PixelRuleTest : public ViewFixture {
     static void TearDownTestSuite() { s_gl.reset(); }
 
     PixelRuleTest() {
-        view.m_bShowGrid = false;
-        view.m_bShowPrevious = false;
+        view.State().m_bShowGrid = false;
+        view.State().m_bShowPrevious = false;
     }
 
     // The picture through the immediate back-end and through the batched
@@ -76,8 +75,8 @@ class PixelRuleTest : public ViewFixture {
         ImmediateGl immediate;
         BatchedGl batched;
         batched.SetCulling(CullMode::On);
-        std::optional<RgbaImage> a = s_gl->Render(view, w, h, immediate);
-        std::optional<RgbaImage> b = s_gl->Render(view, w, h, batched);
+        std::optional<RgbaImage> a = s_gl->Render(view, session.sides, w, h, immediate);
+        std::optional<RgbaImage> b = s_gl->Render(view, session.sides, w, h, batched);
         EXPECT_TRUE(a && b);
         if (!a || !b)
             return {};
@@ -96,12 +95,11 @@ TEST_F(PixelRuleTest, TheDotAClickAddsLightsThePixelUnderTheClick) {
     };
     for (const Case c : {Case{100, 80, 37, 21}, Case{100, 80, 0, 0}, Case{100, 80, 99, 79},
                          Case{101, 81, 50, 40}, Case{101, 81, 100, 0}, Case{64, 48, 10, 47}}) {
-        view.m_nPoints = 0;
-        view.m_bShowMarkers = false;
-        RecordingGl resize; // the click needs the size, not a context
-        view.OnSize(resize, c.w, c.h);
+        ws.m_nPoints = 0;
+        view.State().m_bShowMarkers = false;
+        view.OnSize(c.w, c.h); // the click needs the size, not a context
         view.OnRButtonUp(0, {c.x, c.y});
-        ASSERT_EQ(view.m_nPoints, 1);
+        ASSERT_EQ(ws.m_nPoints, 1);
         const RgbaImage img = Render(c.w, c.h);
         ASSERT_EQ(img.width, c.w);
         std::vector<std::pair<int, int>> lit;
@@ -115,7 +113,7 @@ TEST_F(PixelRuleTest, TheDotAClickAddsLightsThePixelUnderTheClick) {
 }
 
 TEST_F(PixelRuleTest, GridLinesStandOnEveryTenthColumnAndRowFromZero) {
-    view.m_bShowGrid = true;
+    view.State().m_bShowGrid = true;
     for (const auto& [w, h] : {std::pair{500, 400}, std::pair{501, 401}, std::pair{37, 23}}) {
         const RgbaImage img = Render(w, h);
         ASSERT_EQ(img.width, w);
@@ -148,7 +146,7 @@ TEST_F(PixelRuleTest, GridLinesStandOnEveryTenthColumnAndRowFromZero) {
 TEST_F(PixelRuleTest, PolygonEdgesLightTheColumnsAndRowsOfTheirCoordinates) {
     // A closed rectangle, markers off: its vertical edges at x = 20 and 70,
     // its horizontal ones at y = 15 and 50.
-    view.m_bShowMarkers = false;
+    view.State().m_bShowMarkers = false;
     SetPoints({Pt(20, 15), Pt(70, 15), Pt(70, 50), Pt(20, 50), Pt(20, 15)});
     const RgbaImage img = Render(100, 80);
     ASSERT_EQ(img.width, 100);
@@ -176,23 +174,23 @@ TEST_F(PixelRuleTest, PicturesOfWholeCoordinatesDoNotMoveWithTheVerticesBySmallA
     // cross between two pixels at places that are not whole coordinates,
     // and a marker circle's vertices lie at heights of square roots.)
     ASSERT_NE(s_gl, nullptr) << s_error;
-    view.m_bShowGrid = true;
-    view.m_bShowPrevious = true;
-    view.m_bShowMarkers = false;
+    view.State().m_bShowGrid = true;
+    view.State().m_bShowPrevious = true;
+    view.State().m_bShowMarkers = false;
     SetPoints({Pt(10, 10), Pt(40, 10), Pt(40, 30), Pt(12, 30), Pt(12, 57), Pt(35, 34), Pt(60, 59),
                Pt(60, 79), Pt(0, 79, true), Pt(0, 0), Pt(99, 0), Pt(99, 40), Pt(79, 60), Pt(31, 60),
                Pt(31, 61), Pt(31, 10), Pt(10, 10)});
     SetPrevious({Pt(5, 70), Pt(90, 70), Pt(90, 5), Pt(50, 5), Pt(50, 6)});
     for (const auto& [w, h] : {std::pair{100, 80}, std::pair{101, 81}}) {
         ImmediateGl immediate;
-        const std::optional<RgbaImage> still = s_gl->Render(view, w, h, immediate);
+        const std::optional<RgbaImage> still = s_gl->Render(view, session.sides, w, h, immediate);
         ASSERT_TRUE(still);
         for (const auto& [dx, dy] : {std::pair{1.0 / 32, 1.0 / 32},
                                      {-1.0 / 32, 1.0 / 32},
                                      {1.0 / 32, -1.0 / 32},
                                      {-1.0 / 32, -1.0 / 32}}) {
             MovedGl moved(immediate, dx, dy);
-            const std::optional<RgbaImage> img = s_gl->Render(view, w, h, moved);
+            const std::optional<RgbaImage> img = s_gl->Render(view, session.sides, w, h, moved);
             ASSERT_TRUE(img);
             std::string diff;
             for (int y = 0; y < h; ++y)
@@ -203,16 +201,16 @@ TEST_F(PixelRuleTest, PicturesOfWholeCoordinatesDoNotMoveWithTheVerticesBySmallA
         }
     }
     // With markers, the squares' pixels (the circles' are left aside).
-    view.m_bShowGrid = false;
-    view.m_bShowPrevious = false;
-    view.m_bShowMarkers = true;
+    view.State().m_bShowGrid = false;
+    view.State().m_bShowPrevious = false;
+    view.State().m_bShowMarkers = true;
     SetPoints({Pt(20, 20), Pt(60, 40)});
     ImmediateGl immediate;
-    const std::optional<RgbaImage> still = s_gl->Render(view, 100, 80, immediate);
+    const std::optional<RgbaImage> still = s_gl->Render(view, session.sides, 100, 80, immediate);
     ASSERT_TRUE(still);
     for (const auto& [dx, dy] : {std::pair{1.0 / 32, 1.0 / 32}, {-1.0 / 32, -1.0 / 32}}) {
         MovedGl moved(immediate, dx, dy);
-        const std::optional<RgbaImage> img = s_gl->Render(view, 100, 80, moved);
+        const std::optional<RgbaImage> img = s_gl->Render(view, session.sides, 100, 80, moved);
         ASSERT_TRUE(img);
         for (const auto& [x, y] :
              {std::pair{19, 19}, {20, 19}, {19, 20}, {59, 39}, {60, 39}, {59, 40}, {60, 40}})
