@@ -592,6 +592,10 @@ void CMainFrame::OnFileExport() {
     const std::optional<ExportChoice> choice = AskExportChoice(*this);
     if (!choice)
         return;
+    // A PNG at one pixel per unit is drawn in a windowless context of its
+    // own: the canvas's is released first, and Qt binds it again at the
+    // next paint.
+    m_canvas->doneCurrent();
     const ExportResult exported =
         ExportView(m_canvas->Session().Scene(), choice->path, choice->options);
     if (!exported.outcome.ok)
@@ -610,6 +614,15 @@ void CMainFrame::OnFilePrint() {
 }
 
 bool CMainFrame::PrintCanvas(QPrinter& printer) {
+    // Printing to a PDF file gives the PDF export's vector drawing, one
+    // point per canvas unit.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        m_canvas->doneCurrent();
+        return ExportView(m_canvas->Session().Scene(), printer.outputFileName().toStdString())
+            .outcome.ok;
+    }
+    // A printer of the system's is given the canvas's picture, scaled to
+    // the page.
     const QImage image = m_canvas->grabFramebuffer();
     if (image.isNull())
         return false;

@@ -64,7 +64,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     void OnFileExport();
     // The print command: the print dialog, then the canvas on the page.
     void OnFilePrint();
-    // Draws the canvas image onto the printer's first page, scaled to fit.
+    // Printing to a PDF file writes the PDF export there; a system printer
+    // gets the canvas image on its first page, scaled to fit.
     bool PrintCanvas(QPrinter& printer);
 
     CanvasWidget* Canvas() const { return m_canvas; }

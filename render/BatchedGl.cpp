@@ -2,6 +2,8 @@
 // Vertex-array drawing of the scene with depth levels in drawing order.
 #include "render/BatchedGl.h"
 
+#include "render/ImmediateGl.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -201,7 +203,8 @@ void BatchedGl::Disable(unsigned cap) {
 void BatchedGl::Viewport(int x, int y, int width, int height) {
     DrawPending();
     glViewport(x, y, width, height);
-    m_viewport = {x, y, width, height};
+    ShiftVerticesIntoPixels(width, height);
+    m_viewport = {x, y, width, height, kVertexShift, -kVertexShift};
 }
 
 void BatchedGl::LoadIdentity() {

@@ -14,6 +14,53 @@ std::uint32_t Bits(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
 
+// What cairo is given reaches this far beyond the page: more than a line's
+// half width and its round joins, so nothing on the page changes.
+constexpr double kPageMargin = 4.0;
+
+// The page widened by the margin, and the part of a segment inside it
+// (Liang and Barsky's clip).
+struct PageClip {
+    double x0, y0, x1, y1;
+    bool Contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    // False when no part of a..b is inside (or a coordinate is not a
+    // number); otherwise a and b moved onto the box where they lay beyond.
+    bool Clip(double& ax, double& ay, double& bx, double& by) const {
+        if (Contains(ax, ay) && Contains(bx, by))
+            return true;
+        const double dx = bx - ax, dy = by - ay;
+        double t0 = 0.0, t1 = 1.0;
+        const auto edge = [&](double p, double q) {
+            if (p == 0.0)
+                return q >= 0.0;
+            const double r = q / p;
+            if (p < 0.0) {
+                if (r > t1)
+                    return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0)
+                    return false;
+                t1 = std::min(t1, r);
+            }
+            return true;
+        };
+        if (!(edge(-dx, ax - x0) && edge(dx, x1 - ax) && edge(-dy, ay - y0) && edge(dy, y1 - ay)) ||
+            !(t0 <= t1))
+            return false;
+        const double sx = ax, sy = ay;
+        if (t1 < 1.0) {
+            bx = sx + t1 * dx;
+            by = sy + t1 * dy;
+        }
+        if (t0 > 0.0) {
+            ax = sx + t0 * dx;
+            ay = sy + t0 * dy;
+        }
+        return std::isfinite(ax + ay + bx + by);
+    }
+};
+
 } // namespace
 
 std::size_t CairoGl::EndHash::operator()(const EndKey& k) const noexcept {
@@ -57,9 +104,10 @@ void CairoGl::End() {
 void CairoGl::Vertex2f(float x, float y) {
     const Point p{x, y};
     if (m_mode == kGlPoints) {
-        // A point of size 1 fills the pixel square around it.
+        // A point of size 1 at (x, y) lights the pixel from there to
+        // (x + 1, y + 1), as the canvas shows it.
         const double px = PixelX(x), py = PixelY(y);
-        Box(px - 0.5, py - 0.5, px + 0.5, py + 0.5);
+        Box(px, py, px + 1.0, py + 1.0);
         return;
     }
     if (!m_hasFirst) {
@@ -106,7 +154,15 @@ void CairoGl::Segment(Point a, Point b) {
 }
 
 void CairoGl::Box(double x0, double y0, double x1, double y1) {
-    m_items.push_back({m_colour, true, 0, x0, y0, x1, y1});
+    // Only the part on the page (and its margin) is kept.
+    const double w = 2.0 * m_map.hw, h = 2.0 * m_map.hh;
+    const double lx = std::max(std::min(x0, x1), -kPageMargin);
+    const double hx = std::min(std::max(x0, x1), w + kPageMargin);
+    const double ly = std::max(std::min(y0, y1), -kPageMargin);
+    const double hy = std::min(std::max(y0, y1), h + kPageMargin);
+    if (!(lx <= hx && ly <= hy))
+        return;
+    m_items.push_back({m_colour, true, 0, lx, ly, hx, hy});
 }
 
 void CairoGl::Flush() {
@@ -114,6 +170,8 @@ void CairoGl::Flush() {
     cairo_set_line_width(m_cr, 1.0);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+    const PageClip page{-kPageMargin, -kPageMargin, 2.0 * m_map.hw + kPageMargin,
+                        2.0 * m_map.hh + kPageMargin};
     for (const Item& item : m_items) {
         cairo_set_source_rgb(m_cr, item.colour.r, item.colour.g, item.colour.b);
         if (item.fill) {
@@ -122,14 +180,37 @@ void CairoGl::Flush() {
             cairo_fill(m_cr);
             continue;
         }
+        // A pixel-wide line through whole coordinates lights the pixels
+        // from there to one unit right and down: its path runs half a unit
+        // in. Each segment is clipped to the page first; the path goes on
+        // where a segment starts where the last one ended.
         const Line& line = m_lines[item.line];
-        const Point first = line.First();
-        cairo_move_to(m_cr, PixelX(first.x), PixelY(first.y));
+        bool open = false; // the path's pen is at (penX, penY)
+        double penX = 0, penY = 0;
+        bool any = false;
+        Point prev = line.First();
+        const auto to = [&](Point p) {
+            double ax = PixelX(prev.x) + 0.5, ay = PixelY(prev.y) + 0.5;
+            double bx = PixelX(p.x) + 0.5, by = PixelY(p.y) + 0.5;
+            prev = p;
+            if (!page.Clip(ax, ay, bx, by))
+                return;
+            if (!open || ax != penX || ay != penY)
+                cairo_move_to(m_cr, ax, ay);
+            cairo_line_to(m_cr, bx, by);
+            open = true;
+            any = true;
+            penX = bx;
+            penY = by;
+        };
         for (std::size_t i = line.front.size(); i-- > 1;)
-            cairo_line_to(m_cr, PixelX(line.front[i - 1].x), PixelY(line.front[i - 1].y));
+            to(line.front[i - 1]);
         for (std::size_t i = line.front.empty() ? 1 : 0; i < line.back.size(); ++i)
-            cairo_line_to(m_cr, PixelX(line.back[i].x), PixelY(line.back[i].y));
-        cairo_stroke(m_cr);
+            to(line.back[i]);
+        if (any)
+            cairo_stroke(m_cr);
+        else
+            cairo_new_path(m_cr);
     }
     cairo_restore(m_cr);
     m_items.clear();

@@ -177,7 +177,8 @@ inline float AsSent(float v) {
 
 // The viewport transform and the pixel regions the rules use.
 struct Frame {
-    double sx, sy, ox, oy;
+    double sx, sy, ox, oy; // ox, oy hold the back-end's shift
+    double shiftX, shiftY;
     long long vx0, vx1, vy0, vy1; // the viewport's pixels, inclusive
     // The pixels a line's tests look at: the viewport and the pixels next to
     // it, or with a clip only those of the clip (and next to the viewport
@@ -453,6 +454,8 @@ class Pass {
     }
 
     WindowPoint W(float x, float y) const { return {m_f.X(x), m_f.Y(y)}; }
+    // The window position of a canvas pixel corner less the back-end's shift.
+    WindowPoint Unshifted(WindowPoint w) const { return {w.x - m_f.shiftX, w.y - m_f.shiftY}; }
 
     // Only the pixels of x0 .. x1, y0 .. y1 of the viewport are drawn: the
     // others count as covered from the start.
@@ -768,7 +771,7 @@ class CircleShape {
     // position is not within a hair of one.
     static bool Centre(const Pass& pass, const PixelToGl& m, PixelPos c, long long& x,
                        long long& y) {
-        const WindowPoint w = pass.W(m.X(c.x), m.Y(c.y));
+        const WindowPoint w = pass.Unshifted(pass.W(m.X(c.x), m.Y(c.y)));
         if (!(std::abs(w.x) < 1e9 && std::abs(w.y) < 1e9))
             return false;
         x = std::llround(w.x);
@@ -866,8 +869,10 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
 
     Frame f{viewport.width * 0.5,
             viewport.height * 0.5,
-            static_cast<double>(viewport.x),
-            static_cast<double>(viewport.y),
+            viewport.x + viewport.shiftX,
+            viewport.y + viewport.shiftY,
+            viewport.shiftX,
+            viewport.shiftY,
             viewport.x,
             static_cast<long long>(viewport.x) + viewport.width - 1,
             viewport.y,

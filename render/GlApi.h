@@ -13,9 +13,19 @@ inline constexpr unsigned kGlDepthBufferBit = 0x00000100;
 inline constexpr unsigned kGlColorBufferBit = 0x00004000;
 inline constexpr unsigned kGlScissorTest = 0x0C11;
 
+// How far the GL back-ends move every vertex in window pixels (x to the
+// right, y down the canvas) from where the scene's conversion puts it: a
+// whole canvas coordinate then lies 1/16 of a pixel inside its pixel, off
+// every edge, centre and diamond boundary a rasteriser breaks ties on
+// (docs/internals.md, "One pixel for each whole coordinate").
+inline constexpr double kVertexShift = 0.0625;
+
 // A GL viewport, in window pixels.
 struct CullViewport {
     int x = 0, y = 0, width = 0, height = 0;
+    // The window position of GL coordinate (-1, -1) less the viewport's
+    // corner: what the back-end's shift adds (0 for a back-end without one).
+    double shiftX = 0.0, shiftY = 0.0;
     // Whether the pass runs on every frame (tests and benchmarks that
     // exercise it), or only where it may pay for itself.
     bool always = false;

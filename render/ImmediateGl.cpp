@@ -29,8 +29,19 @@ void ImmediateGl::Rectf(float x1, float y1, float x2, float y2) {
 void ImmediateGl::Flush() {
     glFlush();
 }
+void ShiftVerticesIntoPixels(int width, int height) {
+    if (width < 1 || height < 1)
+        return;
+    // Two GL units span the viewport; the canvas's y runs down, GL's up.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glTranslated(2.0 * kVertexShift / width, -2.0 * kVertexShift / height, 0.0);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void ImmediateGl::Viewport(int x, int y, int width, int height) {
     glViewport(x, y, width, height);
+    ShiftVerticesIntoPixels(width, height);
 }
 void ImmediateGl::LoadIdentity() {
     glLoadIdentity();

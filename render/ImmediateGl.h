@@ -5,6 +5,11 @@
 
 #include "render/GlApi.h"
 
+// Sets the projection matrix of the current context to the move of every
+// vertex by kVertexShift window pixels (right, and down the canvas) in a
+// viewport of width x height pixels; the model-view matrix stays current.
+void ShiftVerticesIntoPixels(int width, int height);
+
 class ImmediateGl : public GlApi {
   public:
     void Clear(unsigned mask) override;

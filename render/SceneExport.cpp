@@ -14,9 +14,13 @@
 #include "io/ExactCsv.h"
 #include "io/FileAccess.h"
 #include "render/CairoGl.h"
+#include "render/GlApi.h"
 #include "render/Preview.h"
+#include "render/RendererFactory.h"
 #include "render/Scene.h"
 #include "render/SceneInput.h"
+#include "render/offscreen/OffscreenGl.h"
+#include "render/offscreen/PngWriter.h"
 
 namespace {
 
@@ -74,7 +78,37 @@ bool ProduceVector(ExportFormat format, const SceneInput& view, double width, do
     return ok;
 }
 
+// The canvas's own picture: the scene drawn by OpenGL in a windowless
+// context, through the batched back-end, as the canvas draws it. Nothing
+// when no such context can be had.
+std::optional<RgbaImage> CanvasPicture(const SceneInput& view, int width, int height) {
+    std::unique_ptr<OffscreenGl> context;
+    if (!OffscreenGl::Create(context).ok || !context->Bind(width, height))
+        return std::nullopt;
+    const std::unique_ptr<GlApi> gl = MakeRenderer(RendererKind::Batched);
+    gl->LoadIdentity();
+    gl->Viewport(0, 0, width, height);
+    DrawScene(*gl, view);
+    RgbaImage image = context->Read();
+    context->Release();
+    return image;
+}
+
 bool ProducePng(const SceneInput& view, int width, int height, int scale, StreamTarget& target) {
+    // At one pixel per unit the PNG is what the canvas shows, pixel for
+    // pixel; cairo's smoothed figure is for the larger scales, and stands
+    // in where OpenGL cannot be had.
+    if (scale == 1) {
+        if (const std::optional<RgbaImage> picture = CanvasPicture(view, width, height)) {
+            const std::vector<std::uint8_t> bytes = EncodePng(*picture);
+            if (bytes.empty()) {
+                target.cairoError = "the picture cannot be encoded";
+                return false;
+            }
+            return WriteToSink(&target, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                   CAIRO_STATUS_SUCCESS;
+        }
+    }
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale, height * scale);
     bool ok = Succeeded(cairo_surface_status(surface), target);

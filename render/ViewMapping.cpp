@@ -53,6 +53,14 @@ void Narrow(LayerUnits& layer, std::vector<int>& shown, auto&& mayShow) {
     }
     layer.units = shown.data();
     layer.count = static_cast<int>(shown.size());
+    // A vector that never held a unit may have no storage, and no units
+    // pointer reads as the whole range: an empty narrowing is the empty
+    // range.
+    if (shown.empty()) {
+        layer.first = 0;
+        layer.last = -1;
+        layer.units = nullptr;
+    }
 }
 
 void MapTeeth(const ViewMap& map, const CombTooth* in, int lo, int hi, CombTooth* out) noexcept {

@@ -1572,9 +1572,9 @@ class MainWindowTest : public QObject {
         QTRY_COMPARE(cap->text(), QString());
     }
 
-    // The canvas goes onto a PDF page as an image: through Ctrl+P and the
-    // print dialog's own print-to-file choice (no printer is needed), and
-    // straight onto a PDF printer.
+    // Printing to a PDF file writes the PDF export's drawing: through
+    // Ctrl+P and the print dialog's own print-to-file choice (no printer is
+    // needed), and straight onto a PDF printer.
     void printsTheCanvasToPdf_data() {
         QTest::addColumn<bool>("throughTheDialog");
         QTest::newRow("Ctrl+P and the print dialog") << true;
@@ -1636,8 +1636,9 @@ class MainWindowTest : public QObject {
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray bytes = pdf.readAll();
         QVERIFY(bytes.startsWith("%PDF-"));
-        // An image, not an empty page.
-        QVERIFY2(bytes.contains("/Image"), "no image on the page");
+        // The export's vector drawing (cairo's), not a picture of the screen.
+        QVERIFY2(bytes.contains("cairo"), "not the PDF export");
+        QVERIFY2(!bytes.contains("/Image"), "a picture on the page");
     }
 };
 

@@ -65,6 +65,12 @@ class BatchedPixelTest : public ViewFixture {
             lit += (a->pixels[k] | a->pixels[k + 1] | a->pixels[k + 2]) != 0;
         EXPECT_GT(lit, 0) << scene;
     }
+    static float NdcX(double x, int w) {
+        return static_cast<float>((x - kVertexShift) / (w / 2.0) - 1);
+    }
+    static float NdcY(double y, int h) {
+        return static_cast<float>((y + kVertexShift) / (h / 2.0) - 1);
+    }
     // One white line from (ax, ay) to (bx, by) in window coordinates (y up)
     // on a black w x h framebuffer that is bound, drawn immediately.
     RgbaImage DrawWhiteLine(double ax, double ay, double bx, double by, int w, int h) {
@@ -72,11 +78,10 @@ class BatchedPixelTest : public ViewFixture {
         immediate.Clear(kGlColorBufferBit);
         immediate.Color3f(1, 1, 1);
         immediate.Begin(kGlLines);
-        // Window coordinates to NDC, exactly for these sizes.
-        immediate.Vertex2f(static_cast<float>(ax / (w / 2.0) - 1),
-                           static_cast<float>(ay / (h / 2.0) - 1));
-        immediate.Vertex2f(static_cast<float>(bx / (w / 2.0) - 1),
-                           static_cast<float>(by / (h / 2.0) - 1));
+        // Window coordinates to NDC, exactly for these sizes, less the
+        // back-end's shift (GL adds it back).
+        immediate.Vertex2f(NdcX(ax, w), NdcY(ay, h));
+        immediate.Vertex2f(NdcX(bx, w), NdcY(by, h));
         immediate.End();
         return s_gl->Read();
     }
@@ -686,8 +691,7 @@ TEST_F(BatchedPixelTest, PointsLightThePixelTheyFallIn) {
         immediate.Clear(kGlColorBufferBit);
         immediate.Color3f(1, 1, 1);
         immediate.Begin(kGlPoints);
-        immediate.Vertex2f(static_cast<float>(x / (w / 2.0) - 1),
-                           static_cast<float>(y / (h / 2.0) - 1));
+        immediate.Vertex2f(NdcX(x, w), NdcY(y, h));
         immediate.End();
         const RgbaImage img = s_gl->Read();
         const bool sure = x - std::floor(x) >= m && x - std::floor(x) <= 1 - m &&

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,22 @@ std::vector<Scene> Scenes() {
              Polygon(s.view, kClosed);
              SetComb(s.view, s.sides, true);
          }},
+        // Zoomed 4096 times about (0, 0): the points lie some 4e8 pixels off
+        // the page (beyond the range of cairo's fixed-point coordinates),
+        // and two edges cross it, at row 40 and column 80. (Mesa leaves out
+        // a line whose ends lie a few more powers of ten away.)
+        {"a polygon far beyond the page",
+         [](ExportTest&, EditorSession& s) {
+             const double far = 1e5, row = 40.0 / 4096, column = 80.0 / 4096;
+             Polygon(s.view, {{-far, row, false},
+                              {far, row, false},
+                              {far, far, false},
+                              {column, far, false},
+                              {column, -far, false},
+                              {-far, -far, false},
+                              {-far, row, false}});
+             s.view.SetViewMap(ZoomedAbout(ViewMap{}, 4096, 0, 0));
+         }},
     };
 }
 
@@ -260,6 +278,7 @@ TEST_F(ExportTest, RasterisedPdfAndPngShowTheCanvasGeometryWithinAPixel) {
         view.Model().m_nPrevPoints = 0;
         SetPreview(view, session.sides, kPreviewNone, 1);
         SetComb(view, session.sides, false);
+        view.SetViewMap(ViewMap{});
         scene.make(*this, session);
         const Picture canvas = Canvas();
         ASSERT_EQ(canvas.width, Width());
@@ -587,3 +606,39 @@ TEST_F(ExportTest, SvgIsXmlWithOnePathPerPolylineInTheCanvasColours) {
     EXPECT_EQ(circles, (std::vector<int>{13, 13, 13, 13}));
 }
 #endif
+
+TEST_F(ExportTest, AnExportOfPointsFarBeyondThePageGivesCairoOnlyThePage) {
+    // A closed polygon of points near +-2.1e9 zoomed 4096 times about
+    // (0, 0): some 8.6e12 pixels off the page, two edges across it. Every
+    // coordinate of the drawing stays within the page and its margin, so the
+    // export costs what the points and the page cost.
+    Resize(160, 120);
+    std::vector<CurvePoint> pts;
+    const double far = 2.1e9;
+    for (int i = 0; i < 200; ++i)
+        pts.push_back({(i % 2 ? far : -far) - i, (i % 3 ? far : -far) + i, false});
+    for (const CurvePoint p :
+         {CurvePoint{-far, 40.0 / 4096, false}, CurvePoint{far, 40.0 / 4096, false},
+          CurvePoint{80.0 / 4096, far, false}, CurvePoint{80.0 / 4096, -far, false}})
+        pts.push_back(p);
+    pts.push_back(pts.front());
+    Polygon(view, pts);
+    view.State().m_bShowGrid = true;
+    view.SetViewMap(ZoomedAbout(ViewMap{}, 4096, 0, 0));
+    Export(Path("far.svg"));
+    const std::string svg = ReadAll(Path("far.svg"));
+    double largest = 0;
+    for (std::size_t at = svg.find(" d=\""); at != std::string::npos;
+         at = svg.find(" d=\"", at + 1)) {
+        const std::size_t end = svg.find('"', at + 4);
+        std::istringstream words(svg.substr(at + 4, end - at - 4));
+        for (std::string w; words >> w;) {
+            if (w == "M" || w == "L" || w == "C" || w == "Z")
+                continue;
+            largest = std::max(largest, std::abs(std::stod(w)));
+        }
+    }
+    EXPECT_LE(largest, 160.0 + 8.0);
+    // The edges across the page are there, in the polygon's green.
+    EXPECT_NE(svg.find("stroke:rgb(50%,100%,50%)"), std::string::npos);
+}

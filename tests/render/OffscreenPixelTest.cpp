@@ -133,7 +133,7 @@ TEST_F(OffscreenPixelTest, PreviousPolygonGreySegmentsAndWhiteDot) {
     // The dot at the second point covers the segment's end; the first point
     // has no dot.
     EXPECT_EQ(Count(kWhite), 1);
-    EXPECT_TRUE(Near(img.At(90, 69), 1, 1, 1));
+    ExpectAt(90, 70, kWhite);
 }
 
 TEST_F(OffscreenPixelTest, MarkersOffDrawsOneBluePixelPerPoint) {
