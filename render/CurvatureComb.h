@@ -11,6 +11,7 @@
 #include "editor/CurvePoint.h"
 #include "editor/Workspace.h"
 #include "refine/SchemeTable.h"
+#include "render/SceneColours.h"
 #include "render/SideViewState.h"
 #include "render/SpanList.h"
 
@@ -20,11 +21,6 @@ inline constexpr double kCombLongestTooth = 40.0;
 // Turns smaller than this (in radians) are taken as none: refining a straight
 // polygon leaves it straight only to within rounding.
 inline constexpr double kCombStraightAngle = 1e-9;
-
-// The comb's colour, used by nothing else on the canvas.
-inline constexpr float kCombRed = 1.0f;
-inline constexpr float kCombGreen = 0.5f;
-inline constexpr float kCombBlue = 0.0f;
 
 // Half the length in pixels of the mark across the polygon at an inflection.
 inline constexpr double kCombMarkHalf = 5.0;

@@ -12,17 +12,13 @@
 #include "refine/Schemes.h"
 #include "render/CurvatureComb.h"
 #include "render/PreviewLevels.h"
+#include "render/SceneColours.h"
 #include "render/SceneInput.h"
 #include "render/SideViewChanges.h"
 #include "render/SideViewState.h"
 
 class GlApi;
 struct PixelToGl;
-
-// The preview's colour, used by nothing else on the canvas.
-inline constexpr float kPreviewRed = 0.0f;
-inline constexpr float kPreviewGreen = 0.75f;
-inline constexpr float kPreviewBlue = 1.0f;
 
 struct PreviewResult {
     const CurvePoint* points = nullptr; // the previewed polygon; null when none

@@ -17,6 +17,7 @@
 #include "render/PixelToGl.h"
 #include "render/Preview.h"
 #include "render/Scene.h"
+#include "render/SceneLayers.h"
 #include "render/SceneList.h"
 #include "render/SideViewDamage.h"
 #include "render/ViewMapping.h"
@@ -334,39 +335,23 @@ void RetainedCanvas::DrawDamage(GlApi& gl, const PixelBox& box, int w, int h, in
     // Under zoom the polygons' points are compared where the canvas shows them.
     const ViewMap& map = v.Map();
     const bool zoomed = !map.IsIdentity();
-    const auto at = [&map, zoomed](const CurvePoint* p, int i) {
-        return zoomed ? map.ToScreen(p[i]) : p[i];
-    };
+    PartialQuery query{d,
+                       reach,
+                       map,
+                       pts,
+                       prev,
+                       r.current,
+                       r.previous,
+                       r.currentUnits,
+                       r.previousUnits,
+                       r.previewUnits,
+                       r.combUnits};
+    // The grid is drawn whole, under the scissor.
     for (LayerUnits& layer : list.layers) {
-        const std::vector<int>* units = nullptr;
-        switch (layer.layer) {
-        case Layer::Grid:
+        const SceneLayer& row = LayerRow(layer.layer);
+        if (row.near == nullptr)
             continue;
-        case Layer::Previous:
-            r.previous.Query(
-                d,
-                [&at, prev, &d](int i) { return SegmentMayMeet(at(prev, i - 1), at(prev, i), d); },
-                r.previousUnits);
-            units = &r.previousUnits;
-            break;
-        case Layer::Preview:
-            units = &r.previewUnits;
-            break;
-        case Layer::Comb:
-            units = &r.combUnits;
-            break;
-        case Layer::Current:
-            r.current.Query(
-                d,
-                [&at, pts, reach, &d](int i) {
-                    const CurvePoint p = at(pts, i);
-                    return PointMayMeet(p, reach, d) ||
-                           (i >= 1 && SegmentMayMeet(at(pts, i - 1), p, d));
-                },
-                r.currentUnits);
-            units = &r.currentUnits;
-            break;
-        }
+        const std::vector<int>* units = row.near(query);
         layer.units = units->data();
         layer.count = static_cast<int>(units->size());
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "render/SceneInput.h"
+#include "render/SceneLayers.h"
 #include "render/SceneList.h"
 #include "render/SideViewDamage.h"
 
@@ -23,44 +24,6 @@ void MapPoints(const ViewMap& map, const CurvePoint* in, int n, CurvePoint* out)
     const double z = map.zoom, px = map.panX, py = map.panY;
     for (int i = 0; i < n; ++i)
         out[i] = {in[i].x * z + px, in[i].y * z + py, in[i].bStatic};
-}
-
-// Whether a unit with the extent x0 .. x1, y0 .. y1 may light a pixel of a
-// width x height canvas: false only when the extent is finite and lies
-// wholly beyond the margin on one side.
-struct CanvasCut {
-    double width, height;
-    bool MayShow(double x0, double x1, double y0, double y1) const noexcept {
-        if (!std::isfinite(x0 + x1 + y0 + y1))
-            return true;
-        return !(x1 < -kOffCanvasMargin || x0 > width + kOffCanvasMargin ||
-                 y1 < -kOffCanvasMargin || y0 > height + kOffCanvasMargin);
-    }
-    bool Segment(CurvePoint a, CurvePoint b) const noexcept {
-        return MayShow(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                       std::max(a.y, b.y));
-    }
-    bool Point(CurvePoint a) const noexcept { return MayShow(a.x, a.x, a.y, a.y); }
-};
-
-void Narrow(LayerUnits& layer, std::vector<int>& shown, auto&& mayShow) {
-    shown.clear();
-    const int size = layer.Size();
-    for (int k = 0; k < size; ++k) {
-        const int u = layer.Unit(k);
-        if (mayShow(u))
-            shown.push_back(u);
-    }
-    layer.units = shown.data();
-    layer.count = static_cast<int>(shown.size());
-    // A vector that never held a unit may have no storage, and no units
-    // pointer reads as the whole range: an empty narrowing is the empty
-    // range.
-    if (shown.empty()) {
-        layer.first = 0;
-        layer.last = -1;
-        layer.units = nullptr;
-    }
 }
 
 void MapTeeth(const ViewMap& map, const CombTooth* in, int lo, int hi, CombTooth* out) noexcept {
@@ -126,60 +89,15 @@ void MapWholeScene(const SceneInput& view, SceneList& list) {
               list.screenPrevious.data());
     const CanvasCut cut{2.0 * static_cast<double>(list.halfWidth),
                         2.0 * static_cast<double>(list.halfHeight)};
-    for (LayerUnits& layer : list.layers) {
-        switch (layer.layer) {
-        case Layer::Grid:
-            break;
-        case Layer::Current: {
-            const CurvePoint* p = list.current;
-            Narrow(layer, list.shownCurrent, [&](int i) {
-                return cut.Point(p[i]) || (i >= 1 && cut.Segment(p[i - 1], p[i]));
-            });
-            break;
-        }
-        case Layer::Previous: {
-            const CurvePoint* p = list.previous;
-            Narrow(layer, list.shownPrevious, [&](int i) { return cut.Segment(p[i - 1], p[i]); });
-            break;
-        }
-        case Layer::Preview: {
-            const CurvePoint* p = list.preview;
-            Narrow(layer, list.shownPreview, [&](int i) { return cut.Segment(p[i - 1], p[i]); });
-            break;
-        }
-        case Layer::Comb: {
-            const CombTooth* t = list.teeth;
-            const int count = list.teethCount;
-            const auto tip = [t](int j) { return CurvePoint{t[j].tipX, t[j].tipY, false}; };
-            Narrow(layer, list.shownComb, [&](int u) {
-                if (u == count)
-                    return cut.Segment(tip(count - 1), tip(0));
-                return cut.Segment({t[u].x, t[u].y, false}, tip(u)) ||
-                       (u >= 1 && cut.Segment(tip(u - 1), tip(u)));
-            });
-            break;
-        }
-        }
-    }
+    for (LayerUnits& layer : list.layers)
+        if (const SceneLayer& row = LayerRow(layer.layer); row.narrow != nullptr)
+            row.narrow(list, layer, cut);
 }
 
 void MapListedUnits(const SceneInput& view, SceneList& list) {
-    const ViewMap& map = list.view;
-    for (const LayerUnits& layer : list.layers) {
-        const bool current = layer.layer == Layer::Current;
-        if (!current && layer.layer != Layer::Previous)
-            continue;
-        const CurvePoint* in =
-            current ? view.Model().m_points.get() : view.Model().m_prevPoints.get();
-        CurvePoint* out = current ? list.screenCurrent.data() : list.screenPrevious.data();
-        const int size = layer.Size();
-        for (int k = 0; k < size; ++k) {
-            const int i = layer.Unit(k);
-            out[i] = map.ToScreen(in[i]);
-            if (i >= 1)
-                out[i - 1] = map.ToScreen(in[i - 1]);
-        }
-    }
+    for (const LayerUnits& layer : list.layers)
+        if (const SceneLayer& row = LayerRow(layer.layer); row.mapListed != nullptr)
+            row.mapListed(view, list, layer);
 }
 
 ViewMap FitViewMap(const SceneInput& view) {

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// The curvature comb: unit t is tooth t and the line from tip t - 1 to tip t
+// (t >= 1); unit `count` of a closed comb is the line from the last tip to
+// the first. All drawn as one lines batch in the comb's colour.
+#include "render/CurvatureComb.h"
+#include "render/GlApi.h"
+#include "render/Preview.h"
+#include "render/SceneColours.h"
+#include "render/SceneLayers.h"
+
+namespace {
+
+void List(const SceneInput&, const SideViewFrame* views, SceneList& list) {
+    if (views != nullptr && views->teeth != nullptr && views->teethCount > 0) {
+        list.teeth = views->teeth;
+        list.teethCount = views->teethCount;
+        const bool closing = views->combClosed && views->teethCount >= 2;
+        list.layers.push_back(
+            {Layer::Comb, 0, closing ? views->teethCount : views->teethCount - 1});
+    }
+}
+
+void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const SceneParts* hidden,
+          std::size_t entry) {
+    const int size = layer.Size();
+    if (size == 0)
+        return;
+    const PixelToGl& m = s.map;
+    const CombTooth* teeth = s.teeth;
+    const int count = s.teethCount;
+    gl.Color3f(kCombRed, kCombGreen, kCombBlue);
+    gl.Begin(kGlLines);
+    for (int k = 0; k < size; ++k) {
+        const int t = layer.Unit(k);
+        const std::uint8_t parts = PartsOf(hidden, entry, k);
+        if (t == count) {
+            // The closing line from the last tip to the first.
+            if ((parts & kPartTip) != 0) {
+                gl.Vertex2f(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY));
+                gl.Vertex2f(m.X(teeth[0].tipX), m.Y(teeth[0].tipY));
+            }
+            continue;
+        }
+        const float tipX = m.X(teeth[t].tipX);
+        const float tipY = m.Y(teeth[t].tipY);
+        if (teeth[t].line && (parts & kPartSegment) != 0) {
+            gl.Vertex2f(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0()));
+            gl.Vertex2f(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()));
+        }
+        if (t >= 1 && (parts & kPartTip) != 0) {
+            gl.Vertex2f(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY));
+            gl.Vertex2f(tipX, tipY);
+        }
+    }
+    gl.End();
+}
+
+void NarrowUnits(SceneList& list, LayerUnits& layer, const CanvasCut& cut) {
+    const CombTooth* t = list.teeth;
+    const int count = list.teethCount;
+    const auto tip = [t](int j) { return CurvePoint{t[j].tipX, t[j].tipY, false}; };
+    Narrow(layer, list.shownComb, [&](int u) {
+        if (u == count)
+            return cut.Segment(tip(count - 1), tip(0));
+        return cut.Segment({t[u].x, t[u].y, false}, tip(u)) ||
+               (u >= 1 && cut.Segment(tip(u - 1), tip(u)));
+    });
+}
+
+const std::vector<int>* Near(PartialQuery& q) {
+    return &q.combUnits;
+}
+
+} // namespace
+
+constinit const SceneLayer kCombLayer{Layer::Comb, List, Draw, NarrowUnits, Near, nullptr};

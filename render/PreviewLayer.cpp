@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The refinement preview: unit i >= 1 is the segment into point i of the
+// previewed polygon, all drawn as one lines batch in the preview's colour.
+#include "render/GlApi.h"
+#include "render/Preview.h"
+#include "render/SceneColours.h"
+#include "render/SceneLayers.h"
+
+namespace {
+
+void List(const SceneInput&, const SideViewFrame* views, SceneList& list) {
+    if (views != nullptr && views->points != nullptr && views->count >= 2) {
+        list.preview = views->points;
+        list.layers.push_back({Layer::Preview, 1, views->count - 1});
+    }
+}
+
+void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const SceneParts* hidden,
+          std::size_t entry) {
+    const int size = layer.Size();
+    if (size == 0)
+        return;
+    const PixelToGl& m = s.map;
+    const CurvePoint* p = s.preview;
+    gl.Color3f(kPreviewRed, kPreviewGreen, kPreviewBlue);
+    gl.Begin(kGlLines);
+    for (int k = 0; k < size; ++k) {
+        if ((PartsOf(hidden, entry, k) & kPartSegment) == 0)
+            continue;
+        const int i = layer.Unit(k);
+        gl.Vertex2f(m.X(p[i - 1].x), m.Y(p[i - 1].y));
+        gl.Vertex2f(m.X(p[i].x), m.Y(p[i].y));
+    }
+    gl.End();
+}
+
+void NarrowUnits(SceneList& list, LayerUnits& layer, const CanvasCut& cut) {
+    const CurvePoint* p = list.preview;
+    Narrow(layer, list.shownPreview, [&](int i) { return cut.Segment(p[i - 1], p[i]); });
+}
+
+const std::vector<int>* Near(PartialQuery& q) {
+    return &q.previewUnits;
+}
+
+} // namespace
+
+constinit const SceneLayer kPreviewLayer{Layer::Preview, List, Draw, NarrowUnits, Near, nullptr};

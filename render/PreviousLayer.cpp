@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// The previous polygon: unit i >= 1 is the grey segment into point i and the
+// white dot on point i.
+#include "editor/CQuorvView.h"
+#include "render/GlApi.h"
+#include "render/PartialRedraw.h"
+#include "render/SceneColours.h"
+#include "render/SceneInput.h"
+#include "render/SceneLayers.h"
+
+namespace {
+
+void List(const SceneInput& scene, const SideViewFrame*, SceneList& list) {
+    if (scene.State().m_bShowPrevious && scene.Model().m_nPrevPoints > 1)
+        list.layers.push_back({Layer::Previous, 1, scene.Model().m_nPrevPoints - 1});
+}
+
+void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const SceneParts* hidden,
+          std::size_t entry) {
+    const PixelToGl& m = s.map;
+    const CurvePoint* prev = s.previous;
+    const int size = layer.Size();
+    for (int k = NextDrawn(hidden, entry, 0, size); k < size;
+         k = NextDrawn(hidden, entry, k + 1, size)) {
+        const std::uint8_t parts = PartsOf(hidden, entry, k);
+        const int i = layer.Unit(k);
+        const float x = m.X(prev[i].x), y = m.Y(prev[i].y);
+        if ((parts & kPartSegment) != 0) {
+            gl.Color3f(kPreviousSegmentColour.r, kPreviousSegmentColour.g,
+                       kPreviousSegmentColour.b);
+            gl.Begin(kGlLines);
+            gl.Vertex2f(m.X(prev[i - 1].x), m.Y(prev[i - 1].y));
+            gl.Vertex2f(x, y);
+            gl.End();
+        }
+        if ((parts & kPartDot) != 0) {
+            gl.Color3f(kPreviousDotColour.r, kPreviousDotColour.g, kPreviousDotColour.b);
+            gl.Begin(kGlPoints);
+            gl.Vertex2f(x, y);
+            gl.End();
+        }
+    }
+}
+
+void NarrowUnits(SceneList& list, LayerUnits& layer, const CanvasCut& cut) {
+    const CurvePoint* p = list.previous;
+    Narrow(layer, list.shownPrevious, [&](int i) { return cut.Segment(p[i - 1], p[i]); });
+}
+
+const std::vector<int>* Near(PartialQuery& q) {
+    const CurvePoint* prev = q.previous;
+    q.previousIndex.Query(
+        q.box,
+        [&q, prev](int i) { return SegmentMayMeet(q.At(prev, i - 1), q.At(prev, i), q.box); },
+        q.previousUnits);
+    return &q.previousUnits;
+}
+
+void MapListed(const SceneInput& scene, SceneList& list, const LayerUnits& layer) {
+    const ViewMap& map = list.view;
+    const CurvePoint* in = scene.Model().m_prevPoints.get();
+    CurvePoint* out = list.screenPrevious.data();
+    const int size = layer.Size();
+    for (int k = 0; k < size; ++k) {
+        const int i = layer.Unit(k);
+        out[i] = map.ToScreen(in[i]);
+        if (i >= 1)
+            out[i - 1] = map.ToScreen(in[i - 1]);
+    }
+}
+
+} // namespace
+
+constinit const SceneLayer kPreviousLayer{Layer::Previous, List, Draw,
+                                          NarrowUnits,     Near, MapListed};
