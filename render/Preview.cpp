@@ -15,6 +15,11 @@ bool IsScheme(int scheme) {
     return FindScheme(scheme) != nullptr;
 }
 
+// A scheme of the table or a family member.
+bool IsPreviewOn(int scheme) {
+    return IsScheme(scheme) || scheme == kPreviewFamily;
+}
+
 } // namespace
 
 PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, CurvePoint* a,
@@ -38,6 +43,36 @@ PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, 
         // as its button does), so the current polygon is only read.
         CurvePoint* out = r.points == a ? b : a;
         r.count = RefineRule(r.points, r.count, scheme, out);
+        r.points = out;
+        r.levels = level;
+    }
+    return r;
+}
+
+PreviewResult RefineFamilyPreview(const CurvePoint* p, int n, Family family,
+                                  const SchemeParameters& parameters, int levels, CurvePoint* a,
+                                  CurvePoint* b) noexcept {
+    PreviewResult r;
+    r.points = p;
+    r.count = n;
+    for (int level = 1; level <= levels; ++level) {
+        RefineRefusal refusal = RefineRefusal::None;
+        if (r.count > kMaxRefineInput ||
+            FamilyBufferCount(r.points, r.count, family, parameters) > kFamilyPreviewRecords ||
+            FamilyRefinedCount(r.points, r.count, family, parameters) > kMaxPoints)
+            refusal = RefineRefusal::Capacity;
+        else if (RowOf(family).closedOnly && !IsClosedPolygon(r.points, r.count))
+            refusal = RefineRefusal::NotClosed;
+        if (refusal != RefineRefusal::None) {
+            if (level == 1) {
+                r.refusal = refusal;
+                r.points = nullptr;
+                r.count = 0;
+            }
+            break;
+        }
+        CurvePoint* out = r.points == a ? b : a;
+        r.count = RefineFamily(r.points, r.count, family, parameters, out);
         r.points = out;
         r.levels = level;
     }
@@ -115,11 +150,29 @@ SpanList ControlChanges(SideViewBuffers& s, const SceneInput& view) noexcept {
 } // namespace
 
 PreviewResult ComputePreview(const SceneInput& view) {
-    if (!IsScheme(view.sides.m_nPreviewScheme))
+    if (!IsPreviewOn(view.sides.m_nPreviewScheme))
         return {};
     SideViewBuffers& s = SideViews(view);
     const CurvePoint* p = view.Model().m_points.get();
     const int n = view.Model().m_nPoints;
+    if (view.sides.m_nPreviewScheme == kPreviewFamily) {
+        // Computed whole on every call. The copy of the control polygon is
+        // kept up to date, and the levels of a table scheme are refined whole
+        // when it comes back.
+        ControlChanges(s, view);
+        s.levels.Forget();
+        for (PointArray& buffer : s.family)
+            if (!buffer)
+                buffer = AllocatePointArray(kFamilyPreviewRecords);
+        s.last =
+            RefineFamilyPreview(p, n, view.sides.m_previewFamily, view.sides.m_previewParameters,
+                                view.sides.m_nPreviewLevels, s.family[0].get(), s.family[1].get());
+        s.previewChanged.Add(SpanList{});
+        s.lastScheme = kPreviewFamily;
+        s.lastMember = MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters);
+        s.lastLevels = view.sides.m_nPreviewLevels;
+        return s.last;
+    }
     SpanList changed;
     s.last = s.levels.Update(p, n, view.sides.m_nPreviewScheme, view.sides.m_nPreviewLevels,
                              ControlChanges(s, view), changed);
@@ -131,14 +184,19 @@ PreviewResult ComputePreview(const SceneInput& view) {
 
 std::string PreviewStatusText(const SceneInput& view) {
     const int scheme = view.sides.m_nPreviewScheme;
-    if (!IsScheme(scheme))
+    if (!IsPreviewOn(scheme))
         return {};
+    const bool family = scheme == kPreviewFamily;
+    const std::string name =
+        family ? MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters)
+               : std::string(FindScheme(scheme)->name);
     // Normally the paint has just computed it; otherwise it is computed now.
-    const PreviewResult r = view.sides.m_pBuffers && view.sides.m_pBuffers->lastScheme == scheme
+    const PreviewResult r = view.sides.m_pBuffers && view.sides.m_pBuffers->lastScheme == scheme &&
+                                    (!family || view.sides.m_pBuffers->lastMember == name)
                                 ? view.sides.m_pBuffers->last
                                 : ComputePreview(view);
     std::string text = "Preview: ";
-    text += FindScheme(scheme)->name;
+    text += name;
     switch (r.refusal) {
     case RefineRefusal::NotClosed:
         return text + " needs a closed polygon";
@@ -212,7 +270,7 @@ SideViewFrame ComputeSideViews(const SceneInput& view) {
     static std::atomic<long long> computations{0};
     SideViewFrame f;
     f.changes.serial = ++computations;
-    const bool preview = IsScheme(view.sides.m_nPreviewScheme);
+    const bool preview = IsPreviewOn(view.sides.m_nPreviewScheme);
     if (!preview && !view.sides.m_bShowComb) {
         if (view.sides.m_pBuffers) {
             view.sides.m_pBuffers->frame = f;
@@ -292,10 +350,24 @@ SideViewFrame ComputeSideViews(const SceneInput& view) {
 }
 
 void SetPreview(CQuorvView& view, SideViewState& sides, int scheme, int levels) {
-    if ((scheme != kPreviewNone && !IsScheme(scheme)) || levels < kMinPreviewLevels ||
+    if ((scheme != kPreviewNone && !IsPreviewOn(scheme)) || levels < kMinPreviewLevels ||
         levels > kMaxPreviewLevels)
         return;
     sides.m_nPreviewScheme = scheme;
+    sides.m_nPreviewLevels = levels;
+    if (sides.m_pBuffers)
+        sides.m_pBuffers->lastScheme = kPreviewNone; // computed again by the paint
+    view.Repaint();
+}
+
+void SetFamilyPreview(CQuorvView& view, SideViewState& sides, Family family,
+                      const SchemeParameters& parameters, int levels) {
+    if (!ParameterProblem(family, parameters).empty() || levels < kMinPreviewLevels ||
+        levels > kMaxPreviewLevels)
+        return;
+    sides.m_nPreviewScheme = kPreviewFamily;
+    sides.m_previewFamily = family;
+    sides.m_previewParameters = parameters;
     sides.m_nPreviewLevels = levels;
     if (sides.m_pBuffers)
         sides.m_pBuffers->lastScheme = kPreviewNone; // computed again by the paint
@@ -312,7 +384,7 @@ void FitComb(const CQuorvView& view, SideViewState& sides) {
     sides.m_dCombFit = 0.0;
     const CurvePoint* poly = view.Model().m_points.get();
     int n = view.Model().m_nPoints;
-    if (IsScheme(sides.m_nPreviewScheme)) {
+    if (IsPreviewOn(sides.m_nPreviewScheme)) {
         const PreviewResult r = ComputePreview(SceneInput{view, sides});
         poly = r.points;
         n = r.count;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/CommandIds.h"
+#include "refine/FamilyStep.h"
 #include "refine/RefineSupport.h"
 #include "refine/SchemeAnalysis.h"
 #include "refine/SchemeFamilies.h"
@@ -229,6 +231,105 @@ TEST(FamilyTest, AnalysisKnownAnswers) {
     // A mask whose rules sum to 1 but that does not converge: the scheme of
     // differences doubles them.
     EXPECT_EQ(AnalyzeMask({{1, 0, 0, 1}, 0}).continuity, -1);
+}
+
+using FamilyStepTest = RefineFixture;
+
+// A step on the view: the polygon the rule gives, one log entry with the
+// member's name, and one history step that undo takes back and redo makes
+// again, for each family.
+TEST_F(FamilyStepTest, StepLogsUndoesAndRedoes) {
+    const Poly square = {Pt(0, 0), Pt(100, 0), Pt(100, 100), Pt(0, 100), Pt(0, 0)};
+    struct Case {
+        Family family;
+        SchemeParameters s;
+        const char* entry;
+    } cases[] = {
+        {Family::FourPoint, FourPointW(0.05), "--->fourpoint w=0.05\r\n"},
+        {Family::LaneRiesenfeld, Degree(5), "--->lr degree 5\r\n"},
+        {Family::Mask, Mask({0.25, 0.75, 0.75, 0.25}), "--->mask [0.25, 0.75, 0.75, 0.25]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetPoints(square);
+        log.m_strLog.clear();
+        const Poly want = FamilyResult(c.family, c.s, square);
+        ASSERT_TRUE(RefineMember(view, &log, c.family, c.s));
+        EXPECT_TRUE(SamePolygon(Points(), want)) << c.entry;
+        EXPECT_TRUE(SamePolygon(Previous(), square)) << c.entry;
+        EXPECT_EQ(log.m_strLog,
+                  std::string(c.entry) + "\tnew total points = 9\r\n\tpolygon is closed\r\n");
+        ASSERT_TRUE(Command(ID_EDIT_UNDO));
+        EXPECT_TRUE(SamePolygon(Points(), square)) << c.entry;
+        ASSERT_TRUE(Command(ID_EDIT_REDO));
+        EXPECT_TRUE(SamePolygon(Points(), want)) << c.entry;
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Static points: kept by degree 3 as "sp4" keeps them; cleared by degree 5
+// with a message, in the step undo takes back whole; the four-point scheme
+// refuses an open polygon after clearing them, as "Butterfly" does.
+TEST_F(FamilyStepTest, StaticPointsAndRefusals) {
+    const Poly open = {Pt(10, 20), Pt(50, 80, true), Pt(130, 40), Pt(90, 10), Pt(40, 0)};
+    SetPoints(open);
+    ASSERT_TRUE(RefineMember(view, &log, Family::LaneRiesenfeld, Degree(3)));
+    EXPECT_TRUE(SamePolygon(Points(), RuleResult(SCHEME_SP4, open)));
+    EXPECT_TRUE(host.messages.empty());
+
+    SetPoints(open);
+    ASSERT_TRUE(RefineMember(view, &log, Family::LaneRiesenfeld, Degree(5)));
+    Poly unflagged = open;
+    unflagged[1].bStatic = false;
+    EXPECT_TRUE(SamePolygon(Points(), FamilyResult(Family::LaneRiesenfeld, Degree(5), unflagged)));
+    EXPECT_EQ(host.messages,
+              (std::vector<ShownMessage>{{"lr degree 5 keeps no static point: their flags were "
+                                          "cleared",
+                                          MessageIcon::Information}}));
+    ASSERT_TRUE(Command(ID_EDIT_UNDO));
+    EXPECT_TRUE(SamePolygon(Points(), open)) << "the flags come back with the points";
+
+    host.messages.clear();
+    log.m_strLog.clear();
+    EXPECT_FALSE(RefineMember(view, &log, Family::FourPoint, FourPointW(0.1)));
+    EXPECT_TRUE(SamePolygon(Points(), unflagged));
+    EXPECT_EQ(host.messages,
+              (std::vector<ShownMessage>{
+                  {"fourpoint works only with CLOSED polygons!!! Can't continue with algorithm...",
+                   MessageIcon::Error}}));
+    EXPECT_EQ(log.m_strLog, "");
+
+    host.messages.clear();
+    EXPECT_FALSE(UnrefineMember(view, &log, Family::LaneRiesenfeld, Degree(4)));
+    EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST(FamilyParseTest, Parameters) {
+    struct Case {
+        Family family;
+        const char* word;
+        bool valid;
+        std::string name;
+    } cases[] = {
+        {Family::FourPoint, "", true, "fourpoint w=0.0625"},
+        {Family::FourPoint, "w=0.05", true, "fourpoint w=0.05"},
+        {Family::FourPoint, "w=abc", false, ""},
+        {Family::FourPoint, "degree=3", false, ""},
+        {Family::LaneRiesenfeld, "degree=5", true, "lr degree 5"},
+        {Family::LaneRiesenfeld, "degree=5.5", false, ""},
+        {Family::LaneRiesenfeld, "degree=0", false, ""},
+        {Family::Mask, "mask=0.5,1,0.5", true, "mask [0.5, 1, 0.5]"},
+        {Family::Mask, "mask=0.5,,0.5", false, ""},
+        {Family::Mask, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        const std::optional<SchemeParameters> s = ParseMemberParameter(c.family, c.word, problem);
+        EXPECT_EQ(s.has_value(), c.valid) << c.word;
+        EXPECT_EQ(problem.empty(), c.valid) << c.word;
+        if (s) {
+            EXPECT_EQ(MemberName(c.family, *s), c.name);
+        }
+    }
 }
 
 } // namespace
