@@ -12,6 +12,7 @@
 #include "refine/RefineSupport.h"
 #include "refine/SchemeAnalysis.h"
 #include "refine/SchemeFamilies.h"
+#include "render/Preview.h"
 
 namespace {
 
@@ -301,6 +302,53 @@ TEST_F(FamilyStepTest, StaticPointsAndRefusals) {
     host.messages.clear();
     EXPECT_FALSE(UnrefineMember(view, &log, Family::LaneRiesenfeld, Degree(4)));
     EXPECT_EQ(host.messages.size(), 1u);
+}
+
+// The window's rows: the step and its reverse take the member chosen for the
+// preview; the preview of that member names it in the status text.
+TEST_F(FamilyStepTest, CommandRowsAndPreviewFollowTheChosenMember) {
+    Poly ring;
+    for (int i = 0; i < 40; ++i)
+        ring.push_back(Pt(std::round(200 + 150 * std::cos(i * 0.157)),
+                          std::round(200 + 150 * std::sin(i * 0.157))));
+    ring.push_back(ring.front());
+    SetPoints(ring);
+    session.chooseFamily = [](EditorSession& s) {
+        s.sides.m_previewFamily = Family::LaneRiesenfeld;
+        s.sides.m_previewParameters = Degree(5);
+    };
+    ASSERT_EQ(ParseCommand("ID_SCHEME_FAMILY"), std::optional<int>(ID_SCHEME_FAMILY));
+    ASSERT_TRUE(Command(ID_SCHEME_FAMILY));
+    SetPreview(view, session.sides, kPreviewFamily, 4);
+    EXPECT_EQ(SideViewStatusText(session.Scene()), "Preview: lr degree 5, 4 levels, 641 points");
+    // The preview is what four steps of the member make.
+    Poly stepped = ring;
+    for (int level = 0; level < 4; ++level)
+        stepped = FamilyResult(Family::LaneRiesenfeld, Degree(5), stepped);
+    const PreviewResult r = ComputePreview(session.Scene());
+    EXPECT_TRUE(SamePolygon(Poly(r.points, r.points + r.count), stepped));
+
+    ASSERT_TRUE(Command(ID_SCHEME_FAMILY_STEP));
+    EXPECT_TRUE(SamePolygon(Points(), FamilyResult(Family::LaneRiesenfeld, Degree(5), ring)));
+    // A drag changes the preview with the polygon.
+    const CurvePoint moved = Pt(300, 50);
+    SetPoints(ring);
+    ws.m_points[3] = moved;
+    ring[3] = moved;
+    Poly again = ring;
+    for (int level = 0; level < 4; ++level)
+        again = FamilyResult(Family::LaneRiesenfeld, Degree(5), again);
+    const PreviewResult after = ComputePreview(session.Scene());
+    EXPECT_TRUE(SamePolygon(Poly(after.points, after.points + after.count), again));
+
+    session.sides.m_previewFamily = Family::FourPoint;
+    session.sides.m_previewParameters = FourPointW(0.1);
+    EXPECT_EQ(SideViewStatusText(session.Scene()),
+              "Preview: fourpoint w=0.1, 4 levels, 641 points");
+    SetPoints(ring);
+    ASSERT_TRUE(Command(ID_SCHEME_FAMILY_STEP));
+    ASSERT_TRUE(Command(ID_SCHEME_FAMILY_REVERSE));
+    EXPECT_TRUE(SamePolygon(Points(), ring)) << "the four-point step's old points stay";
 }
 
 TEST(FamilyParseTest, Parameters) {
