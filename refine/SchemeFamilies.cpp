@@ -280,6 +280,82 @@ int RefineFamily(const CurvePoint* in, int n, Family family, const SchemeParamet
     return closed ? CloseRefined(out, count, Unflagged(in[0])) : count;
 }
 
+namespace {
+
+// The Lane-Riesenfeld window: the sub-polygon in[s .. e] refined as an open
+// polygon gives records [2s, ...] of the whole result (every record of
+// every pass reads its neighbours to the right only), without reading
+// across the closing of a closed polygon while e < n.
+constexpr int kWindowInputs = 8192;
+
+void LaneRiesenfeldSpan(int degree, int lo, int hi, int& s, int& e) noexcept {
+    s = lo / 2;
+    e = (hi + 1) / 2 + degree + 1;
+}
+
+} // namespace
+
+int FamilyWindowScratch() noexcept {
+    return 2 * kWindowInputs + 2;
+}
+
+bool FamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParameters& s, int a,
+                  int b, int& lo, int& hi) noexcept {
+    if (a < 0 || b > n || a >= b)
+        return false;
+    const bool closed = IsClosedPolygon(in, n);
+    switch (family) {
+    case Family::FourPoint: {
+        // Record 2i is in[i], record 2i+1 reads in[i-1 .. i+2].
+        const int m = n - 1;
+        if (!closed || a < 2 || b + 1 > m - 1)
+            return false;
+        lo = 2 * (a - 2) + 1;
+        hi = 2 * b + 2;
+        return true;
+    }
+    case Family::LaneRiesenfeld: {
+        const int d = s.degree;
+        lo = 2 * a - d - 2;
+        hi = 2 * b + 1;
+        if (lo < 0)
+            return false;
+        int first = 0;
+        int last = 0;
+        LaneRiesenfeldSpan(d, lo, hi, first, last);
+        if (last > n - 1 || last - first + 1 > kWindowInputs)
+            return false;
+        (void)closed;
+        return true;
+    }
+    case Family::Mask:
+        return false;
+    }
+    return false;
+}
+
+void RewriteFamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParameters& s,
+                         int lo, int hi, CurvePoint* out, CurvePoint* scratch) noexcept {
+    if (family == Family::FourPoint) {
+        const int m = n - 1;
+        for (int r = lo; r < hi; ++r) {
+            const int i = r / 2;
+            if (r % 2 == 0)
+                out[r] = Unflagged(in[i]);
+            else
+                out[r] =
+                    FourPointW(in[(i + m - 1) % m], in[i], in[(i + 1) % m], in[(i + 2) % m], s.w);
+        }
+        return;
+    }
+    int first = 0;
+    int last = 0;
+    LaneRiesenfeldSpan(s.degree, lo, hi, first, last);
+    const int count = RefineLaneRiesenfeld(in + first, last - first + 1, false, s.degree, scratch);
+    for (int r = lo; r < hi && r - 2 * first < count; ++r)
+        out[r] = scratch[r - 2 * first];
+}
+
 int UnrefineFamily(const CurvePoint* in, int n, Family family, const SchemeParameters& s,
                    CurvePoint* out) noexcept {
     if (family == Family::FourPoint)

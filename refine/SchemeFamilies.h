@@ -78,6 +78,20 @@ int FamilyBufferCount(const CurvePoint* in, int n, Family family,
 int RefineFamily(const CurvePoint* in, int n, Family family, const SchemeParameters& parameters,
                  CurvePoint* out) noexcept;
 
+// The records of a step's result that depend on the input records
+// [a, b) (in[0..n-1] without static points): the stretch [lo, hi) of the
+// result, and RewriteFamilyWindow writes them again into `out`, a result
+// of an earlier input that differs from `in` only in [a, b), the same bits
+// as the whole step gives. False when the stretch is not local (near the
+// ends, or across the closing of a closed polygon, or a mask member): then
+// the whole step is run. `scratch` holds FamilyWindowScratch() records.
+bool FamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParameters& parameters,
+                  int a, int b, int& lo, int& hi) noexcept;
+int FamilyWindowScratch() noexcept;
+void RewriteFamilyWindow(const CurvePoint* in, int n, Family family,
+                         const SchemeParameters& parameters, int lo, int hi, CurvePoint* out,
+                         CurvePoint* scratch) noexcept;
+
 // The reverse step where the member has an exact one (the four-point
 // scheme's is "Butterfly Reverse": the old points stay); returns -1 for a
 // member without one.

@@ -147,6 +147,108 @@ SpanList ControlChanges(SideViewBuffers& s, const SceneInput& view) noexcept {
     return flags ? SpanList{} : changed;
 }
 
+bool AnyStatic(const CurvePoint* p, int n) noexcept {
+    for (int i = 0; i < n; ++i)
+        if (p[i].bStatic)
+            return true;
+    return false;
+}
+
+// Every level of the member refined whole, each into its own storage.
+PreviewResult RefreshFamilyLevels(SideViewBuffers& s, const CurvePoint* p, int n,
+                                  const SideViewState& sides, const std::string& member) {
+    const Family family = sides.m_previewFamily;
+    const SchemeParameters& parameters = sides.m_previewParameters;
+    PreviewResult r;
+    r.points = p;
+    r.count = n;
+    s.familyMember.clear();
+    for (int level = 1; level <= sides.m_nPreviewLevels; ++level) {
+        RefineRefusal refusal = RefineRefusal::None;
+        if (r.count > kMaxRefineInput ||
+            FamilyBufferCount(r.points, r.count, family, parameters) > kFamilyPreviewRecords ||
+            FamilyRefinedCount(r.points, r.count, family, parameters) > kMaxPoints)
+            refusal = RefineRefusal::Capacity;
+        else if (RowOf(family).closedOnly && !IsClosedPolygon(r.points, r.count))
+            refusal = RefineRefusal::NotClosed;
+        if (refusal != RefineRefusal::None) {
+            if (level == 1) {
+                r.refusal = refusal;
+                r.points = nullptr;
+                r.count = 0;
+            }
+            break;
+        }
+        std::vector<CurvePoint>& out = s.familyLevels[level];
+        const auto room =
+            static_cast<std::size_t>(FamilyBufferCount(r.points, r.count, family, parameters));
+        if (out.size() < room)
+            out.resize(room);
+        r.count = RefineFamily(r.points, r.count, family, parameters, out.data());
+        r.points = out.data();
+        r.levels = level;
+        s.familyCounts[level] = r.count;
+    }
+    // Kept for a drag only without static points, which some members keep
+    // by other rules.
+    if (r.points != nullptr && !AnyStatic(p, n)) {
+        s.familyMember = member;
+        s.familyAsked = sides.m_nPreviewLevels;
+    }
+    return r;
+}
+
+// The levels brought up to date where the control polygon changed, when
+// each level's change stays local; otherwise refined whole.
+PreviewResult UpdateFamilyPreview(SideViewBuffers& s, const CurvePoint* p, int n,
+                                  const SideViewState& sides, const SpanList& changed) {
+    const std::string member = MemberName(sides.m_previewFamily, sides.m_previewParameters);
+    const bool kept = !changed.all && s.familyMember == member &&
+                      s.familyAsked == sides.m_nPreviewLevels && s.last.points != nullptr &&
+                      s.lastScheme == kPreviewFamily;
+    if (kept && changed.count == 0)
+        return s.last;
+    if (!kept || changed.count != 1) {
+        s.previewChanged.Add(SpanList{});
+        return RefreshFamilyLevels(s, p, n, sides, member);
+    }
+    const Family family = sides.m_previewFamily;
+    const SchemeParameters& parameters = sides.m_previewParameters;
+    if (s.familyScratch.size() < static_cast<std::size_t>(FamilyWindowScratch()))
+        s.familyScratch.resize(static_cast<std::size_t>(FamilyWindowScratch()));
+    int a = changed.at[0].lo;
+    int b = changed.at[0].hi;
+    const CurvePoint* in = p;
+    int count = n;
+    const bool closed = IsClosedPolygon(p, n);
+    // A level whose change is not local leaves the earlier ones rewritten,
+    // which the whole refinement then writes again.
+    for (int level = 1; level <= s.last.levels; ++level) {
+        int lo = 0;
+        int hi = 0;
+        if (!FamilyWindow(in, count, family, parameters, a, b, lo, hi)) {
+            s.previewChanged.Add(SpanList{});
+            return RefreshFamilyLevels(s, p, n, sides, member);
+        }
+        CurvePoint* out = s.familyLevels[level].data();
+        const int outCount = s.familyCounts[level];
+        hi = std::min(hi, outCount);
+        RewriteFamilyWindow(in, count, family, parameters, lo, hi, out, s.familyScratch.data());
+        if (closed && outCount > 0)
+            out[outCount - 1] = out[0];
+        in = out;
+        count = outCount;
+        a = lo;
+        b = hi;
+    }
+    SpanList result = SpanList::None();
+    result.Add(a, b);
+    if (closed && count > 0)
+        result.Add(count - 1, count);
+    s.previewChanged.Add(result);
+    return s.last;
+}
+
 } // namespace
 
 PreviewResult ComputePreview(const SceneInput& view) {
@@ -156,18 +258,10 @@ PreviewResult ComputePreview(const SceneInput& view) {
     const CurvePoint* p = view.Model().m_points.get();
     const int n = view.Model().m_nPoints;
     if (view.sides.m_nPreviewScheme == kPreviewFamily) {
-        // Computed whole on every call. The copy of the control polygon is
-        // kept up to date, and the levels of a table scheme are refined whole
-        // when it comes back.
-        ControlChanges(s, view);
+        // The levels of a table scheme are refined whole when it comes back.
+        const SpanList changed = ControlChanges(s, view);
         s.levels.Forget();
-        for (PointArray& buffer : s.family)
-            if (!buffer)
-                buffer = AllocatePointArray(kFamilyPreviewRecords);
-        s.last =
-            RefineFamilyPreview(p, n, view.sides.m_previewFamily, view.sides.m_previewParameters,
-                                view.sides.m_nPreviewLevels, s.family[0].get(), s.family[1].get());
-        s.previewChanged.Add(SpanList{});
+        s.last = UpdateFamilyPreview(s, p, n, view.sides, changed);
         s.lastScheme = kPreviewFamily;
         s.lastMember = MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters);
         s.lastLevels = view.sides.m_nPreviewLevels;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editor/Workspace.h"
 #include "refine/Schemes.h"
@@ -99,7 +100,13 @@ class SideViewBuffers {
     PreviewResult last;                   // the preview as last computed
     int lastScheme = kPreviewNone;
     std::string lastMember; // the family member last previewed, by its name
-    PointArray family[2];   // a family member's levels, computed whole (made on first use)
+    // A family member's levels (1 .. reached), each kept, so that a drag
+    // brings them up to date only where they read the moved points.
+    std::vector<CurvePoint> familyLevels[kMaxPreviewLevels + 1];
+    std::vector<CurvePoint> familyScratch;
+    int familyCounts[kMaxPreviewLevels + 1] = {};
+    std::string familyMember; // the member they are of; empty: none kept
+    int familyAsked = 0;
     int lastLevels = 0;     // the levels it was asked for
     int combStride = 1;     // the comb's stride as last worked out
     bool combShown = false; // the last paint drew a comb

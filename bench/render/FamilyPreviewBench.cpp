@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The preview during a drag: one drag step of one point and the preview
-// computed again, as every paint of a drag does, for "sp4" (its levels
-// brought up to date only where the point reads) beside family members
-// (computed whole), on closed polygons of several sizes, four levels deep.
-// Read the rows side by side: lr degree 3 is "sp4"'s own arithmetic.
+// computed again, as every paint of a drag does, for "sp4" beside family
+// members, on closed polygons of several sizes, four levels deep. Both
+// bring their kept levels up to date only where they read the moved point;
+// read the rows side by side (lr degree 3 is "sp4"'s own arithmetic).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,8 +46,8 @@ void BM_PreviewDuringDrag(benchmark::State& state) {
     Workspace& ws = session.view.Model();
     for (int i = 0; i < n; ++i) {
         const double t = 2 * 3.141592653589793 * i / n;
-        ws.Edits().AppendPoint({std::round(400 + 300 * std::cos(t)),
-                                std::round(400 + 300 * std::sin(t)), false});
+        ws.Edits().AppendPoint(
+            {std::round(400 + 300 * std::cos(t)), std::round(400 + 300 * std::sin(t)), false});
     }
     ws.Edits().AppendPoint(ws.m_points[0]);
     SetUp(session, member);

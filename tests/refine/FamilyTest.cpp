@@ -351,6 +351,43 @@ TEST_F(FamilyStepTest, CommandRowsAndPreviewFollowTheChosenMember) {
     EXPECT_TRUE(SamePolygon(Points(), ring)) << "the four-point step's old points stay";
 }
 
+// A drag brings the kept levels up to date only near the moved point; the
+// preview must be the same bits as refining the polygon afresh, whatever
+// member, polygon, levels and moves.
+TEST_F(FamilyStepTest, PreviewDuringDragsEqualsAFreshRefinement) {
+    std::mt19937 rng(3604);
+    std::vector<CurvePoint> a(kFamilyPreviewRecords), b(kFamilyPreviewRecords);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const bool closed = rng() % 3 != 0;
+        const int n = 3 + static_cast<int>(rng() % 60);
+        SetPoints(RandomPolygon(rng, n, closed));
+        SchemeParameters s;
+        Family family = Family::LaneRiesenfeld;
+        if (closed && rng() % 2 == 0) {
+            family = Family::FourPoint;
+            s.w = (static_cast<int>(rng() % 21) - 5) / 80.0;
+        } else {
+            s.degree = kMinDegree + static_cast<int>(rng() % kMaxDegree);
+        }
+        const int levels = kMinPreviewLevels + static_cast<int>(rng() % 5);
+        SetFamilyPreview(view, session.sides, family, s, levels);
+        ComputePreview(session.Scene());
+        for (int move = 0; move < 4; ++move) {
+            const int at = static_cast<int>(rng() % static_cast<unsigned>(ws.m_nPoints));
+            const double x = static_cast<double>(rng() % 1000) + (rng() % 2 ? 0.5 : 0.0);
+            ws.Edits().MoveDragged(at, x, static_cast<double>(rng() % 1000));
+            const PreviewResult got = ComputePreview(session.Scene());
+            const PreviewResult want = RefineFamilyPreview(ws.m_points.get(), ws.m_nPoints, family,
+                                                           s, levels, a.data(), b.data());
+            ASSERT_EQ(got.count, want.count) << MemberName(family, s);
+            ASSERT_TRUE(SamePolygon(Poly(got.points, got.points + got.count),
+                                    Poly(want.points, want.points + want.count)))
+                << MemberName(family, s) << " trial " << trial << " move " << move;
+        }
+        ws.Edits().EndDrag();
+    }
+}
+
 TEST(FamilyParseTest, Parameters) {
     struct Case {
         Family family;
