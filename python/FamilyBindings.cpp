@@ -187,7 +187,10 @@ void RegisterFamilies(py::module_& m) {
     m.def("refine", &RefineFamilyLevels, py::arg("points"), py::arg("scheme"),
           py::arg("levels") = 1, py::arg("static") = py::none(), py::kw_only(),
           py::arg("w") = py::none(), py::arg("degree") = py::none(), py::arg("mask") = py::none(),
-          R"(With a family's name (one of quorv.families), refines by `levels` steps
+          R"(refine(points, scheme, levels=1, static=None, *, w=None, degree=None, mask=None)
+--
+
+With a family's name (one of quorv.families), refines by `levels` steps
 of one member of it:
   "fourpoint", w=W (default 1/16): the four-point scheme with tension w,
     new point (1/2 + w)(p0 + p1) - w(before + after); closed polygons only.
@@ -201,7 +204,10 @@ and cleared by every other member. Raises ValueError for a parameter that
 names no member or a polygon the family refuses.)");
     m.def("analyze", &Analyze, py::arg("name"), py::kw_only(), py::arg("w") = py::none(),
           py::arg("degree") = py::none(), py::arg("mask") = py::none(),
-          R"(What a scheme's mask shows of its limit curves, as a dict:
+          R"(analyze(name, *, w=None, degree=None, mask=None)
+--
+
+What a scheme's mask shows of its limit curves, as a dict:
 continuity: the largest k for which the limit is shown C^k by the
   difference-scheme method (-1: not even convergence is shown);
 support: the width of the basic limit function's support;
