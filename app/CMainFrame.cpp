@@ -297,7 +297,7 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
     const auto nameFamily = [familyEntry, &canvas] {
         if (familyEntry)
             familyEntry->setText(
-                QStringLiteral("Scheme &Family Member: ") +
+                QStringLiteral("Scheme Famil&y Member: ") +
                 QString::fromStdString(
                     MemberName(canvas.sides.m_previewFamily, canvas.sides.m_previewParameters)));
     };

@@ -68,8 +68,9 @@ non-blank character is '#' are skipped.
                      whose even and odd coefficients each sum to 1
   step fourpoint|lr|mask [PARAMETER]
                      one refinement step of the family member, as the
-                     window's Curve > Scheme Family step makes it (logged
-                     as "--->fourpoint w=0.05"; undone by ID_EDIT_UNDO)
+                     window's Curve > Family Step makes it (its log entry
+                     names the member: "fourpoint w=0.05"; ID_EDIT_UNDO
+                     takes it back)
   unstep fourpoint|lr [PARAMETER]
                      its reverse step, where it has one (fourpoint: the
                      old points stay; lr degree 2 and 3: "sp3 Reverse" and

@@ -144,7 +144,7 @@ constexpr std::array kRows = {
         [](EditorSession& s) {
             UnrefineMember(s.view, s.Log(), s.sides.m_previewFamily, s.sides.m_previewParameters);
         },
-        CommandMenu::Curve, "schemeFamilyReverse", "Family Step Rever&se", "Family step reverse",
+        CommandMenu::Curve, "schemeFamilyReverse", "Family Ste&p Reverse", "Family step reverse",
         "Coarsens the polygon one step of the chosen family member back, where it has a reverse",
         "Shift+F", nullptr, -1, 13),
 

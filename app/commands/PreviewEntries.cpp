@@ -14,7 +14,7 @@ constexpr std::array kPreviewEntries = {
     PreviewEntry{SCHEME_SP4, "sp&4", "previewSp4"},
     PreviewEntry{SCHEME_BUTTERFLY, "&Butterfly", "previewButterfly"},
     // The member Curve > Scheme Family... chose; the window names it.
-    PreviewEntry{kPreviewFamily, "Scheme &Family Member", "previewFamily"},
+    PreviewEntry{kPreviewFamily, "Scheme Famil&y Member", "previewFamily"},
 };
 
 } // namespace
