@@ -39,6 +39,7 @@
 #include "app/CommandKeys.h"
 #include "app/ElidedLabel.h"
 #include "app/ExportDialog.h"
+#include "app/SchemeFamilyDialog.h"
 #include "app/ShortcutList.h"
 #include "app/ZoomControls.h"
 #include "app/commands/CommandIds.h"
@@ -291,6 +292,27 @@ void CMainFrame::CreatePreviewMenu(QMenu* view) {
             SetPreview(canvas.view, canvas.sides, scheme, canvas.sides.m_nPreviewLevels);
         });
     }
+    // The family entry names the member Curve > Scheme Family... chose.
+    QAction* familyEntry = preview->findChild<QAction*>(QStringLiteral("previewFamily"));
+    const auto nameFamily = [familyEntry, &canvas] {
+        if (familyEntry)
+            familyEntry->setText(
+                QStringLiteral("Scheme Famil&y Member: ") +
+                QString::fromStdString(
+                    MemberName(canvas.sides.m_previewFamily, canvas.sides.m_previewParameters)));
+    };
+    nameFamily();
+    canvas.chooseFamily = [this, nameFamily](EditorSession& s) {
+        const std::optional<FamilyChoice> chosen =
+            AskSchemeFamily(*this, {s.sides.m_previewFamily, s.sides.m_previewParameters});
+        if (!chosen)
+            return;
+        s.sides.m_previewFamily = chosen->family;
+        s.sides.m_previewParameters = chosen->parameters;
+        nameFamily();
+        if (s.sides.m_nPreviewScheme == kPreviewFamily)
+            SetPreview(s.view, s.sides, kPreviewFamily, s.sides.m_nPreviewLevels);
+    };
     // One key steps through the schemes in menu order, None after the last.
     QAction* next = preview->addAction(QStringLiteral("Ne&xt Scheme"));
     next->setObjectName(QStringLiteral("previewNextScheme"));

@@ -65,6 +65,21 @@ void CMainFrame::CreateKeyboardAccess() {
             SyncCommandChecks();
         });
     }
+    // The rows of Curve that are not on the toolbar: the scheme families.
+    for (const CommandRow& row : CommandTable()) {
+        if (row.menu != CommandMenu::Curve || row.image >= 0)
+            continue;
+        if (row.menuBreak)
+            curve->addSeparator();
+        auto* action = new QAction(QString::fromLatin1(row.menuText), curve);
+        action->setObjectName(QString::fromLatin1(row.objectName));
+        action->setData(row.id);
+        action->setShortcuts(KeySequences(row));
+        action->setShortcutContext(Qt::WindowShortcut);
+        curve->addAction(action);
+        const int id = row.id;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
     view->insertSeparator(firstToggle);
     view->insertSeparator(preview->menuAction());
     // The toolbar's buttons change the same state.

@@ -33,6 +33,7 @@
 #include "io/FileAccess.h"
 #include "io/PointFile.h"
 #include "io/PointFileMessages.h"
+#include "python/FamilyBindings.h"
 #include "refine/RefineChecks.h"
 #include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
@@ -567,6 +568,8 @@ PYBIND11_MODULE(quorv, m) {
         }
     });
 
+    // First, so that a family's name reaches its own refine.
+    RegisterFamilies(m);
     m.def("refine", &Refine, py::arg("points"), py::arg("scheme"), py::arg("levels") = 1,
           py::arg("static") = py::none(),
           R"(refine(points, scheme, levels=1, static=None)

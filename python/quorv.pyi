@@ -8,6 +8,7 @@ import numpy.typing as npt
 
 __version__: str
 schemes: tuple[str, ...]
+families: tuple[str, ...]
 
 Scheme = Literal["sp3", "sp4", "butterfly"]
 Points = npt.ArrayLike
@@ -21,6 +22,20 @@ def refine(points: Points, scheme: Scheme, levels: int = 1, static: None = None)
 def refine(
     points: Points, scheme: Scheme, levels: int = 1, *, static: npt.ArrayLike
 ) -> tuple[FloatArray, BoolArray]: ...
+@overload
+def refine(
+    points: Points,
+    scheme: Literal["fourpoint", "lr", "mask"],
+    levels: int = 1,
+    static: npt.ArrayLike | None = None,
+    *,
+    w: float | None = None,
+    degree: int | None = None,
+    mask: list[float] | None = None,
+) -> FloatArray | tuple[FloatArray, BoolArray]: ...
+def analyze(
+    name: str, *, w: float | None = None, degree: int | None = None, mask: list[float] | None = None
+) -> dict[str, object]: ...
 def reverse(points: Points, scheme: Scheme, levels: int = 1) -> FloatArray: ...
 def load(path: Path) -> FloatArray: ...
 def save(path: Path, points: Points, static: npt.ArrayLike | None = None) -> None: ...

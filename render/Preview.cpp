@@ -15,6 +15,11 @@ bool IsScheme(int scheme) {
     return FindScheme(scheme) != nullptr;
 }
 
+// A scheme of the table or a family member.
+bool IsPreviewOn(int scheme) {
+    return IsScheme(scheme) || scheme == kPreviewFamily;
+}
+
 } // namespace
 
 PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, CurvePoint* a,
@@ -38,6 +43,36 @@ PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, 
         // as its button does), so the current polygon is only read.
         CurvePoint* out = r.points == a ? b : a;
         r.count = RefineRule(r.points, r.count, scheme, out);
+        r.points = out;
+        r.levels = level;
+    }
+    return r;
+}
+
+PreviewResult RefineFamilyPreview(const CurvePoint* p, int n, Family family,
+                                  const SchemeParameters& parameters, int levels, CurvePoint* a,
+                                  CurvePoint* b) noexcept {
+    PreviewResult r;
+    r.points = p;
+    r.count = n;
+    for (int level = 1; level <= levels; ++level) {
+        RefineRefusal refusal = RefineRefusal::None;
+        if (r.count > kMaxRefineInput ||
+            FamilyBufferCount(r.points, r.count, family, parameters) > kFamilyPreviewRecords ||
+            FamilyRefinedCount(r.points, r.count, family, parameters) > kMaxPoints)
+            refusal = RefineRefusal::Capacity;
+        else if (RowOf(family).closedOnly && !IsClosedPolygon(r.points, r.count))
+            refusal = RefineRefusal::NotClosed;
+        if (refusal != RefineRefusal::None) {
+            if (level == 1) {
+                r.refusal = refusal;
+                r.points = nullptr;
+                r.count = 0;
+            }
+            break;
+        }
+        CurvePoint* out = r.points == a ? b : a;
+        r.count = RefineFamily(r.points, r.count, family, parameters, out);
         r.points = out;
         r.levels = level;
     }
@@ -112,14 +147,126 @@ SpanList ControlChanges(SideViewBuffers& s, const SceneInput& view) noexcept {
     return flags ? SpanList{} : changed;
 }
 
+bool AnyStatic(const CurvePoint* p, int n) noexcept {
+    for (int i = 0; i < n; ++i)
+        if (p[i].bStatic)
+            return true;
+    return false;
+}
+
+// Every level of the member refined whole, each into its own storage.
+PreviewResult RefreshFamilyLevels(SideViewBuffers& s, const CurvePoint* p, int n,
+                                  const SideViewState& sides, const std::string& member) {
+    const Family family = sides.m_previewFamily;
+    const SchemeParameters& parameters = sides.m_previewParameters;
+    PreviewResult r;
+    r.points = p;
+    r.count = n;
+    s.familyMember.clear();
+    for (int level = 1; level <= sides.m_nPreviewLevels; ++level) {
+        RefineRefusal refusal = RefineRefusal::None;
+        if (r.count > kMaxRefineInput ||
+            FamilyBufferCount(r.points, r.count, family, parameters) > kFamilyPreviewRecords ||
+            FamilyRefinedCount(r.points, r.count, family, parameters) > kMaxPoints)
+            refusal = RefineRefusal::Capacity;
+        else if (RowOf(family).closedOnly && !IsClosedPolygon(r.points, r.count))
+            refusal = RefineRefusal::NotClosed;
+        if (refusal != RefineRefusal::None) {
+            if (level == 1) {
+                r.refusal = refusal;
+                r.points = nullptr;
+                r.count = 0;
+            }
+            break;
+        }
+        std::vector<CurvePoint>& out = s.familyLevels[level];
+        const auto room =
+            static_cast<std::size_t>(FamilyBufferCount(r.points, r.count, family, parameters));
+        if (out.size() < room)
+            out.resize(room);
+        r.count = RefineFamily(r.points, r.count, family, parameters, out.data());
+        r.points = out.data();
+        r.levels = level;
+        s.familyCounts[level] = r.count;
+    }
+    // Kept for a drag only without static points, which some members keep
+    // by other rules.
+    if (r.points != nullptr && !AnyStatic(p, n)) {
+        s.familyMember = member;
+        s.familyAsked = sides.m_nPreviewLevels;
+    }
+    return r;
+}
+
+// The levels brought up to date where the control polygon changed, when
+// each level's change stays local; otherwise refined whole.
+PreviewResult UpdateFamilyPreview(SideViewBuffers& s, const CurvePoint* p, int n,
+                                  const SideViewState& sides, const SpanList& changed) {
+    const std::string member = MemberName(sides.m_previewFamily, sides.m_previewParameters);
+    const bool kept = !changed.all && s.familyMember == member &&
+                      s.familyAsked == sides.m_nPreviewLevels && s.last.points != nullptr &&
+                      s.lastScheme == kPreviewFamily;
+    if (kept && changed.count == 0)
+        return s.last;
+    if (!kept || changed.count != 1) {
+        s.previewChanged.Add(SpanList{});
+        return RefreshFamilyLevels(s, p, n, sides, member);
+    }
+    const Family family = sides.m_previewFamily;
+    const SchemeParameters& parameters = sides.m_previewParameters;
+    if (s.familyScratch.size() < static_cast<std::size_t>(FamilyWindowScratch()))
+        s.familyScratch.resize(static_cast<std::size_t>(FamilyWindowScratch()));
+    int a = changed.at[0].lo;
+    int b = changed.at[0].hi;
+    const CurvePoint* in = p;
+    int count = n;
+    const bool closed = IsClosedPolygon(p, n);
+    // A level whose change is not local leaves the earlier ones rewritten,
+    // which the whole refinement then writes again.
+    for (int level = 1; level <= s.last.levels; ++level) {
+        int lo = 0;
+        int hi = 0;
+        if (!FamilyWindow(in, count, family, parameters, a, b, lo, hi)) {
+            s.previewChanged.Add(SpanList{});
+            return RefreshFamilyLevels(s, p, n, sides, member);
+        }
+        CurvePoint* out = s.familyLevels[level].data();
+        const int outCount = s.familyCounts[level];
+        hi = std::min(hi, outCount);
+        RewriteFamilyWindow(in, count, family, parameters, lo, hi, out, s.familyScratch.data());
+        if (closed && outCount > 0)
+            out[outCount - 1] = out[0];
+        in = out;
+        count = outCount;
+        a = lo;
+        b = hi;
+    }
+    SpanList result = SpanList::None();
+    result.Add(a, b);
+    if (closed && count > 0)
+        result.Add(count - 1, count);
+    s.previewChanged.Add(result);
+    return s.last;
+}
+
 } // namespace
 
 PreviewResult ComputePreview(const SceneInput& view) {
-    if (!IsScheme(view.sides.m_nPreviewScheme))
+    if (!IsPreviewOn(view.sides.m_nPreviewScheme))
         return {};
     SideViewBuffers& s = SideViews(view);
     const CurvePoint* p = view.Model().m_points.get();
     const int n = view.Model().m_nPoints;
+    if (view.sides.m_nPreviewScheme == kPreviewFamily) {
+        // The levels of a table scheme are refined whole when it comes back.
+        const SpanList changed = ControlChanges(s, view);
+        s.levels.Forget();
+        s.last = UpdateFamilyPreview(s, p, n, view.sides, changed);
+        s.lastScheme = kPreviewFamily;
+        s.lastMember = MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters);
+        s.lastLevels = view.sides.m_nPreviewLevels;
+        return s.last;
+    }
     SpanList changed;
     s.last = s.levels.Update(p, n, view.sides.m_nPreviewScheme, view.sides.m_nPreviewLevels,
                              ControlChanges(s, view), changed);
@@ -131,14 +278,19 @@ PreviewResult ComputePreview(const SceneInput& view) {
 
 std::string PreviewStatusText(const SceneInput& view) {
     const int scheme = view.sides.m_nPreviewScheme;
-    if (!IsScheme(scheme))
+    if (!IsPreviewOn(scheme))
         return {};
+    const bool family = scheme == kPreviewFamily;
+    const std::string name =
+        family ? MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters)
+               : std::string(FindScheme(scheme)->name);
     // Normally the paint has just computed it; otherwise it is computed now.
-    const PreviewResult r = view.sides.m_pBuffers && view.sides.m_pBuffers->lastScheme == scheme
+    const PreviewResult r = view.sides.m_pBuffers && view.sides.m_pBuffers->lastScheme == scheme &&
+                                    (!family || view.sides.m_pBuffers->lastMember == name)
                                 ? view.sides.m_pBuffers->last
                                 : ComputePreview(view);
     std::string text = "Preview: ";
-    text += FindScheme(scheme)->name;
+    text += name;
     switch (r.refusal) {
     case RefineRefusal::NotClosed:
         return text + " needs a closed polygon";
@@ -212,7 +364,7 @@ SideViewFrame ComputeSideViews(const SceneInput& view) {
     static std::atomic<long long> computations{0};
     SideViewFrame f;
     f.changes.serial = ++computations;
-    const bool preview = IsScheme(view.sides.m_nPreviewScheme);
+    const bool preview = IsPreviewOn(view.sides.m_nPreviewScheme);
     if (!preview && !view.sides.m_bShowComb) {
         if (view.sides.m_pBuffers) {
             view.sides.m_pBuffers->frame = f;
@@ -292,10 +444,24 @@ SideViewFrame ComputeSideViews(const SceneInput& view) {
 }
 
 void SetPreview(CQuorvView& view, SideViewState& sides, int scheme, int levels) {
-    if ((scheme != kPreviewNone && !IsScheme(scheme)) || levels < kMinPreviewLevels ||
+    if ((scheme != kPreviewNone && !IsPreviewOn(scheme)) || levels < kMinPreviewLevels ||
         levels > kMaxPreviewLevels)
         return;
     sides.m_nPreviewScheme = scheme;
+    sides.m_nPreviewLevels = levels;
+    if (sides.m_pBuffers)
+        sides.m_pBuffers->lastScheme = kPreviewNone; // computed again by the paint
+    view.Repaint();
+}
+
+void SetFamilyPreview(CQuorvView& view, SideViewState& sides, Family family,
+                      const SchemeParameters& parameters, int levels) {
+    if (!ParameterProblem(family, parameters).empty() || levels < kMinPreviewLevels ||
+        levels > kMaxPreviewLevels)
+        return;
+    sides.m_nPreviewScheme = kPreviewFamily;
+    sides.m_previewFamily = family;
+    sides.m_previewParameters = parameters;
     sides.m_nPreviewLevels = levels;
     if (sides.m_pBuffers)
         sides.m_pBuffers->lastScheme = kPreviewNone; // computed again by the paint
@@ -312,7 +478,7 @@ void FitComb(const CQuorvView& view, SideViewState& sides) {
     sides.m_dCombFit = 0.0;
     const CurvePoint* poly = view.Model().m_points.get();
     int n = view.Model().m_nPoints;
-    if (IsScheme(sides.m_nPreviewScheme)) {
+    if (IsPreviewOn(sides.m_nPreviewScheme)) {
         const PreviewResult r = ComputePreview(SceneInput{view, sides});
         poly = r.points;
         n = r.count;

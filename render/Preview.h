@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "editor/Workspace.h"
 #include "refine/Schemes.h"
@@ -35,6 +36,11 @@ struct PreviewResult {
 // no press made, the result is the input itself.
 PreviewResult RefinePreview(const CurvePoint* p, int n, int scheme, int levels, CurvePoint* a,
                             CurvePoint* b) noexcept;
+// The same for a family member, a and b each of kFamilyPreviewRecords.
+inline constexpr int kFamilyPreviewRecords = kMaxPoints + 16;
+PreviewResult RefineFamilyPreview(const CurvePoint* p, int n, Family family,
+                                  const SchemeParameters& parameters, int levels, CurvePoint* a,
+                                  CurvePoint* b) noexcept;
 
 // The storage of the two views, made on first use.
 SideViewBuffers& SideViews(const SceneInput& view);
@@ -89,6 +95,14 @@ class SideViewBuffers {
     CombBuilder comb;                     // builds the teeth, again only where the polygon changed
     PreviewResult last;                   // the preview as last computed
     int lastScheme = kPreviewNone;
+    std::string lastMember; // the family member last previewed, by its name
+    // A family member's levels (1 .. reached), each kept, so that a drag
+    // brings them up to date only where they read the moved points.
+    std::vector<CurvePoint> familyLevels[kMaxPreviewLevels + 1];
+    std::vector<CurvePoint> familyScratch;
+    int familyCounts[kMaxPreviewLevels + 1] = {};
+    std::string familyMember; // the member they are of; empty: none kept
+    int familyAsked = 0;
     int lastLevels = 0;     // the levels it was asked for
     int combStride = 1;     // the comb's stride as last worked out
     bool combShown = false; // the last paint drew a comb
@@ -113,6 +127,10 @@ void DrawSceneWithSideViews(GlApi& gl, const SceneInput& view, const SideViewFra
 // kPreviewNone, or levels outside 1 .. 8, change nothing. Switching the comb
 // on fits its scale to the polygon it follows at that moment.
 void SetPreview(CQuorvView& view, SideViewState& sides, int scheme, int levels);
+// The preview of a family member; a parameter that makes none
+// (ParameterProblem) or levels outside 1 .. 8 change nothing.
+void SetFamilyPreview(CQuorvView& view, SideViewState& sides, Family family,
+                      const SchemeParameters& parameters, int levels);
 void SetComb(CQuorvView& view, SideViewState& sides, bool show);
 // The comb's scale fitted again (and its doublings undone), doubled or
 // halved; its teeth made twice as dense or half as dense. Each repaints;

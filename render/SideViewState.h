@@ -8,11 +8,16 @@
 
 #include <memory>
 
+#include "refine/SchemeFamilies.h"
+
 // The refinement preview: a scheme number or none, and how many presses.
 inline constexpr int kPreviewNone = -1;
 inline constexpr int kMinPreviewLevels = 1;
 inline constexpr int kMaxPreviewLevels = 8;
 inline constexpr int kDefaultPreviewLevels = 4;
+// The preview's scheme when it previews a member of a family
+// (refine/SchemeFamilies.h): m_previewFamily with m_previewParameters.
+inline constexpr int kPreviewFamily = 1000;
 
 // The comb's density: at most one tooth every this many pixels along the
 // polygon at the default, and the doublings its scale and its density take
@@ -32,6 +37,8 @@ struct SideViewState {
     int m_nPreviewScheme = kPreviewNone;
     int m_nPreviewLevels = kDefaultPreviewLevels;
     bool m_bShowComb = false;
+    Family m_previewFamily = Family::FourPoint;
+    SchemeParameters m_previewParameters;
 
     // The comb's scale and density, kept through edits and steps: the factor
     // from curvature to pixels fitted to the comb's polygon when the comb is

@@ -36,6 +36,8 @@ test_packages=(
   lintian debhelper dh-python
   # the Python module (python/) and its tests
   pybind11-dev python3-dev python3-numpy python3-pytest
+  # an independent B-spline evaluation for the scheme families' tests
+  python3-scipy
   # the exported PDFs checked and rasterised
   poppler-utils qpdf
 )

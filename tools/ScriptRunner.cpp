@@ -13,6 +13,7 @@
 
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
+#include "refine/FamilyStep.h"
 #include "refine/SchemeTable.h"
 #include "render/GlApi.h"
 #include "render/Preview.h"
@@ -57,6 +58,23 @@ non-blank character is '#' are skipped.
   preview SCHEME [L] show the refinement preview: SCHEME is none, sp3, sp4
                      or butterfly, L the number of presses, 1 to 8 (4 until
                      a preview line sets it; without L it stays)
+  preview fourpoint [L] [w=W]
+  preview lr [L] [degree=D]
+  preview mask [L] mask=A,B,...
+                     preview a member of a scheme family: the four-point
+                     scheme with tension W (1/16 by default: "Butterfly"),
+                     Lane-Riesenfeld of degree D, 1 to 9 (3 by default:
+                     "sp4"), or the binary scheme of the mask A, B, ...
+                     whose even and odd coefficients each sum to 1
+  step fourpoint|lr|mask [PARAMETER]
+                     one refinement step of the family member, as the
+                     window's Curve > Family Step makes it (its log entry
+                     names the member: "fourpoint w=0.05"; ID_EDIT_UNDO
+                     takes it back)
+  unstep fourpoint|lr [PARAMETER]
+                     its reverse step, where it has one (fourpoint: the
+                     old points stay; lr degree 2 and 3: "sp3 Reverse" and
+                     "sp4 Reverse")
   comb on|off        show or hide the curvature comb (on fits its scale)
   comb fit|longer|shorter|denser|sparser
                      fit the comb's scale again, double or halve it, or
@@ -281,6 +299,42 @@ Outcome ScriptRunner::RunLine(std::string_view line) {
         if (Outcome failed = noArgs(); !failed.ok)
             return failed;
         PrintPolygon("previous", m_view.Model().m_prevPoints.get(), m_view.Model().m_nPrevPoints);
+    } else if (verb == "preview" && args >= 1 && FindFamily(tok[1]) != nullptr) {
+        const Family family = FindFamily(tok[1])->family;
+        int levels = m_session.sides.m_nPreviewLevels;
+        std::string_view word;
+        for (std::size_t k = 2; k < tok.size(); ++k) {
+            if (tok[k].find('=') != std::string_view::npos && word.empty()) {
+                word = tok[k];
+                continue;
+            }
+            const std::optional<int> l = ParseInt(tok[k]);
+            if (!l || *l < kMinPreviewLevels || *l > kMaxPreviewLevels || k > 3) {
+                return Outcome::Failure("preview: levels must be a whole number from 1 to 8: " +
+                                        Quoted(tok[k]));
+            }
+            levels = *l;
+        }
+        std::string problem;
+        const std::optional<SchemeParameters> member = ParseMemberParameter(family, word, problem);
+        if (!member)
+            return Outcome::Failure("preview: " + problem);
+        SetFamilyPreview(m_view, m_session.sides, family, *member, levels);
+    } else if (verb == "step" || verb == "unstep") {
+        if (args != 1 && args != 2)
+            return wrongArgs("fourpoint, lr or mask, and optionally its parameter");
+        const FamilyRow* row = FindFamily(tok[1]);
+        if (row == nullptr)
+            return Outcome::Failure(std::string(verb) + ": unknown family " + Quoted(tok[1]));
+        std::string problem;
+        const std::optional<SchemeParameters> member =
+            ParseMemberParameter(row->family, args == 2 ? tok[2] : std::string_view{}, problem);
+        if (!member)
+            return Outcome::Failure(std::string(verb) + ": " + problem);
+        if (verb == "step")
+            RefineMember(m_view, m_view.Log(), row->family, *member);
+        else
+            UnrefineMember(m_view, m_view.Log(), row->family, *member);
     } else if (verb == "preview") {
         if (args != 1 && args != 2)
             return wrongArgs("none, sp3, sp4 or butterfly, and optionally the levels");

@@ -35,6 +35,9 @@ enum TableCommandId : int {
     ID_ZOOM_OUT = 32811,
     ID_ZOOM_ACTUAL_SIZE = 32812,
     ID_ZOOM_TO_FIT = 32813,
+    ID_SCHEME_FAMILY = 32820,
+    ID_SCHEME_FAMILY_STEP = 32821,
+    ID_SCHEME_FAMILY_REVERSE = 32822,
     // The framework's About, which the window runs itself (app/AppIds.h).
     ID_ABOUT_ROW = 57664,
 };

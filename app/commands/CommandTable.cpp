@@ -10,6 +10,7 @@
 
 #include "app/commands/EditorSession.h"
 #include "io/PointFileCommands.h"
+#include "refine/FamilyStep.h"
 #include "refine/RefineStep.h"
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
@@ -118,6 +119,34 @@ constexpr std::array kRows = {
     Row(
         ID_EDIT_REDO, "ID_EDIT_REDO", [](EditorSession& s) { s.view.OnEditRedo(); },
         CommandMenu::Edit, "editRedo", "&Redo", "Redo", "Redo", "Ctrl+Shift+Z", "Ctrl+Y", -1, 10),
+
+    // The scheme families, at the end of Curve: the member chosen in the
+    // dialog is the one the family preview shows.
+    Break(Row(
+        ID_SCHEME_FAMILY, "ID_SCHEME_FAMILY",
+        [](EditorSession& s) {
+            if (s.chooseFamily)
+                s.chooseFamily(s);
+        },
+        CommandMenu::Curve, "schemeFamily", "Scheme &Family...", "Scheme family",
+        "Chooses a scheme family and its parameter for the family step and its preview", nullptr,
+        nullptr, -1, 13)),
+    Row(
+        ID_SCHEME_FAMILY_STEP, "ID_SCHEME_FAMILY_STEP",
+        [](EditorSession& s) {
+            RefineMember(s.view, s.Log(), s.sides.m_previewFamily, s.sides.m_previewParameters);
+        },
+        CommandMenu::Curve, "schemeFamilyStep", "Famil&y Step", "Family step",
+        "Refines the polygon one step with the chosen member of a scheme family", "F", nullptr, -1,
+        13),
+    Row(
+        ID_SCHEME_FAMILY_REVERSE, "ID_SCHEME_FAMILY_REVERSE",
+        [](EditorSession& s) {
+            UnrefineMember(s.view, s.Log(), s.sides.m_previewFamily, s.sides.m_previewParameters);
+        },
+        CommandMenu::Curve, "schemeFamilyReverse", "Family Ste&p Reverse", "Family step reverse",
+        "Coarsens the polygon one step of the chosen family member back, where it has a reverse",
+        "Shift+F", nullptr, -1, 13),
 
     // The comb, in View > Preview.
     Break(Row(

@@ -5,6 +5,8 @@
 // command table runs its commands on it.
 #pragma once
 
+#include <functional>
+
 #include "editor/CQuorvView.h"
 #include "render/SceneInput.h"
 #include "render/SideViewState.h"
@@ -19,6 +21,10 @@ class EditorSession {
 
     CQuorvView view;
     SideViewState sides;
+    // Curve > Scheme Family...: asks for a family member, which then goes
+    // into sides (m_previewFamily, m_previewParameters) for the family step
+    // and the family preview; null where nobody can be asked (scripts).
+    std::function<void(EditorSession&)> chooseFamily;
 
     CLogView* Log() const noexcept { return view.Log(); }
     SceneInput Scene() noexcept { return {view, sides}; }

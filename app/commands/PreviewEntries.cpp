@@ -5,6 +5,7 @@
 #include <array>
 
 #include "refine/SchemeTable.h"
+#include "render/SideViewState.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ constexpr std::array kPreviewEntries = {
     PreviewEntry{SCHEME_SP3, "sp&3", "previewSp3"},
     PreviewEntry{SCHEME_SP4, "sp&4", "previewSp4"},
     PreviewEntry{SCHEME_BUTTERFLY, "&Butterfly", "previewButterfly"},
+    // The member Curve > Scheme Family... chose; the window names it.
+    PreviewEntry{kPreviewFamily, "Scheme Famil&y Member", "previewFamily"},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The preview menu's entry for each refinement scheme, one per row of the
-// scheme table, in its order.
+// scheme table, in its order, and one for the chosen family member.
 #pragma once
 
 #include <span>

@@ -283,9 +283,10 @@ class KeyboardAccessTest : public QObject {
         QStringList texts;
         for (const QAction* a : preview->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(texts.mid(0, 10),
-                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "Ne&xt Scheme", "-", "Le&vels",
-                              "&More Levels", "Fe&wer Levels", "-"}));
+        QCOMPARE(texts.mid(0, 11),
+                 (QStringList{"&None", "sp&3", "sp&4", "&Butterfly",
+                              "Scheme Famil&y Member: fourpoint w=0.0625", "Ne&xt Scheme", "-",
+                              "Le&vels", "&More Levels", "Fe&wer Levels", "-"}));
     }
 
     // V steps through the schemes, ] and [ through the levels (1 to 8, no
@@ -303,6 +304,7 @@ class KeyboardAccessTest : public QObject {
         } cycle[] = {{"previewSp3", SCHEME_SP3},
                      {"previewSp4", SCHEME_SP4},
                      {"previewButterfly", SCHEME_BUTTERFLY},
+                     {"previewFamily", kPreviewFamily},
                      {"previewNone", kPreviewNone}};
         QCOMPARE(Sides().m_nPreviewScheme, kPreviewNone);
         for (const auto& step : cycle) {

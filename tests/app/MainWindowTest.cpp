@@ -664,7 +664,8 @@ class MainWindowTest : public QObject {
              "&Preview", "-", "Zoom &In", "Zoom &Out", "&Actual Size", "Zoom to &Fit"},
             {"sp&3", "sp3 &Reverse", "sp&4", "sp4 R&everse", "&Butterfly", "Butterfly Re&verse",
              "-", "&Save Points...", "&Load Points...", "-", "&Clear", "-", "Right Click &Deletes",
-             "Re&move Last Point", "Left Click Marks S&tatic"},
+             "Re&move Last Point", "Left Click Marks S&tatic", "-", "Scheme &Family...",
+             "Famil&y Step", "Family Ste&p Reverse"},
             {"&Keyboard Shortcuts...", "&About quorv..."}};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(menus[i]->text(), titles[i]);
@@ -706,8 +707,9 @@ class MainWindowTest : public QObject {
             if (a->isChecked())
                 checked << a->text();
         }
-        QCOMPARE(texts, (QStringList{"&None", "sp&3", "sp&4", "&Butterfly", "Ne&xt Scheme", "-",
-                                     "Le&vels", "&More Levels", "Fe&wer Levels", "-",
+        QCOMPARE(texts, (QStringList{"&None", "sp&3", "sp&4", "&Butterfly",
+                                     "Scheme Famil&y Member: fourpoint w=0.0625", "Ne&xt Scheme",
+                                     "-", "Le&vels", "&More Levels", "Fe&wer Levels", "-",
                                      "&Curvature Comb", "&Fit Comb", "&Longer Teeth",
                                      "&Shorter Teeth", "&Denser Teeth", "Spa&rser Teeth"}));
         QCOMPARE(checked, (QStringList{"&None"}));
