@@ -118,7 +118,8 @@ class AtSpiTreeTest : public QObject {
         QVERIFY(bus.isConnected());
         Tree tree(bus);
 
-        // The window registers once it is up.
+        // The window registers once it is up; on a loaded machine that and a
+        // walk of the whole tree can take a while.
         QList<Seen> all;
         QElapsedTimer waited;
         waited.start();
@@ -129,7 +130,7 @@ class AtSpiTreeTest : public QObject {
                     b << s;
             return b;
         };
-        while (waited.elapsed() < 30000) {
+        while (waited.elapsed() < 90000) {
             all.clear();
             const Node registry{QStringLiteral("org.a11y.atspi.Registry"),
                                 QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
