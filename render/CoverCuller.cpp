@@ -268,13 +268,8 @@ class Pass {
         // pixel's diamond: it lights that pixel or nothing. (A rasteriser that
         // takes an end's pixel by the diamond test at the end lights the end's
         // own pixel there.) Dense polygons are mostly made of such lines.
-        if (std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0) {
-            const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
-            if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) &&
-                px == Floor(b.x + kSlack) && py == Floor(a.y + kSlack) &&
-                py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
-                return m_cover.Test(px, py);
-        }
+        if (const std::optional<Box> one = InOnePixel(a, b))
+            return m_cover.Test(one->x0, one->y0);
         // A short line's candidates are looked at as one box first where the
         // line before was covered (where later squares and circles lie over
         // the polygon, one test finds them all covered), one by one where it
@@ -283,6 +278,18 @@ class Pass {
             a, b, kSlack, m_lastCovered, [this](const Box& box) { return BoxCovered(box); },
             [this](long long x, long long y) { return m_cover.Test(x, y); });
         return m_lastCovered;
+    }
+
+    // The pixel a line lies in, away from its edges by the slack; nothing
+    // when it is not inside one pixel.
+    static std::optional<Box> InOnePixel(WindowPoint a, WindowPoint b) {
+        if (!(std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0))
+            return std::nullopt;
+        const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
+        if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
+            py == Floor(a.y + kSlack) && py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
+            return Box{px, px, py, py};
+        return std::nullopt;
     }
 
     // Calls pixel(x, y) for every pixel of the viewport and the pixels next
@@ -403,17 +410,25 @@ class Pass {
         }
     }
 
+    // The pixels a filled rectangle may light, next to the viewport at most.
+    static Box RectMay(const Frame& f, double x0, double y0, double x1, double y1) {
+        return Box{std::max(Ceil(x0 - kSlack - 0.5), f.vx0 - 1),
+                   std::min(Floor(x1 + kSlack - 0.5), f.vx1 + 1),
+                   std::max(Ceil(y0 - kSlack - 0.5), f.vy0 - 1),
+                   std::min(Floor(y1 + kSlack - 0.5), f.vy1 + 1)};
+    }
+    static Box DotMay(WindowPoint p) {
+        return Box{Floor(p.x - kSlack), Floor(p.x + kSlack), Floor(p.y - kSlack),
+                   Floor(p.y + kSlack)};
+    }
+
     // A filled rectangle lights the pixels whose centres lie inside it.
     // Tests it and, when it is not covered, adds its certain pixels; true
     // when it is covered.
     bool Rect(double x0, double y0, double x1, double y1) {
         if (!m_f.Near(x0, y0) || !m_f.Near(x1, y1))
             return false;
-        const Box may{std::max(Ceil(x0 - kSlack - 0.5), m_f.vx0 - 1),
-                      std::min(Floor(x1 + kSlack - 0.5), m_f.vx1 + 1),
-                      std::max(Ceil(y0 - kSlack - 0.5), m_f.vy0 - 1),
-                      std::min(Floor(y1 + kSlack - 0.5), m_f.vy1 + 1)};
-        if (BoxCovered(may))
+        if (BoxCovered(RectMay(m_f, x0, y0, x1, y1)))
             return true;
         const long long c0 = std::max(Ceil(x0 + kSlack - 0.5), m_f.vx0);
         const long long c1 = std::min(Floor(x1 - kSlack - 0.5), m_f.vx1);
@@ -432,8 +447,7 @@ class Pass {
     bool Dot(WindowPoint p) {
         if (!m_f.Near(p.x, p.y))
             return false;
-        const Box may{Floor(p.x - kSlack), Floor(p.x + kSlack), Floor(p.y - kSlack),
-                      Floor(p.y + kSlack)};
+        const Box may = DotMay(p);
         if (may.x0 != may.x1 || may.y0 != may.y1)
             return BoxCovered(may);
         // Most dots lie away from pixel edges: one pixel to look at.
@@ -852,7 +866,103 @@ std::vector<std::uint8_t>& PartsFor(SceneParts& out, std::size_t entry, int size
     return p;
 }
 
+Frame FrameOf(const CullViewport& viewport) {
+    return Frame{viewport.width * 0.5,
+                 viewport.height * 0.5,
+                 static_cast<double>(viewport.x),
+                 static_cast<double>(viewport.y),
+                 viewport.x,
+                 static_cast<long long>(viewport.x) + viewport.width - 1,
+                 viewport.y,
+                 static_cast<long long>(viewport.y) + viewport.height - 1};
+}
+
+// A pass over nothing, to read what its rules say of one primitive.
+struct Probe {
+    explicit Probe(const CullViewport& viewport)
+        : f(FrameOf(viewport)), pass((Reset(), set), f) {}
+    void Reset() {
+        set.Reset(store, f.vx0 - kMargin, f.vy0 - kMargin, f.vx1 - f.vx0 + 1 + 2 * kMargin,
+                  f.vy1 - f.vy0 + 1 + 2 * kMargin);
+    }
+    // The pixels set in the cover: what the rules found certain.
+    std::vector<CoverCuller::Pixel> Set() const {
+        std::vector<CoverCuller::Pixel> out;
+        for (long long y = f.vy0 - kMargin; y <= f.vy1 + kMargin; ++y)
+            for (long long x = f.vx0 - kMargin; x <= f.vx1 + kMargin; ++x)
+                if (set.Test(x, y))
+                    out.push_back({x, y});
+        return out;
+    }
+    static void Push(std::vector<CoverCuller::Pixel>& out, const Box& b) {
+        for (long long y = b.y0; y <= b.y1; ++y)
+            for (long long x = b.x0; x <= b.x1; ++x)
+                out.push_back({x, y});
+    }
+    Frame f;
+    std::vector<std::uint64_t> store;
+    PixelSet set;
+    Pass pass;
+};
+
 } // namespace
+
+CoverCuller::RulePixels CoverCuller::LinePixels(const CullViewport& viewport, float x0, float y0,
+                                                float x1, float y1) {
+    Probe probe(viewport);
+    RulePixels out;
+    Pass& pass = probe.pass;
+    const WindowPoint a = pass.W(x0, y0), b = pass.W(x1, y1);
+    if (a.x == b.x && a.y == b.y)
+        return out;
+    if (!probe.f.Near(a.x, a.y) || !probe.f.Near(b.x, b.y)) {
+        out.anywhere = true;
+        return out;
+    }
+    if (const std::optional<Box> one = Pass::InOnePixel(a, b))
+        Probe::Push(out.may, *one);
+    else
+        pass.ForPossible<false>(
+            a, b, kSlack, false, [](const Box&) { return false; },
+            [&](long long x, long long y) {
+                out.may.push_back({x, y});
+                return true;
+            });
+    pass.AddLine(a, b);
+    out.certain = probe.Set();
+    return out;
+}
+
+CoverCuller::RulePixels CoverCuller::RectPixels(const CullViewport& viewport, float x0, float y0,
+                                                float x1, float y1) {
+    Probe probe(viewport);
+    RulePixels out;
+    Pass& pass = probe.pass;
+    const WindowPoint a = pass.W(x0, y0), b = pass.W(x1, y1);
+    if (!probe.f.Near(a.x, a.y) || !probe.f.Near(b.x, b.y)) {
+        out.anywhere = true;
+        return out;
+    }
+    Probe::Push(out.may, Pass::RectMay(probe.f, a.x, a.y, b.x, b.y));
+    pass.Rect(a.x, a.y, b.x, b.y);
+    out.certain = probe.Set();
+    return out;
+}
+
+CoverCuller::RulePixels CoverCuller::DotPixels(const CullViewport& viewport, float x, float y) {
+    Probe probe(viewport);
+    RulePixels out;
+    Pass& pass = probe.pass;
+    const WindowPoint p = pass.W(x, y);
+    if (!probe.f.Near(p.x, p.y)) {
+        out.anywhere = true;
+        return out;
+    }
+    Probe::Push(out.may, Pass::DotMay(p));
+    pass.Dot(p);
+    out.certain = probe.Set();
+    return out;
+}
 
 void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, SceneParts& out,
                       const CullClip* clip) {
@@ -864,14 +974,7 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
         !(list.halfHeight > 0.0f))
         return;
 
-    Frame f{viewport.width * 0.5,
-            viewport.height * 0.5,
-            static_cast<double>(viewport.x),
-            static_cast<double>(viewport.y),
-            viewport.x,
-            static_cast<long long>(viewport.x) + viewport.width - 1,
-            viewport.y,
-            static_cast<long long>(viewport.y) + viewport.height - 1};
+    Frame f = FrameOf(viewport);
     if (clip != nullptr) {
         // Where the clip reaches the viewport's edge, the pixels next to the
         // viewport are looked at as before.

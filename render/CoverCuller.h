@@ -57,6 +57,23 @@ class CoverCuller {
     };
     static Drawn Count(const SceneList& list, const SceneParts& parts);
 
+    // The window pixels the pass's rules say one primitive drawn alone into
+    // `viewport` may light and certainly lights (`anywhere`: the rules do
+    // not bound it, and the pass draws it whatever is covered), from the
+    // vertices as sent: to hold the rules against a running GL.
+    struct Pixel {
+        long long x = 0, y = 0;
+    };
+    struct RulePixels {
+        bool anywhere = false;
+        std::vector<Pixel> may, certain;
+    };
+    static RulePixels LinePixels(const CullViewport& viewport, float x0, float y0, float x1,
+                                 float y1);
+    static RulePixels RectPixels(const CullViewport& viewport, float x0, float y0, float x1,
+                                 float y1);
+    static RulePixels DotPixels(const CullViewport& viewport, float x, float y);
+
   private:
     std::vector<std::uint64_t> m_cover;   // window pixels certainly lit later, one bit each
     std::vector<std::uint64_t> m_centres; // canvas pixels with a circle later, one bit each
