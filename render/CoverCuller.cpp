@@ -212,8 +212,9 @@ struct MajorAxis {
     double ua, va, ub, vb;
 };
 
-MajorAxis Orient(WindowPoint a, WindowPoint b) {
-    const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+// Along x when `major` is 1, along y when 0, along the longer extent when -1.
+MajorAxis Orient(WindowPoint a, WindowPoint b, int major = -1) {
+    const bool xMajor = major < 0 ? std::abs(b.x - a.x) >= std::abs(b.y - a.y) : major == 1;
     MajorAxis m{xMajor, xMajor ? a.x : a.y, xMajor ? a.y : a.x, xMajor ? b.x : b.y,
                 xMajor ? b.y : b.x};
     if (m.ua > m.ub) {
@@ -280,10 +281,16 @@ class Pass {
         return m_lastCovered;
     }
 
+    // Whether the rasteriser may take the line along either axis: its
+    // extents differ by less than their uncertainty.
+    static bool NearDiagonal(WindowPoint a, WindowPoint b, double slack = kSlack) {
+        return !(std::abs(std::abs(b.x - a.x) - std::abs(b.y - a.y)) > 4 * slack);
+    }
+
     // The pixel a line lies in, away from its edges by the slack; nothing
     // when it is not inside one pixel.
     static std::optional<Box> InOnePixel(WindowPoint a, WindowPoint b) {
-        if (!(std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0))
+        if (!(std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0) || NearDiagonal(a, b))
             return std::nullopt;
         const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
         if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
@@ -298,10 +305,20 @@ class Pass {
     // those for which group(box of its candidates) returns true (for lines
     // of at most 8 columns only with `groupShort`). False when stopped.
     // `Examined`: only the pixels the frame's tests look at.
+    // A line within the vertices' uncertainty of 45 degrees may be taken
+    // along either axis by the rasteriser: its candidates along both.
     template <bool Examined, class Group, class Pixel>
     bool ForPossible(WindowPoint a, WindowPoint b, double slack, bool groupShort, Group&& group,
                      Pixel&& pixel) const {
-        const MajorAxis axis = Orient(a, b);
+        if (!NearDiagonal(a, b, slack))
+            return ForPossibleAlong<Examined>(Orient(a, b), slack, groupShort, group, pixel);
+        return ForPossibleAlong<Examined>(Orient(a, b, 1), slack, groupShort, group, pixel) &&
+               ForPossibleAlong<Examined>(Orient(a, b, 0), slack, groupShort, group, pixel);
+    }
+
+    template <bool Examined, class Group, class Pixel>
+    bool ForPossibleAlong(const MajorAxis& axis, double slack, bool groupShort, Group& group,
+                          Pixel& pixel) const {
         const bool xMajor = axis.xMajor;
         const double ua = axis.ua, va = axis.va, ub = axis.ub, vb = axis.vb;
         const long long xLo = Examined ? m_f.ex0 : m_f.vx0 - 1;
@@ -507,8 +524,11 @@ class Pass {
     // For units of dots and lines only: when the extent lies inside one
     // pixel, away from its edges by the slack and far more than the
     // vertices' rounding, every dot falls in that pixel and every line lies
-    // inside it (which lights that pixel or nothing): whether it is covered.
-    // Nothing when the extent is not inside one pixel.
+    // inside it, which lights pixels of the 3 x 3 box around it at most (a
+    // line near 45 degrees may be taken along either axis and half a pixel
+    // past its ends: llvmpipe lights a side neighbour for such a line):
+    // whether that box is covered. Nothing when the extent is not inside
+    // one pixel.
     std::optional<bool> ExtentInOnePixel(double x0, double x1, double y0, double y1, double ax,
                                          double ay, double canvasH) const {
         constexpr double kFar = 1e7;
@@ -520,15 +540,15 @@ class Pass {
                         py = Floor((canvasH - y1) * ay + m_f.oy - r);
         if (px != Floor(x1 * ax + m_f.ox + r) || py != Floor((canvasH - y0) * ay + m_f.oy + r))
             return std::nullopt;
-        return m_cover.Test(px, py);
+        return m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1);
     }
 
     // For units of a polyline drawn as the segment into a point and a dot
     // on it: how many units from unit `hi` down (to unit `lowest` at most)
-    // have their point and the point before it inside one covered pixel,
-    // away from its edges as ExtentInOnePixel finds it; their extent then
-    // lies in that pixel, so they are covered. 0 when the point of unit
-    // `hi` is not inside a covered pixel. Dense polygons have tens of points
+    // have their point and the point before it inside one pixel, away from
+    // its edges as ExtentInOnePixel finds it, whose 3 x 3 box is covered:
+    // their extent then lies in that pixel, so they are covered. 0 when the
+    // point of unit `hi` is not inside such a pixel. Dense polygons have tens of points
     // to a pixel: each point is compared once with the pixel's edges.
     int CoveredStretch(const CurvePoint* p, int hi, int lowest, double ax, double ay,
                        double canvasH) const {
@@ -555,7 +575,7 @@ class Pass {
         int j = hi;
         if (j >= 1 && !inside(p[j - 1]))
             return 0;
-        if (!m_cover.Test(px, py))
+        if (!m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1))
             return 0;
         for (; j >= lowest; --j)
             if (j >= 1 && !inside(p[j - 1]))
@@ -879,8 +899,7 @@ Frame FrameOf(const CullViewport& viewport) {
 
 // A pass over nothing, to read what its rules say of one primitive.
 struct Probe {
-    explicit Probe(const CullViewport& viewport)
-        : f(FrameOf(viewport)), pass((Reset(), set), f) {}
+    explicit Probe(const CullViewport& viewport) : f(FrameOf(viewport)), pass((Reset(), set), f) {}
     void Reset() {
         set.Reset(store, f.vx0 - kMargin, f.vy0 - kMargin, f.vx1 - f.vx0 + 1 + 2 * kMargin,
                   f.vy1 - f.vy0 + 1 + 2 * kMargin);

@@ -21,20 +21,28 @@
 
 namespace {
 
-constexpr int kSize = 512; // the framebuffer and the viewport, square
 constexpr int kCell = 32;  // each primitive has a cell of its own
-constexpr int kCells = kSize / kCell;
+constexpr int kCells = 16; // cells along each axis
 
 enum class Shape { Line, Square, Dot };
 
 struct Primitive {
     Shape shape = Shape::Line;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // window pixels (a square: its centre in x0, y0)
+    long long cellX = 0, cellY = 0;        // the bottom left pixel of its cell
+};
+
+// The viewport of one frame: cells at the bottom left of it, the rest of it
+// empty. Its size is seldom a power of two, so that the normalised
+// coordinates of grid positions are rounded to floats, as the canvas's are.
+struct Frame {
+    int w = 512, h = 512;
+    std::vector<Primitive> prims;
 };
 
 // Window pixels to the normalised coordinate the scene sends, as a float.
-float Ndc(double window) {
-    return static_cast<float>(window / (kSize * 0.5) - 1.0);
+float Ndc(double window, int size) {
+    return static_cast<float>(window / (size * 0.5) - 1.0);
 }
 
 // A window position near `centre`: on a grid of 1, 1/2, 1/4 or 1/8 pixel,
@@ -47,17 +55,22 @@ double Position(std::mt19937& rng, double centre, double reach, int grid) {
     return std::round(v * grid) / grid;
 }
 
-std::vector<Primitive> MakeFrame(std::uint32_t seed, Shape shape) {
+Frame MakeFrame(std::uint32_t seed, Shape shape) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> pick(0, 4);
     const int grids[] = {1, 2, 4, 8, 0};
-    std::vector<Primitive> out;
+    Frame frame;
+    frame.w = std::uniform_int_distribution<int>(kCells * kCell, 700)(rng);
+    frame.h = std::uniform_int_distribution<int>(kCells * kCell, 700)(rng);
+    std::vector<Primitive>& out = frame.prims;
     for (int c = 0; c < kCells * kCells; ++c) {
         const double cx = (c % kCells) * kCell + kCell / 2.0;
         const double cy = (c / kCells) * kCell + kCell / 2.0;
         const int grid = grids[pick(rng)];
         Primitive p;
         p.shape = shape;
+        p.cellX = (c % kCells) * kCell;
+        p.cellY = (c / kCells) * kCell;
         p.x0 = Position(rng, cx, 1.0, grid);
         p.y0 = Position(rng, cy, 1.0, grid);
         // Lines mostly short, as in a dense polygon, some across the cell;
@@ -72,48 +85,59 @@ std::vector<Primitive> MakeFrame(std::uint32_t seed, Shape shape) {
             p.x1 = p.x0;
         else if (special == 2)
             p.y1 = p.y0 + (p.x1 - p.x0) * (pick(rng) < 2 ? 1 : -1);
+        else if (special == 3) // of no length, as between repeated points
+            p.x1 = p.x0, p.y1 = p.y0;
+        else if (special == 4) { // under a pixel at 45 degrees, on the grid of 1/16
+            const double d = std::uniform_int_distribution<int>(1, 15)(rng) / 16.0;
+            p.x0 = std::floor(p.x0) + std::uniform_int_distribution<int>(0, 15)(rng) / 16.0;
+            p.y0 = std::floor(p.y0) + std::uniform_int_distribution<int>(0, 15)(rng) / 16.0;
+            p.x1 = p.x0 + d * (pick(rng) < 2 ? 1 : -1);
+            p.y1 = p.y0 + d * (pick(rng) < 2 ? 1 : -1);
+        }
         out.push_back(p);
     }
-    return out;
+    return frame;
 }
 
-void Draw(GlApi& gl, const Primitive& p) {
+void Draw(GlApi& gl, const Primitive& p, int w, int h) {
     switch (p.shape) {
     case Shape::Line:
         gl.Begin(kGlLines);
-        gl.Vertex2f(Ndc(p.x0), Ndc(p.y0));
-        gl.Vertex2f(Ndc(p.x1), Ndc(p.y1));
+        gl.Vertex2f(Ndc(p.x0, w), Ndc(p.y0, h));
+        gl.Vertex2f(Ndc(p.x1, w), Ndc(p.y1, h));
         gl.End();
         break;
     case Shape::Dot:
         gl.Begin(kGlPoints);
-        gl.Vertex2f(Ndc(p.x0), Ndc(p.y0));
+        gl.Vertex2f(Ndc(p.x0, w), Ndc(p.y0, h));
         gl.End();
         break;
     case Shape::Square: {
         // As the markers are: one pixel to each side, the corners summed
         // in single precision.
-        const float h = static_cast<float>(1.0 / (kSize * 0.5));
-        const float x = Ndc(p.x0), y = Ndc(p.y0);
-        gl.Rectf(x - h, y - h, x + h, y + h);
+        const float bw = static_cast<float>(1.0 / (w * 0.5));
+        const float bh = static_cast<float>(1.0 / (h * 0.5));
+        const float x = Ndc(p.x0, w), y = Ndc(p.y0, h);
+        gl.Rectf(x - bw, y - bh, x + bw, y + bh);
         break;
     }
     }
 }
 
-CoverCuller::RulePixels Rules(const Primitive& p) {
-    const CullViewport v{0, 0, kSize, kSize};
+CoverCuller::RulePixels Rules(const Primitive& p, int w, int h) {
+    const CullViewport v{0, 0, w, h};
     switch (p.shape) {
     case Shape::Line:
-        return CoverCuller::LinePixels(v, Ndc(p.x0), Ndc(p.y0), Ndc(p.x1), Ndc(p.y1));
+        return CoverCuller::LinePixels(v, Ndc(p.x0, w), Ndc(p.y0, h), Ndc(p.x1, w), Ndc(p.y1, h));
     case Shape::Dot:
-        return CoverCuller::DotPixels(v, Ndc(p.x0), Ndc(p.y0));
+        return CoverCuller::DotPixels(v, Ndc(p.x0, w), Ndc(p.y0, h));
     case Shape::Square:
         break;
     }
-    const float h = static_cast<float>(1.0 / (kSize * 0.5));
-    const float x = Ndc(p.x0), y = Ndc(p.y0);
-    return CoverCuller::RectPixels(v, x - h, y - h, x + h, y + h);
+    const float bw = static_cast<float>(1.0 / (w * 0.5));
+    const float bh = static_cast<float>(1.0 / (h * 0.5));
+    const float x = Ndc(p.x0, w), y = Ndc(p.y0, h);
+    return CoverCuller::RectPixels(v, x - bw, y - bh, x + bw, y + bh);
 }
 
 std::string Describe(const Primitive& p) {
@@ -128,30 +152,31 @@ std::string Describe(const Primitive& p) {
 
 // The faults of one frame of primitives: pixels lit that the rules did not
 // allow, and pixels the rules called certain that stayed dark.
-std::vector<std::string> CheckFrame(OffscreenGl& context, const std::vector<Primitive>& prims) {
+std::vector<std::string> CheckFrame(OffscreenGl& context, const Frame& frame) {
     ImmediateGl gl;
     std::vector<std::string> faults;
-    if (!context.Bind(kSize, kSize)) {
+    const int w = frame.w, h = frame.h;
+    const std::vector<Primitive>& prims = frame.prims;
+    if (!context.Bind(w, h)) {
         faults.push_back("cannot bind the framebuffer");
         return faults;
     }
-    gl.Viewport(0, 0, kSize, kSize);
+    gl.Viewport(0, 0, w, h);
     gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
     gl.Color3f(1, 1, 1);
     for (const Primitive& p : prims)
-        Draw(gl, p);
+        Draw(gl, p, w, h);
     const RgbaImage img = context.Read();
     context.Release();
     // Window rows count upwards, the image's downwards.
     const auto lit = [&](long long x, long long y) {
-        if (x < 0 || y < 0 || x >= kSize || y >= kSize)
+        if (x < 0 || y < 0 || x >= w || y >= h)
             return false;
-        return img.At(static_cast<int>(x), static_cast<int>(kSize - 1 - y)).r != 0;
+        return img.At(static_cast<int>(x), static_cast<int>(h - 1 - y)).r != 0;
     };
     for (std::size_t k = 0; k < prims.size(); ++k) {
-        const int c = static_cast<int>(k);
-        const long long x0 = (c % kCells) * kCell, y0 = (c / kCells) * kCell;
-        const CoverCuller::RulePixels r = Rules(prims[k]);
+        const long long x0 = prims[k].cellX, y0 = prims[k].cellY;
+        const CoverCuller::RulePixels r = Rules(prims[k], w, h);
         std::vector<bool> may(kCell * kCell, false);
         for (const CoverCuller::Pixel& q : r.may)
             if (q.x >= x0 && q.x < x0 + kCell && q.y >= y0 && q.y < y0 + kCell)
@@ -166,7 +191,8 @@ std::vector<std::string> CheckFrame(OffscreenGl& context, const std::vector<Prim
             if (!lit(q.x, q.y))
                 os << " certain but dark (" << q.x << ", " << q.y << ")";
         if (!os.str().empty())
-            faults.push_back(Describe(prims[k]) + ":" + os.str());
+            faults.push_back(Describe(prims[k]) + " in " + std::to_string(w) + "x" +
+                             std::to_string(h) + ":" + os.str());
     }
     return faults;
 }
@@ -203,13 +229,53 @@ TEST_P(CullRulesOnGl, LitPixelsLieBetweenCertainAndMay) {
 }
 
 const ShapeCase kShapes[] = {
-    {"Lines", Shape::Line, 40},
+    {"Lines", Shape::Line, 100},
     {"Squares", Shape::Square, 10},
     {"Dots", Shape::Dot, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CullRulesOnGl, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<ShapeCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+// Lines of whole-number scenes refined by sp3 and sp4 that llvmpipe drew
+// outside what the rules allowed: at 45 degrees it may take a line along
+// either axis, and light a side neighbour of a line inside one pixel.
+struct LineCase {
+    const char* name;
+    int w, h;
+    double x0, y0, x1, y1;
+};
+
+class CullRulesOnGlLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CullRulesOnGlLines, LitPixelsLieBetweenCertainAndMay) {
+    OffscreenGl* context = Context();
+    ASSERT_NE(context, nullptr) << "no offscreen GL";
+    const LineCase& c = GetParam();
+    Frame frame;
+    frame.w = c.w;
+    frame.h = c.h;
+    // Where it was found: the float rounding of its coordinates decides.
+    const auto cell = [](double v) { return static_cast<long long>(std::floor(v)) - kCell / 2; };
+    frame.prims.push_back({Shape::Line, c.x0, c.y0, c.x1, c.y1, cell(c.x0), cell(c.y0)});
+    std::ostringstream os;
+    for (const std::string& s : CheckFrame(*context, frame))
+        os << "\n  " << s;
+    EXPECT_TRUE(os.str().empty()) << context->RendererName() << ":" << os.str();
+}
+
+const LineCase kLineCases[] = {
+    {"DiagonalAcrossPixels", 579, 554, 48, 143.5, 46.125, 141.625},
+    {"DiagonalAcrossPixelsDown", 537, 584, 496.25, 48.25, 485.25, 59.25},
+    {"DiagonalInOnePixel", 528, 335, 176.21875, 59.71875, 176.40625, 59.90625},
+    {"DiagonalInOnePixelToItsTop", 535, 543, 112.375, 336.875, 112.25, 336.75},
+    {"DiagonalInOnePixelToItsBottom", 642, 514, 16.4375, 79.0625, 16.0625, 79.4375},
+};
+
+INSTANTIATE_TEST_SUITE_P(Found, CullRulesOnGlLines, ::testing::ValuesIn(kLineCases),
+                         [](const ::testing::TestParamInfo<LineCase>& p) {
                              return std::string(p.param.name);
                          });
 

@@ -242,8 +242,8 @@ struct Scene {
     std::uint32_t seed = 0;
     Check check = Check::Backends;
     Kind kind = Kind::Walk;
-    int n = 0;         // points generated, before the refinement steps
-    double step = 0;   // walk: largest step in each axis
+    int n = 0;       // points generated, before the refinement steps
+    double step = 0; // walk: largest step in each axis
     // Whole walk: the box its points stay in (canvas pixels).
     int walkW = 0, walkH = 0;
     double radius = 0; // circle
@@ -466,9 +466,8 @@ const char* SchemeName(int scheme) {
 // refinement steps left.
 std::string Describe(const Scene& s, const CQuorvView& view) {
     std::ostringstream os;
-    const char* checks[] = {"backends",        "far backends",    "retained",
-                            "zoomed backends", "zoomed retained", "dense backends",
-                            "whole backends"};
+    const char* checks[] = {"backends",        "far backends",   "retained",      "zoomed backends",
+                            "zoomed retained", "dense backends", "whole backends"};
     os << checks[static_cast<int>(s.check)] << " seed " << s.seed << ": ";
     switch (s.kind) {
     case Kind::Walk:
@@ -486,8 +485,8 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
            << (s.reach == FarReach::IntLimits ? "+-2147483647" : "+-1e15");
         break;
     case Kind::WholeWalk:
-        os << "whole walk of " << s.n << " points, steps up to " << s.step << " px in "
-           << s.walkW << "x" << s.walkH;
+        os << "whole walk of " << s.n << " points, steps up to " << s.step << " px in " << s.walkW
+           << "x" << s.walkH;
         break;
     }
     os << ", " << Fixed(100 * s.staticShare, 1) << "% static" << (s.closed ? ", closed" : "");
@@ -1082,6 +1081,30 @@ const Regression kRegressions[] = {
      "retained seed 1391: walk of 1223 points, steps up to 13.10 px, 8.9% static, ID_SCHEME_SP4, "
      "ID_SCHEME_SP3 -> 5002 points, previous 2444; canvas 596x455 at scale 1.5; grid on, markers "
      "on, previous shown, preview none, comb off; batched, 40 edits"},
+    // Whole-number walks refined by sp3 and sp4: the culling left out a
+    // segment (or a previous polygon's or a preview's) under a pixel that a
+    // line near 45 degrees later lit on llvmpipe outside what its rules
+    // allowed (taken along the other axis, or a side neighbour of a line
+    // inside one pixel).
+    {"WholeWalkDiagonalInOnePixel", Check::WholeBackends, 102,
+     "whole backends seed 102: whole walk of 9777 points, steps up to 4 px in 545x343, 12.5% "
+     "static, ID_SCHEME_SP4, ID_SCHEME_SP3 -> 40323 points, previous 19551; canvas 528x335 at "
+     "scale 1; grid off, markers off, previous shown, preview none, comb off; zoom 1.000000, pan "
+     "-41.000, -25.000"},
+    {"WholeWalkPreviewRunInOnePixel", Check::WholeBackends, 34,
+     "whole backends seed 34: whole walk of 5025 points, steps up to 3 px in 376x309, 0.0% "
+     "static, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 20094 points, previous 10048; canvas 432x337 at "
+     "scale 1; grid off, markers off, previous shown, preview sp3 x2, comb off; zoom 1.000000, pan "
+     "20.000, -28.000"},
+    {"WholeWalkMarkersScaled", Check::WholeBackends, 49,
+     "whole backends seed 49: whole walk of 27563 points, steps up to 3 px in 589x563, 2.2% "
+     "static, ID_SCHEME_SP3 -> 55682 points, previous 27563; canvas 564x478 at scale 1.5; grid on, "
+     "markers on, previous shown, preview none, comb off; zoom 1.000000, pan -4.000, -84.000"},
+    {"WholeWalkPreviousScaled", Check::WholeBackends, 127,
+     "whole backends seed 127: whole walk of 10871 points, steps up to 6 px in 405x358, 14.8% "
+     "static, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 48245 points, previous 23329; canvas 460x444 at "
+     "scale 1.25; grid on, markers off, previous shown, preview none, comb off; zoom 1.000000, pan "
+     "26.000, 36.000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions), RegressionName);
