@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "render/CoverCuller.h"
 
 BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
     : m_chunk(std::max<std::size_t>(chunkVertices & ~std::size_t{3}, 4)), m_levelCap(maxLevels) {
@@ -86,6 +89,14 @@ void BatchedGl::Push(std::vector<Vertex>& v, float x, float y) {
 
 void BatchedGl::Clear(unsigned mask) {
     DrawPending();
+    // The calibration's picture is wiped by this clear; only a whole
+    // frame's clear will do (a partial frame keeps what lies outside its
+    // scissor box).
+    if (m_cullMode == CullMode::Auto && !m_linesHold && (mask & GL_COLOR_BUFFER_BIT) != 0 &&
+        glIsEnabled(GL_SCISSOR_TEST) == GL_FALSE &&
+        m_viewport.width >= CoverCuller::kCalibrationArea &&
+        m_viewport.height >= CoverCuller::kCalibrationArea)
+        m_linesHold = CalibrateLines();
     glClear(mask);
     // The framebuffer may differ from paint to paint.
     ReadDepthBits();
@@ -213,6 +224,40 @@ void BatchedGl::SetCulling(CullMode mode) noexcept {
     m_cullMode = mode;
 }
 
+bool BatchedGl::CalibrateLines() {
+    constexpr int kMost = 20 * CoverCuller::kCalibrationCell;
+    const CullViewport area{m_viewport.x, m_viewport.y, std::min(m_viewport.width, kMost),
+                            std::min(m_viewport.height, kMost)};
+    glViewport(area.x, area.y, area.width, area.height);
+    glColor3f(1, 1, 1);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(area.width) * area.height * 4);
+    bool hold = true;
+    const int rounds = CoverCuller::CalibrationRounds(area);
+    for (int round = 0; round < rounds && hold; ++round) {
+        const auto lines = CoverCuller::CalibrationScene(area, round);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_LINES);
+        for (const CoverCuller::CalibrationLine& l : lines) {
+            glVertex2f(l.x0, l.y0);
+            glVertex2f(l.x1, l.y1);
+        }
+        glEnd();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+        hold = CoverCuller::LinesHold(area, lines, [&](long long x, long long y) {
+            x -= area.x;
+            y -= area.y;
+            if (x < 0 || y < 0 || x >= area.width || y >= area.height)
+                return false;
+            return rgba[static_cast<std::size_t>(y * area.width + x) * 4] != 0;
+        });
+    }
+    glViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    glColor3f(m_r, m_g, m_b);
+    return hold;
+}
+
 std::optional<CullViewport> BatchedGl::CullingViewport() {
     bool cull = m_cullMode == CullMode::On;
     if (m_cullMode == CullMode::Auto) {
@@ -222,7 +267,7 @@ std::optional<CullViewport> BatchedGl::CullingViewport() {
             // the pass never changes a pixel.
             m_softwareRenderer = name == nullptr || IsSoftwareRenderer(name);
         }
-        cull = *m_softwareRenderer;
+        cull = *m_softwareRenderer && m_linesHold.value_or(false);
     }
     if (!cull)
         return std::nullopt;

@@ -55,7 +55,11 @@ class BatchedGl : public GlApi {
     void Enable(unsigned cap) override;
     void Disable(unsigned cap) override;
     // The viewport, when culling is on; in Auto mode that is decided once,
-    // by the renderer of the context current at the first paint.
+    // by the renderer of the context current at the first paint, and only
+    // once the pass's line rules have held against that renderer: at the
+    // first full clear of a viewport large enough, a calibration scene
+    // (CoverCuller::CalibrationScene) is drawn and read back before the
+    // clear wipes it.
     std::optional<CullViewport> CullingViewport() override;
 
     void SetCulling(CullMode mode) noexcept;
@@ -98,5 +102,7 @@ class BatchedGl : public GlApi {
 
     CullMode m_cullMode = CullMode::Auto;
     std::optional<bool> m_softwareRenderer; // read at the first paint in Auto mode
+    std::optional<bool> m_linesHold;        // the calibration's answer, once drawn
+    bool CalibrateLines();
     CullViewport m_viewport;
 };

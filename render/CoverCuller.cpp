@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 
 #include "render/CurvatureComb.h"
 
@@ -980,6 +981,70 @@ CoverCuller::RulePixels CoverCuller::DotPixels(const CullViewport& viewport, flo
     Probe::Push(out.may, Pass::DotMay(p));
     pass.Dot(p);
     out.certain = probe.Set();
+    return out;
+}
+
+int CoverCuller::CalibrationRounds(const CullViewport& area) {
+    const long long cells = static_cast<long long>(area.width / kCalibrationCell) *
+                            static_cast<long long>(area.height / kCalibrationCell);
+    // About 3,000 lines in all.
+    return cells <= 0 ? 0 : static_cast<int>(std::min<long long>((3000 + cells - 1) / cells, 64));
+}
+
+std::vector<CoverCuller::CalibrationLine> CoverCuller::CalibrationScene(const CullViewport& area,
+                                                                        int round) {
+    std::mt19937 rng(0x0CA11B7u + static_cast<unsigned>(round));
+    std::uniform_int_distribution<int> pick(0, 9);
+    const auto ndc = [](double window, double origin, int size) {
+        return static_cast<float>((window - origin) / (size * 0.5) - 1.0);
+    };
+    // Window positions on the grids of the points users give once refined
+    // (whole pixels, halves, quarters, eighths, sixteenths) or anywhere.
+    const auto position = [&](double centre, double reach, int grid) {
+        const double v = centre + std::uniform_real_distribution<double>(-reach, reach)(rng);
+        return grid == 0 ? v : std::round(v * grid) / grid;
+    };
+    const int grids[] = {1, 2, 4, 8, 16, 0};
+    std::vector<CalibrationLine> out;
+    const int cols = area.width / kCalibrationCell, rows = area.height / kCalibrationCell;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const long long cx = area.x + static_cast<long long>(i) * kCalibrationCell;
+            const long long cy = area.y + static_cast<long long>(j) * kCalibrationCell;
+            const double mx = static_cast<double>(cx) + kCalibrationCell / 2.0;
+            const double my = static_cast<double>(cy) + kCalibrationCell / 2.0;
+            const int grid = grids[std::uniform_int_distribution<int>(0, 5)(rng)];
+            double x0 = position(mx, 1.0, grid), y0 = position(my, 1.0, grid);
+            const double reach = pick(rng) < 6 ? 3.0 : 8.0;
+            double x1 = position(mx, reach, grid), y1 = position(my, reach, grid);
+            switch (pick(rng)) {
+            case 0: // along an axis
+                y1 = y0;
+                break;
+            case 1:
+                x1 = x0;
+                break;
+            case 2: // at 45 degrees, where a rasteriser may take either axis
+            case 3:
+                y1 = y0 + (x1 - x0) * (pick(rng) < 5 ? 1 : -1);
+                break;
+            case 4: // at 45 degrees inside one pixel, ends on its diamond
+            case 5:
+            case 6: {
+                const double d = std::uniform_int_distribution<int>(1, 15)(rng) / 16.0;
+                x0 = std::floor(x0) + std::uniform_int_distribution<int>(0, 15)(rng) / 16.0;
+                y0 = std::floor(y0) + std::uniform_int_distribution<int>(0, 15)(rng) / 16.0;
+                x1 = x0 + d * (pick(rng) < 5 ? 1 : -1);
+                y1 = y0 + d * (pick(rng) < 5 ? 1 : -1);
+                break;
+            }
+            default:
+                break;
+            }
+            const double ox = area.x, oy = area.y;
+            out.push_back({ndc(x0, ox, area.width), ndc(y0, oy, area.height),
+                           ndc(x1, ox, area.width), ndc(y1, oy, area.height), cx, cy});
+        }
     return out;
 }
 

@@ -9,12 +9,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "render/BatchedGl.h"
 #include "render/CoverCuller.h"
 #include "render/ImmediateGl.h"
 #include "render/offscreen/OffscreenGl.h"
@@ -278,5 +281,88 @@ INSTANTIATE_TEST_SUITE_P(Found, CullRulesOnGlLines, ::testing::ValuesIn(kLineCas
                          [](const ::testing::TestParamInfo<LineCase>& p) {
                              return std::string(p.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// The calibration the batched back-end draws at its first full clear: on
+// this GL its lines must hold, so that "auto" culls; a rasteriser that
+// strays further than the rules allow, or lights less than they call
+// certain, must turn culling off.
+TEST(CullCalibration, HoldsOnThisGlAndTurnsAutoCullingOn) {
+    OffscreenGl* context = Context();
+    ASSERT_NE(context, nullptr) << "no offscreen GL";
+    ASSERT_TRUE(context->Bind(500, 400));
+    BatchedGl gl;
+    gl.SetCulling(CullMode::Auto);
+    gl.Viewport(0, 0, 500, 400);
+    EXPECT_FALSE(gl.CullingViewport()) << "culling before the calibration was drawn";
+    gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
+    const std::optional<CullViewport> v = gl.CullingViewport();
+    // The clear after the calibration leaves the frame black.
+    const RgbaImage img = context->Read();
+    context->Release();
+    EXPECT_TRUE(v.has_value()) << context->RendererName() << ": the calibration failed";
+    bool black = true;
+    for (std::size_t k = 0; k < img.pixels.size(); k += 4)
+        black = black && img.pixels[k] == 0 && img.pixels[k + 1] == 0 && img.pixels[k + 2] == 0;
+    EXPECT_TRUE(black) << "the calibration's lines are left in the frame";
+}
+
+TEST(CullCalibration, TooSmallAViewportLeavesCullingOff) {
+    OffscreenGl* context = Context();
+    ASSERT_NE(context, nullptr) << "no offscreen GL";
+    ASSERT_TRUE(context->Bind(120, 400));
+    BatchedGl gl;
+    gl.SetCulling(CullMode::Auto);
+    gl.Viewport(0, 0, 120, 400);
+    gl.Clear(kGlColorBufferBit | kGlDepthBufferBit);
+    EXPECT_FALSE(gl.CullingViewport());
+    context->Release();
+}
+
+// Rasterisers that are not this one, as functions of the pixel: each must
+// fail the calibration.
+TEST(CullCalibration, FailsForARasteriserOutsideTheRules) {
+    const CullViewport area{0, 0, 480, 480};
+    const int rounds = CoverCuller::CalibrationRounds(area);
+    ASSERT_GT(rounds, 0);
+    struct Case {
+        const char* name;
+        std::function<bool(const CoverCuller::CalibrationLine&, long long, long long)> lit;
+    };
+    // The rules' own answer, shifted: the certain pixels of each line moved
+    // by (dx, dy).
+    const auto shifted = [&](long long dx, long long dy) {
+        return [=](const CoverCuller::CalibrationLine& l, long long x, long long y) {
+            const CoverCuller::RulePixels r = CoverCuller::LinePixels(area, l.x0, l.y0, l.x1, l.y1);
+            for (const CoverCuller::Pixel& q : r.certain)
+                if (q.x + dx == x && q.y + dy == y)
+                    return true;
+            return false;
+        };
+    };
+    const Case cases[] = {
+        {"lights nothing",
+         [](const CoverCuller::CalibrationLine&, long long, long long) { return false; }},
+        {"lights two rows off", shifted(0, 2)},
+        {"lights two columns off", shifted(-2, 0)},
+    };
+    for (const Case& c : cases) {
+        bool hold = true;
+        for (int round = 0; round < rounds && hold; ++round) {
+            const auto lines = CoverCuller::CalibrationScene(area, round);
+            hold = CoverCuller::LinesHold(area, lines, [&](long long x, long long y) {
+                const long long cell = CoverCuller::kCalibrationCell;
+                for (const CoverCuller::CalibrationLine& l : lines)
+                    if (x >= l.cellX && x < l.cellX + cell && y >= l.cellY && y < l.cellY + cell)
+                        return c.lit(l, x, y);
+                return false;
+            });
+        }
+        EXPECT_FALSE(hold) << c.name;
+    }
+}
 
 } // namespace
