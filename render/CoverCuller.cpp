@@ -231,6 +231,19 @@ struct Box {
     bool Holds(const Box& b) const { return b.x0 >= x0 && b.x1 <= x1 && b.y0 >= y0 && b.y1 <= y1; }
 };
 
+struct RunGeometry {
+    double ax, ay;  // window pixels per canvas pixel
+    double canvasH; // the canvas height, which rows count down from
+};
+
+// Whether the segment a-b may lie within its vertices' uncertainty of 45
+// degrees in the window (with a hair for the rounding of the vertices).
+bool SegmentNearDiagonal(const CurvePoint& a, const CurvePoint& b, const RunGeometry& g) {
+    constexpr double kHair = 1.0 / 1024;
+    return !(std::abs(std::abs((b.x - a.x) * g.ax) - std::abs((b.y - a.y) * g.ay)) >
+             4 * kSlack + 2 * kHair);
+}
+
 class Pass {
   public:
     Pass(PixelSet& cover, const Frame& f)
@@ -525,13 +538,15 @@ class Pass {
     // For units of dots and lines only: when the extent lies inside one
     // pixel, away from its edges by the slack and far more than the
     // vertices' rounding, every dot falls in that pixel and every line lies
-    // inside it, which lights pixels of the 3 x 3 box around it at most (a
-    // line near 45 degrees may be taken along either axis and half a pixel
-    // past its ends: llvmpipe lights a side neighbour for such a line):
-    // whether that box is covered. Nothing when the extent is not inside
-    // one pixel.
+    // inside it, which lights that pixel alone, or pixels of the 3 x 3 box
+    // around it at most when it lies near 45 degrees (it may be taken along
+    // either axis and half a pixel past its ends: llvmpipe lights a side
+    // neighbour for such a line): whether the pixel is covered, and the box
+    // too when diagonals() says some line is such. Nothing when the extent
+    // is not inside one pixel.
+    template <class Diagonals>
     std::optional<bool> ExtentInOnePixel(double x0, double x1, double y0, double y1, double ax,
-                                         double ay, double canvasH) const {
+                                         double ay, double canvasH, Diagonals&& diagonals) const {
         constexpr double kFar = 1e7;
         constexpr double kHair = 1.0 / 1024;
         if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar))
@@ -541,16 +556,19 @@ class Pass {
                         py = Floor((canvasH - y1) * ay + m_f.oy - r);
         if (px != Floor(x1 * ax + m_f.ox + r) || py != Floor((canvasH - y0) * ay + m_f.oy + r))
             return std::nullopt;
-        return m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1);
+        if (!m_cover.Test(px, py))
+            return false;
+        return m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1) || !diagonals();
     }
 
     // For units of a polyline drawn as the segment into a point and a dot
     // on it: how many units from unit `hi` down (to unit `lowest` at most)
-    // have their point and the point before it inside one pixel, away from
-    // its edges as ExtentInOnePixel finds it, whose 3 x 3 box is covered:
-    // their extent then lies in that pixel, so they are covered. 0 when the
-    // point of unit `hi` is not inside such a pixel. Dense polygons have tens of points
-    // to a pixel: each point is compared once with the pixel's edges.
+    // have their point and the point before it inside one covered pixel,
+    // away from its edges as ExtentInOnePixel finds it, their segment not
+    // near 45 degrees unless the pixel's 3 x 3 box is covered: their dots
+    // and lines then light that pixel alone (or that box), so they are
+    // covered. 0 when the point of unit `hi` is not inside a covered pixel. Dense polygons have
+    // tens of points to a pixel: each point is compared once with the pixel's edges.
     int CoveredStretch(const CurvePoint* p, int hi, int lowest, double ax, double ay,
                        double canvasH) const {
         constexpr double kFar = 1e7;
@@ -576,10 +594,17 @@ class Pass {
         int j = hi;
         if (j >= 1 && !inside(p[j - 1]))
             return 0;
-        if (!m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1))
+        if (!m_cover.Test(px, py))
             return 0;
+        // A line inside the pixel lights that pixel alone, unless it lies
+        // near 45 degrees: then pixels of the 3 x 3 box around it at most.
+        const bool around = m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1);
+        const RunGeometry g{ax, ay, canvasH};
+        const auto diagonal = [&](const CurvePoint& a, const CurvePoint& b) {
+            return SegmentNearDiagonal(a, b, g);
+        };
         for (; j >= lowest; --j)
-            if (j >= 1 && !inside(p[j - 1]))
+            if (j >= 1 && (!inside(p[j - 1]) || (!around && diagonal(p[j - 1], p[j]))))
                 break;
         return hi - j;
     }
@@ -644,11 +669,6 @@ class RunLength {
     int m_most;
 };
 
-struct RunGeometry {
-    double ax, ay;  // window pixels per canvas pixel
-    double canvasH; // the canvas height, which rows count down from
-};
-
 // Most window pixels across the points of a run that is worth trying again
 // in halves when it is not covered: a wide run's box is costly to look at,
 // and its halves are seldom covered where it is not.
@@ -709,9 +729,17 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
     narrow = (x1 - x0) * g.ax <= kNarrowRun && (y1 - y0) * g.ay <= kNarrowRun;
     if (!numbers)
         return false;
+    const auto diagonals = [&] {
+        for (int k = lo; k <= hi; ++k) {
+            const int i = layer.Unit(k);
+            if (i >= 1 && SegmentNearDiagonal(p[i - 1], p[i], g))
+                return true;
+        }
+        return false;
+    };
     if (linesOnly)
         if (const std::optional<bool> one =
-                pass.ExtentInOnePixel(x0, x1, y0, y1, g.ax, g.ay, g.canvasH))
+                pass.ExtentInOnePixel(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, diagonals))
             return *one;
     return pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach);
 }

@@ -38,8 +38,10 @@ OffscreenGl* Context() {
     return gl.get();
 }
 
-// Back-ends of the paint benchmarks.
-constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2;
+// Back-ends of the paint benchmarks: culled as "auto" chooses, or on every
+// frame whatever the renderer (for a GL that draws nothing, GALLIUM_NOOP,
+// which stands in for a GPU: the paint's own CPU cost).
+constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2, kAlwaysCulled = 3;
 
 // Paints the view on a kWidth x kHeight framebuffer in every iteration,
 // each paint ended with glFinish; false (and the benchmark skipped) without
@@ -49,7 +51,9 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& sessio
     ImmediateGl immediate;
     BatchedGl batched;
     // Culled: as the editor chooses on a software renderer.
-    batched.SetCulling(backEnd == kCulled ? CullMode::Auto : CullMode::Off);
+    batched.SetCulling(backEnd == kCulled         ? CullMode::Auto
+                       : backEnd == kAlwaysCulled ? CullMode::On
+                                                  : CullMode::Off);
     GlApi& gl = backEnd == kImmediate ? static_cast<GlApi&>(immediate) : batched;
     if (!ctx.Bind(kWidth, kHeight)) {
         state.SkipWithError("no framebuffer");
@@ -74,8 +78,8 @@ void CountDrawn(benchmark::State& state, EditorSession& session) {
 }
 
 // Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
-// 1 batched and culled, 2 batched without culling), points, markers (0 off,
-// 1 on).
+// 1 batched and culled as "auto" chooses, 2 batched without culling, 3
+// batched and culled on every frame), points, markers (0 off, 1 on).
 void BM_Paint(benchmark::State& state) {
     OffscreenGl* ctx = Context();
     if (!ctx) {
@@ -100,7 +104,7 @@ void BM_Paint(benchmark::State& state) {
     const int backEnd = static_cast<int>(state.range(1));
     if (!TimePaints(state, *ctx, *session, backEnd))
         return;
-    if (backEnd == kCulled)
+    if (backEnd == kCulled || backEnd == kAlwaysCulled)
         CountDrawn(state, *session);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -112,7 +116,7 @@ void BM_Paint(benchmark::State& state) {
 
 BENCHMARK(BM_Paint)
     ->ArgNames({"scene", "batched", "points", "markers"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1000, 100'000, 1'000'000}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {1000, 10'000, 100'000, 1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -70,9 +70,13 @@ TEST_F(CoverCullerTest, FarAndInvalidCoordinatesAreDrawnAndCostNothing) {
                              {nan, 10.0}};
     for (const bool markers : {true, false}) {
         view.State().m_bShowMarkers = markers;
+        // Rows of steps of 0.2 pixel along x over 8 x 8 pixels (steps
+        // shorter than the vertices' uncertainty could be taken along
+        // either axis, and their pixels' neighbours would have to be
+        // covered too).
         std::vector<CurvePoint> pts;
-        for (int k = 0; k < 400; ++k)
-            pts.push_back(Pt(100 + 0.01 * k, 100 + 0.005 * k));
+        for (int k = 0; k < 1600; ++k)
+            pts.push_back(Pt(100.1 + 0.2 * (k % 40), 100.1 + 0.2 * (k / 40)));
         for (int f = 0; f < 6; ++f)
             pts.insert(pts.begin() + 50 + 50 * f, Pt(far[f][0], far[f][1]));
         SetPoints(pts);
