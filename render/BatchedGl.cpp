@@ -225,6 +225,12 @@ void BatchedGl::SetCulling(CullMode mode) noexcept {
 }
 
 bool BatchedGl::CalibrateLines() {
+    // The square and dot rules hold for any rasteriser whose snapping is
+    // monotone, with a sub-pixel grid at least as fine as the pass's slack.
+    GLint subpixelBits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    if (subpixelBits < CoverCuller::kLeastSubpixelBits)
+        return false;
     constexpr int kMost = 20 * CoverCuller::kCalibrationCell;
     const CullViewport area{m_viewport.x, m_viewport.y, std::min(m_viewport.width, kMost),
                             std::min(m_viewport.height, kMost)};
@@ -258,6 +264,11 @@ bool BatchedGl::CalibrateLines() {
     return hold;
 }
 
+void BatchedGl::AssumeRenderer(bool software) noexcept {
+    m_softwareRenderer = software;
+    m_linesHold = true;
+}
+
 std::optional<CullViewport> BatchedGl::CullingViewport() {
     bool cull = m_cullMode == CullMode::On;
     if (m_cullMode == CullMode::Auto) {
@@ -267,12 +278,13 @@ std::optional<CullViewport> BatchedGl::CullingViewport() {
             // the pass never changes a pixel.
             m_softwareRenderer = name == nullptr || IsSoftwareRenderer(name);
         }
-        cull = *m_softwareRenderer && m_linesHold.value_or(false);
+        cull = m_linesHold.value_or(false);
     }
     if (!cull)
         return std::nullopt;
     CullViewport v = m_viewport;
     v.always = m_cullMode == CullMode::On;
+    v.softwareRaster = m_softwareRenderer.value_or(true);
     return v;
 }
 

@@ -63,6 +63,10 @@ class BatchedGl : public GlApi {
     std::optional<CullViewport> CullingViewport() override;
 
     void SetCulling(CullMode mode) noexcept;
+    // For benchmarks: Auto as on a renderer that rasterises in software or
+    // not, taking the line rules as held (a GL that draws nothing, as
+    // GALLIUM_NOOP's, stands in for a GPU but fails the calibration).
+    void AssumeRenderer(bool software) noexcept;
 
     // Bytes held by the vertex arrays; they are reserved once and never grow.
     std::size_t ReservedBytes() const;

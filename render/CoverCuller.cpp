@@ -384,14 +384,18 @@ class Pass {
     // Adds the pixels the line certainly lights (ForCertain), for lines
     // inside the viewport, which clipping does not move.
     void AddLine(WindowPoint a, WindowPoint b) {
+        ForCertainInViewport(a, b, [this](long long x, long long y) { Add(x, y); });
+    }
+    template <class Pixel>
+    void ForCertainInViewport(WindowPoint a, WindowPoint b, Pixel&& pixel) const {
         if (!m_f.Inside(a.x, a.y) || !m_f.Inside(b.x, b.y))
             return;
         const Box examined{m_f.ex0, m_f.ex1, m_f.ey0, m_f.ey1};
         ForCertain(
             a, b, kSlack,
-            [this](long long x, long long y) {
+            [&](long long x, long long y) {
                 if (m_f.InsidePixel(x, y))
-                    Add(x, y);
+                    pixel(x, y);
             },
             &examined);
     }
@@ -461,14 +465,17 @@ class Pass {
             return false;
         if (BoxCovered(RectMay(m_f, x0, y0, x1, y1)))
             return true;
-        const long long c0 = std::max(Ceil(x0 + kSlack - 0.5), m_f.vx0);
-        const long long c1 = std::min(Floor(x1 - kSlack - 0.5), m_f.vx1);
-        const long long r0 = std::max(Ceil(y0 + kSlack - 0.5), m_f.vy0);
-        const long long r1 = std::min(Floor(y1 - kSlack - 0.5), m_f.vy1);
-        for (long long j = r0; j <= r1; ++j)
-            for (long long i = c0; i <= c1; ++i)
+        const Box certain = RectCertain(m_f, x0, y0, x1, y1);
+        for (long long j = certain.y0; j <= certain.y1; ++j)
+            for (long long i = certain.x0; i <= certain.x1; ++i)
                 Add(i, j);
         return false;
+    }
+    // The pixels of the viewport a filled rectangle certainly lights.
+    static Box RectCertain(const Frame& f, double x0, double y0, double x1, double y1) {
+        return Box{
+            std::max(Ceil(x0 + kSlack - 0.5), f.vx0), std::min(Floor(x1 - kSlack - 0.5), f.vx1),
+            std::max(Ceil(y0 + kSlack - 0.5), f.vy0), std::min(Floor(y1 - kSlack - 0.5), f.vy1)};
     }
 
     // A one-pixel point lights the pixel it falls in. Tests it and, when it
@@ -928,19 +935,14 @@ Frame FrameOf(const CullViewport& viewport) {
 
 // A pass over nothing, to read what its rules say of one primitive.
 struct Probe {
-    explicit Probe(const CullViewport& viewport) : f(FrameOf(viewport)), pass((Reset(), set), f) {}
-    void Reset() {
-        set.Reset(store, f.vx0 - kMargin, f.vy0 - kMargin, f.vx1 - f.vx0 + 1 + 2 * kMargin,
-                  f.vy1 - f.vy0 + 1 + 2 * kMargin);
-    }
-    // The pixels set in the cover: what the rules found certain.
-    std::vector<CoverCuller::Pixel> Set() const {
-        std::vector<CoverCuller::Pixel> out;
-        for (long long y = f.vy0 - kMargin; y <= f.vy1 + kMargin; ++y)
-            for (long long x = f.vx0 - kMargin; x <= f.vx1 + kMargin; ++x)
-                if (set.Test(x, y))
-                    out.push_back({x, y});
-        return out;
+    explicit Probe(const CullViewport& viewport) : f(FrameOf(viewport)), pass(Empty(f), f) {}
+    // A cover of one tile at the viewport's corner: the rules read only
+    // its origin, and nothing is added to it.
+    static PixelSet& Empty(const Frame& f) {
+        thread_local std::vector<std::uint64_t> store;
+        thread_local PixelSet set;
+        set.Reset(store, f.vx0 - kMargin, f.vy0 - kMargin, 1, 1);
+        return set;
     }
     static void Push(std::vector<CoverCuller::Pixel>& out, const Box& b) {
         for (long long y = b.y0; y <= b.y1; ++y)
@@ -948,8 +950,6 @@ struct Probe {
                 out.push_back({x, y});
     }
     Frame f;
-    std::vector<std::uint64_t> store;
-    PixelSet set;
     Pass pass;
 };
 
@@ -976,8 +976,9 @@ CoverCuller::RulePixels CoverCuller::LinePixels(const CullViewport& viewport, fl
                 out.may.push_back({x, y});
                 return true;
             });
-    pass.AddLine(a, b);
-    out.certain = probe.Set();
+    pass.ForCertainInViewport(a, b, [&](long long x, long long y) {
+        out.certain.push_back({x, y});
+    });
     return out;
 }
 
@@ -992,8 +993,7 @@ CoverCuller::RulePixels CoverCuller::RectPixels(const CullViewport& viewport, fl
         return out;
     }
     Probe::Push(out.may, Pass::RectMay(probe.f, a.x, a.y, b.x, b.y));
-    pass.Rect(a.x, a.y, b.x, b.y);
-    out.certain = probe.Set();
+    Probe::Push(out.certain, Pass::RectCertain(probe.f, a.x, a.y, b.x, b.y));
     return out;
 }
 
@@ -1006,9 +1006,10 @@ CoverCuller::RulePixels CoverCuller::DotPixels(const CullViewport& viewport, flo
         out.anywhere = true;
         return out;
     }
-    Probe::Push(out.may, Pass::DotMay(p));
-    pass.Dot(p);
-    out.certain = probe.Set();
+    const Box may = Pass::DotMay(p);
+    Probe::Push(out.may, may);
+    if (may.x0 == may.x1 && may.y0 == may.y1 && probe.f.InsidePixel(may.x0, may.y0))
+        out.certain.push_back({may.x0, may.y0});
     return out;
 }
 
@@ -1328,6 +1329,8 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
 }
 
 bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
+    if (!viewport.softwareRaster)
+        return PaysOnAGpu(list, viewport);
     constexpr double kMarkerPixels = 49.0; // the box of a marker circle
     constexpr double kShortSegment = 8.0;  // window pixels along both axes
     long long units = 0;
@@ -1378,4 +1381,27 @@ CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& p
         }
     }
     return d;
+}
+
+bool CoverCuller::PaysOnAGpu(const SceneList& list, const CullViewport& viewport) {
+    // Measured with a GL that draws nothing (bench/render/README.md): the
+    // pass costs more than it saves unless the markers are on and the
+    // polygon is dense, its segments short and its points at least twice
+    // as many as the pixels it passes through.
+    constexpr double kShortMean = 4.0; // window pixels, along both axes
+    constexpr double kPointsPerPixel = 2.0;
+    const CurvePoint* p = list.current;
+    const int n = list.currentCount;
+    if (!list.markers || n < 2 || !(list.halfWidth > 0.0f) || !(list.halfHeight > 0.0f))
+        return false;
+    const double sx = viewport.width / (2.0 * static_cast<double>(list.halfWidth));
+    const double sy = viewport.height / (2.0 * static_cast<double>(list.halfHeight));
+    double length = 0;
+    for (int i = 1; i < n; ++i)
+        length += std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy;
+    // False for NaN.
+    if (!(length <= kShortMean * (n - 1)))
+        return false;
+    const double pixels = static_cast<double>(viewport.width) * viewport.height;
+    return n >= kPointsPerPixel * std::min(length + 1.0, pixels);
 }

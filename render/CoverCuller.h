@@ -48,7 +48,10 @@ class CoverCuller {
     // short. Few points spread over the canvas and joined by long lines
     // cover little, and looking costs more than drawing what it would
     // leave out. Drawing everything is always the same picture.
+    // On a GL that does not rasterise in software (viewport.softwareRaster
+    // false) only a primitive's submission is saved: PaysOnAGpu.
     static bool Pays(const SceneList& list, const CullViewport& viewport);
+    static bool PaysOnAGpu(const SceneList& list, const CullViewport& viewport);
 
     // How many primitives of each kind `parts` leaves in (for tests and
     // benchmarks; a circle drawn in part counts as drawn).
@@ -83,6 +86,9 @@ class CoverCuller {
     // `rounds` rounds; LinesHold says whether every round's pixels lie
     // between what the rules call certain and what they allow.
     static constexpr int kCalibrationCell = 24;
+    // The sub-pixel bits (GL_SUBPIXEL_BITS) the square and dot rules need:
+    // a grid step no wider than the slack less the float rounding.
+    static constexpr int kLeastSubpixelBits = 8;
     static constexpr int kCalibrationArea = 8 * kCalibrationCell;
     struct CalibrationLine {
         float x0, y0, x1, y1;   // normalised coordinates, as the scene sends them

@@ -41,7 +41,7 @@ OffscreenGl* Context() {
 // Back-ends of the paint benchmarks: culled as "auto" chooses, or on every
 // frame whatever the renderer (for a GL that draws nothing, GALLIUM_NOOP,
 // which stands in for a GPU: the paint's own CPU cost).
-constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2, kAlwaysCulled = 3;
+constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2, kAlwaysCulled = 3, kCulledAsOnAGpu = 4;
 
 // Paints the view on a kWidth x kHeight framebuffer in every iteration,
 // each paint ended with glFinish; false (and the benchmark skipped) without
@@ -51,9 +51,11 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& sessio
     ImmediateGl immediate;
     BatchedGl batched;
     // Culled: as the editor chooses on a software renderer.
-    batched.SetCulling(backEnd == kCulled         ? CullMode::Auto
-                       : backEnd == kAlwaysCulled ? CullMode::On
-                                                  : CullMode::Off);
+    batched.SetCulling(backEnd == kCulled || backEnd == kCulledAsOnAGpu ? CullMode::Auto
+                       : backEnd == kAlwaysCulled                       ? CullMode::On
+                                                                        : CullMode::Off);
+    if (backEnd == kCulledAsOnAGpu)
+        batched.AssumeRenderer(false);
     GlApi& gl = backEnd == kImmediate ? static_cast<GlApi&>(immediate) : batched;
     if (!ctx.Bind(kWidth, kHeight)) {
         state.SkipWithError("no framebuffer");
@@ -79,7 +81,8 @@ void CountDrawn(benchmark::State& state, EditorSession& session) {
 
 // Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
 // 1 batched and culled as "auto" chooses, 2 batched without culling, 3
-// batched and culled on every frame), points, markers (0 off, 1 on).
+// batched and culled on every frame, 4 culled as "auto" chooses on a GL that
+// rasterises in hardware), points, markers (0 off, 1 on).
 void BM_Paint(benchmark::State& state) {
     OffscreenGl* ctx = Context();
     if (!ctx) {
@@ -104,7 +107,7 @@ void BM_Paint(benchmark::State& state) {
     const int backEnd = static_cast<int>(state.range(1));
     if (!TimePaints(state, *ctx, *session, backEnd))
         return;
-    if (backEnd == kCulled || backEnd == kAlwaysCulled)
+    if (backEnd == kCulled || backEnd == kAlwaysCulled || backEnd == kCulledAsOnAGpu)
         CountDrawn(state, *session);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -116,7 +119,7 @@ void BM_Paint(benchmark::State& state) {
 
 BENCHMARK(BM_Paint)
     ->ArgNames({"scene", "batched", "points", "markers"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {1000, 10'000, 100'000, 1'000'000}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}, {1000, 10'000, 100'000, 1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -232,7 +232,7 @@ TEST_P(CullRulesOnGl, LitPixelsLieBetweenCertainAndMay) {
 }
 
 const ShapeCase kShapes[] = {
-    {"Lines", Shape::Line, 100},
+    {"Lines", Shape::Line, 300},
     {"Squares", Shape::Square, 10},
     {"Dots", Shape::Dot, 10},
 };
