@@ -1077,6 +1077,255 @@ std::vector<CoverCuller::CalibrationLine> CoverCuller::CalibrationScene(const Cu
     return out;
 }
 
+namespace {
+
+// What the pass works with while it walks the layers of one frame.
+struct Walk {
+    Pass& pass;
+    const SceneList& list;
+    const PixelToGl& m;
+    const RunGeometry& geometry;
+    PixelSet& centres;
+    const CircleShape* shape; // the marker circle's outline, when it can be moved
+    SceneParts& out;
+};
+
+// The units of the current polygon looked at one by one.
+struct CurrentUnit {
+    Walk& w;
+    const LayerUnits& layer;
+    const CurvePoint* pts;
+    float bw, bh;      // the marker square's half-extents, as sent
+    int floatsOf = -1; // the point whose vertex is floatX, floatY
+    float floatX = 0, floatY = 0;
+
+    // What is left to draw of unit k, adding what it certainly lights.
+    std::uint8_t Left(int k) {
+        Pass& pass = w.pass;
+        const PixelToGl& m = w.m;
+        const double ax = w.geometry.ax, ay = w.geometry.ay;
+        const RunGeometry& geometry = w.geometry;
+        PixelSet& centres = w.centres;
+        const CircleShape* shape = w.shape;
+        SceneParts& out = w.out;
+        const int size = layer.Size();
+        const bool markers = w.list.markers;
+        const int i = layer.Unit(k);
+        const CurvePoint p = pts[i];
+        // The next unit's point at the same coordinates draws its
+        // square, circle or dot later, at the same vertices: the
+        // same pixels, whatever its colour. A segment between two
+        // points at the same coordinates lights nothing.
+        const bool again =
+            k + 1 < size && layer.Unit(k + 1) == i + 1 && SameCoordinates(p, pts[i + 1]);
+        if (again && (i == 0 || SameCoordinates(pts[i - 1], p))) {
+            return 0;
+        }
+        // The point's vertex, found already as the point before
+        // the unit just looked at when the units are consecutive.
+        const bool known = i == floatsOf;
+        const float px = known ? floatX : m.X(p.x);
+        const float py = known ? floatY : m.Y(p.y);
+        std::uint8_t keep = 0;
+        if (again) {
+            // Only the segment into the point is left to test.
+        } else if (markers) {
+            // Drawn last of the unit: the circle, then the square.
+            const PixelPos c = CentrePixel(p);
+            const bool tracked = centres.Tracked(c.x, c.y);
+            // A circle whose whole extent is covered is left out
+            // without looking at its segments.
+            constexpr double r = kMarkerCircleRadius;
+            if ((!tracked || !centres.Test(c.x, c.y)) &&
+                !pass.ExtentCovered(c.x - r, c.x + r, c.y - r, c.y + r, ax, ay, geometry.canvasH,
+                                    kLineReach)) {
+                const std::uint32_t drawn = CircleLeft(pass, m, c, shape);
+                if (drawn != 0) {
+                    keep |= kPartCircle;
+                    if (drawn != kWholeCircle)
+                        out.circleSegments[static_cast<std::size_t>(k)] =
+                            static_cast<std::uint16_t>(drawn);
+                }
+            }
+            if (tracked)
+                centres.Set(c.x, c.y);
+            const WindowPoint low = pass.W(px - bw, py - bh);
+            const WindowPoint high = pass.W(px + bw, py + bh);
+            if (!pass.Rect(low.x, low.y, high.x, high.y))
+                keep |= kPartSquare;
+        } else if (!pass.Dot(pass.W(px, py))) {
+            keep |= kPartDot;
+        }
+        if (i >= 1) {
+            const CurvePoint q = pts[i - 1];
+            floatsOf = i - 1;
+            floatX = m.X(q.x);
+            floatY = m.Y(q.y);
+            if (!pass.Line(pass.W(floatX, floatY), pass.W(px, py)))
+                keep |= kPartSegment;
+        }
+        return keep;
+    }
+};
+
+// The current polygon: the segment into each point, then its marker (circle
+// and square) or its dot.
+void CullCurrent(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    Pass& pass = w.pass;
+    const PixelToGl& m = w.m;
+    const RunGeometry& geometry = w.geometry;
+    const int size = layer.Size();
+    const SceneList& list = w.list;
+    const double ax = geometry.ax, ay = geometry.ay;
+    PixelSet& centres = w.centres;
+    SceneParts& out = w.out;
+    const CurvePoint* pts = list.current;
+    const bool markers = list.markers;
+    if (markers)
+        out.circleSegments.assign(static_cast<std::size_t>(size), 0);
+    // A run of units whose squares and segments are covered and whose
+    // circles come again later is left out whole.
+    const double reach =
+        markers ? std::max(kLineReach, std::max(ax, ay) + 0.5 + kSlack) : kLineReach;
+    const auto circlesLater = [&](int lo, int hi) {
+        for (int k = lo; k <= hi; ++k) {
+            const PixelPos c = CentrePixel(pts[layer.Unit(k)]);
+            if (!centres.Test(c.x, c.y))
+                return false;
+        }
+        return true;
+    };
+    RunLength run(kRun);
+    CurrentUnit unit{w, layer, pts, m.SquareHalfWidth(), m.SquareHalfHeight()};
+    // Consecutive units are first passed over a pixel at a time
+    // where they are covered (CoveredStretch without markers,
+    // CoveredCell with them); where such a stretch ends (the polygon
+    // crosses a pixel edge, or comes to a pixel not covered yet), the
+    // next few units are looked at one by one before runs are tried.
+    const bool stretches = layer.units == nullptr;
+    int oneByOne = 0;
+    int apart = 0; // units still to look at one by one before a run
+    // Where none is found, the next is looked for kAfterStretch units
+    // on, so that a polygon of longer segments pays little for it.
+    int next = size - 1; // the next unit to look for a stretch at
+    for (int k = size - 1; k >= 0;) {
+        if (stretches && (k <= next || oneByOne > 0)) {
+            next = k - 1;
+            const int n = markers ? CoveredCell(pass, centres, pts, layer.first + k, layer.first,
+                                                reach, geometry)
+                                  : pass.CoveredStretch(pts, layer.first + k, layer.first, ax, ay,
+                                                        geometry.canvasH);
+            if (n > 0) {
+                std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1, std::uint8_t{0});
+                k -= n;
+                next = k;
+                if (n >= kDenseStretch)
+                    oneByOne = kAfterStretch;
+                continue;
+            }
+            if (oneByOne == 0)
+                next = k - kAfterStretch;
+        }
+        int lo = k;
+        if (oneByOne > 0) {
+            --oneByOne;
+        } else if (apart > 0) {
+            --apart;
+        } else {
+            lo = std::max(0, k - run.Get() + 1);
+            bool narrow = true;
+            if (k - lo + 1 == run.Get() &&
+                RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
+                (!markers || circlesLater(lo, k))) {
+                std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+                k = lo - 1;
+                run.Covered();
+                continue;
+            }
+            if ((narrow || run.Get() > kRun) && run.Shrink())
+                continue;
+            if (!markers && run.Get() == kMinRun) {
+                // One unit now, the others as the loop comes to them
+                // (where a covered stretch may start).
+                apart = run.Apart() - 1;
+                lo = k;
+            }
+        }
+        for (; k >= lo; --k)
+            parts[static_cast<std::size_t>(k)] = unit.Left(k);
+    }
+}
+
+// The curvature comb: each tooth's line and the tip polyline.
+void CullComb(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    Pass& pass = w.pass;
+    const PixelToGl& m = w.m;
+    const int size = layer.Size();
+    const SceneList& list = w.list;
+    const CombTooth* teeth = list.teeth;
+    const int count = list.teethCount;
+    for (int k = size - 1; k >= 0; --k) {
+        const int t = layer.Unit(k);
+        std::uint8_t keep = 0;
+        if (t == count) {
+            if (!pass.Line(pass.W(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY)),
+                           pass.W(m.X(teeth[0].tipX), m.Y(teeth[0].tipY))))
+                keep |= kPartTip;
+        } else {
+            const WindowPoint tip = pass.W(m.X(teeth[t].tipX), m.Y(teeth[t].tipY));
+            if (t >= 1 && !pass.Line(pass.W(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY)), tip))
+                keep |= kPartTip;
+            if (teeth[t].line && !pass.Line(pass.W(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())),
+                                            pass.W(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()))))
+                keep |= kPartSegment;
+        }
+        parts[static_cast<std::size_t>(k)] = keep;
+    }
+}
+
+// The previous polygon (segments and dots) and the preview (segments).
+void CullPolyline(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    Pass& pass = w.pass;
+    const PixelToGl& m = w.m;
+    const RunGeometry& geometry = w.geometry;
+    const int size = layer.Size();
+    const SceneList& list = w.list;
+    const bool previous = layer.layer == Layer::Previous;
+    const CurvePoint* p = previous ? list.previous : list.preview;
+    // Runs found covered grow further, as a dense polygon lies under
+    // the markers of the current one for long stretches.
+    RunLength run(kMaxRun);
+    for (int k = size - 1; k >= 0;) {
+        const int lo = std::max(0, k - run.Get() + 1);
+        bool narrow = true;
+        if (k - lo + 1 == run.Get() &&
+            RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true, narrow)) {
+            std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+            k = lo - 1;
+            run.Covered();
+            continue;
+        }
+        if ((narrow || run.Get() > kRun) && run.Shrink())
+            continue;
+        for (; k >= lo; --k) {
+            const int i = layer.Unit(k);
+            const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
+            std::uint8_t keep = 0;
+            // A dot at the same coordinates as the next unit's is
+            // drawn again by it.
+            const bool again =
+                k + 1 < size && layer.Unit(k + 1) == i + 1 && SameCoordinates(p[i], p[i + 1]);
+            if (previous && !again && !pass.Dot(b))
+                keep |= kPartDot;
+            if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
+                keep |= kPartSegment;
+            parts[static_cast<std::size_t>(k)] = keep;
+        }
+    }
+}
+
+} // namespace
+
 void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, SceneParts& out,
                       const CullClip* clip) {
     out.parts.resize(list.layers.size());
@@ -1117,213 +1366,22 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     if (clip != nullptr)
         pass.Clip(clip->x0, clip->x1, clip->y0, clip->y1);
 
+    Walk walk{pass, list, m, geometry, centres, shape, out};
     for (std::size_t e = list.layers.size(); e-- > 0;) {
         const LayerUnits& layer = list.layers[e];
-        const int size = layer.Size();
         switch (layer.layer) {
         case Layer::Grid:
             break; // drawn first: nothing earlier to cover
-        case Layer::Current: {
-            std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
-            const CurvePoint* pts = list.current;
-            const bool markers = list.markers;
-            if (markers)
-                out.circleSegments.assign(static_cast<std::size_t>(size), 0);
-            const float bw = m.SquareHalfWidth();
-            const float bh = m.SquareHalfHeight();
-            // A run of units whose squares and segments are covered and whose
-            // circles come again later is left out whole.
-            const double reach =
-                markers ? std::max(kLineReach, std::max(ax, ay) + 0.5 + kSlack) : kLineReach;
-            const auto circlesLater = [&](int lo, int hi) {
-                for (int k = lo; k <= hi; ++k) {
-                    const PixelPos c = CentrePixel(pts[layer.Unit(k)]);
-                    if (!centres.Test(c.x, c.y))
-                        return false;
-                }
-                return true;
-            };
-            RunLength run(kRun);
-            int floatsOf = -1; // the point whose vertex is floatX, floatY
-            float floatX = 0, floatY = 0;
-            // Consecutive units are first passed over a pixel at a time
-            // where they are covered (CoveredStretch without markers,
-            // CoveredCell with them); where such a stretch ends (the polygon
-            // crosses a pixel edge, or comes to a pixel not covered yet), the
-            // next few units are looked at one by one before runs are tried.
-            const bool stretches = layer.units == nullptr;
-            int oneByOne = 0;
-            int apart = 0; // units still to look at one by one before a run
-            // Where none is found, the next is looked for kAfterStretch units
-            // on, so that a polygon of longer segments pays little for it.
-            int next = size - 1; // the next unit to look for a stretch at
-            for (int k = size - 1; k >= 0;) {
-                if (stretches && (k <= next || oneByOne > 0)) {
-                    next = k - 1;
-                    const int n = markers ? CoveredCell(pass, centres, pts, layer.first + k,
-                                                        layer.first, reach, geometry)
-                                          : pass.CoveredStretch(pts, layer.first + k, layer.first,
-                                                                ax, ay, geometry.canvasH);
-                    if (n > 0) {
-                        std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1,
-                                  std::uint8_t{0});
-                        k -= n;
-                        next = k;
-                        if (n >= kDenseStretch)
-                            oneByOne = kAfterStretch;
-                        continue;
-                    }
-                    if (oneByOne == 0)
-                        next = k - kAfterStretch;
-                }
-                int lo = k;
-                if (oneByOne > 0) {
-                    --oneByOne;
-                } else if (apart > 0) {
-                    --apart;
-                } else {
-                    lo = std::max(0, k - run.Get() + 1);
-                    bool narrow = true;
-                    if (k - lo + 1 == run.Get() &&
-                        RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
-                        (!markers || circlesLater(lo, k))) {
-                        std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
-                        k = lo - 1;
-                        run.Covered();
-                        continue;
-                    }
-                    if ((narrow || run.Get() > kRun) && run.Shrink())
-                        continue;
-                    if (!markers && run.Get() == kMinRun) {
-                        // One unit now, the others as the loop comes to them
-                        // (where a covered stretch may start).
-                        apart = run.Apart() - 1;
-                        lo = k;
-                    }
-                }
-                for (; k >= lo; --k) {
-                    const int i = layer.Unit(k);
-                    const CurvePoint p = pts[i];
-                    // The next unit's point at the same coordinates draws its
-                    // square, circle or dot later, at the same vertices: the
-                    // same pixels, whatever its colour. A segment between two
-                    // points at the same coordinates lights nothing.
-                    const bool again = k + 1 < size && layer.Unit(k + 1) == i + 1 &&
-                                       SameCoordinates(p, pts[i + 1]);
-                    if (again && (i == 0 || SameCoordinates(pts[i - 1], p))) {
-                        parts[static_cast<std::size_t>(k)] = 0;
-                        continue;
-                    }
-                    // The point's vertex, found already as the point before
-                    // the unit just looked at when the units are consecutive.
-                    const bool known = i == floatsOf;
-                    const float px = known ? floatX : m.X(p.x);
-                    const float py = known ? floatY : m.Y(p.y);
-                    std::uint8_t keep = 0;
-                    if (again) {
-                        // Only the segment into the point is left to test.
-                    } else if (markers) {
-                        // Drawn last of the unit: the circle, then the square.
-                        const PixelPos c = CentrePixel(p);
-                        const bool tracked = centres.Tracked(c.x, c.y);
-                        // A circle whose whole extent is covered is left out
-                        // without looking at its segments.
-                        constexpr double r = kMarkerCircleRadius;
-                        if ((!tracked || !centres.Test(c.x, c.y)) &&
-                            !pass.ExtentCovered(c.x - r, c.x + r, c.y - r, c.y + r, ax, ay,
-                                                geometry.canvasH, kLineReach)) {
-                            const std::uint32_t drawn = CircleLeft(pass, m, c, shape);
-                            if (drawn != 0) {
-                                keep |= kPartCircle;
-                                if (drawn != kWholeCircle)
-                                    out.circleSegments[static_cast<std::size_t>(k)] =
-                                        static_cast<std::uint16_t>(drawn);
-                            }
-                        }
-                        if (tracked)
-                            centres.Set(c.x, c.y);
-                        const WindowPoint low = pass.W(px - bw, py - bh);
-                        const WindowPoint high = pass.W(px + bw, py + bh);
-                        if (!pass.Rect(low.x, low.y, high.x, high.y))
-                            keep |= kPartSquare;
-                    } else if (!pass.Dot(pass.W(px, py))) {
-                        keep |= kPartDot;
-                    }
-                    if (i >= 1) {
-                        const CurvePoint q = pts[i - 1];
-                        floatsOf = i - 1;
-                        floatX = m.X(q.x);
-                        floatY = m.Y(q.y);
-                        if (!pass.Line(pass.W(floatX, floatY), pass.W(px, py)))
-                            keep |= kPartSegment;
-                    }
-                    parts[static_cast<std::size_t>(k)] = keep;
-                }
-            }
+        case Layer::Current:
+            CullCurrent(walk, layer, PartsFor(out, e, layer.Size()));
             break;
-        }
-        case Layer::Comb: {
-            std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
-            const CombTooth* teeth = list.teeth;
-            const int count = list.teethCount;
-            for (int k = size - 1; k >= 0; --k) {
-                const int t = layer.Unit(k);
-                std::uint8_t keep = 0;
-                if (t == count) {
-                    if (!pass.Line(pass.W(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY)),
-                                   pass.W(m.X(teeth[0].tipX), m.Y(teeth[0].tipY))))
-                        keep |= kPartTip;
-                } else {
-                    const WindowPoint tip = pass.W(m.X(teeth[t].tipX), m.Y(teeth[t].tipY));
-                    if (t >= 1 &&
-                        !pass.Line(pass.W(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY)), tip))
-                        keep |= kPartTip;
-                    if (teeth[t].line &&
-                        !pass.Line(pass.W(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())),
-                                   pass.W(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()))))
-                        keep |= kPartSegment;
-                }
-                parts[static_cast<std::size_t>(k)] = keep;
-            }
+        case Layer::Comb:
+            CullComb(walk, layer, PartsFor(out, e, layer.Size()));
             break;
-        }
         case Layer::Preview:
-        case Layer::Previous: {
-            std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
-            const bool previous = layer.layer == Layer::Previous;
-            const CurvePoint* p = previous ? list.previous : list.preview;
-            // Runs found covered grow further, as a dense polygon lies under
-            // the markers of the current one for long stretches.
-            RunLength run(kMaxRun);
-            for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - run.Get() + 1);
-                bool narrow = true;
-                if (k - lo + 1 == run.Get() &&
-                    RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true, narrow)) {
-                    std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
-                    k = lo - 1;
-                    run.Covered();
-                    continue;
-                }
-                if ((narrow || run.Get() > kRun) && run.Shrink())
-                    continue;
-                for (; k >= lo; --k) {
-                    const int i = layer.Unit(k);
-                    const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
-                    std::uint8_t keep = 0;
-                    // A dot at the same coordinates as the next unit's is
-                    // drawn again by it.
-                    const bool again = k + 1 < size && layer.Unit(k + 1) == i + 1 &&
-                                       SameCoordinates(p[i], p[i + 1]);
-                    if (previous && !again && !pass.Dot(b))
-                        keep |= kPartDot;
-                    if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
-                        keep |= kPartSegment;
-                    parts[static_cast<std::size_t>(k)] = keep;
-                }
-            }
+        case Layer::Previous:
+            CullPolyline(walk, layer, PartsFor(out, e, layer.Size()));
             break;
-        }
         }
     }
 }
