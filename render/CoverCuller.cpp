@@ -1394,8 +1394,14 @@ bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
     long long units = 0;
     for (const LayerUnits& layer : list.layers)
         units += layer.layer == Layer::Grid ? 0 : layer.Size();
+    // Without markers (measured on llvmpipe, bench/render/README.md): a
+    // polygon of long segments pays once they cross the viewport tens of
+    // times over, one of short segments once it has a point for every 64
+    // pixels; below that the pass costs more than it saves.
+    constexpr double kLineOverdraw = 32.0;
+    constexpr double kPixelsPerUnit = 64.0;
     const double pixels = static_cast<double>(viewport.width) * viewport.height;
-    if (static_cast<double>(units) * kMarkerPixels >= pixels)
+    if (list.markers && static_cast<double>(units) * kMarkerPixels >= pixels)
         return true;
     if (!(list.halfWidth > 0.0f) || !(list.halfHeight > 0.0f))
         return false;
@@ -1405,10 +1411,16 @@ bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
     const CurvePoint* p = list.current;
     const int n = list.currentCount;
     int shortSegments = 0;
-    for (int i = 1; i < n; ++i)
-        shortSegments += std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy <=
-                         kShortSegment;
-    return 4 * shortSegments >= n - 1;
+    double length = 0;
+    for (int i = 1; i < n; ++i) {
+        const double d = std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy;
+        shortSegments += d <= kShortSegment;
+        length += d;
+    }
+    if (list.markers)
+        return 4 * shortSegments >= n - 1;
+    return length >= kLineOverdraw * pixels ||
+           (4 * shortSegments >= n - 1 && static_cast<double>(units) * kPixelsPerUnit >= pixels);
 }
 
 CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& parts) {

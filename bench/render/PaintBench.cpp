@@ -64,6 +64,10 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& sessio
         return false;
     }
     OnSize(gl, view, kWidth, kHeight);
+    // A first paint untimed: "auto" calibrates at its first clear, once in
+    // the editor's life.
+    OnDraw(gl, session.Scene());
+    ctx.Finish();
     for (auto _ : state) {
         OnDraw(gl, session.Scene());
         ctx.Finish();
