@@ -228,7 +228,7 @@ SeedRange Seeds(Check check) {
     case Check::DenseBackends:
         return soak ? SeedRange{1001, 1000 / divisor} : SeedRange{1, 100 / divisor};
     case Check::WholeBackends:
-        return soak ? SeedRange{1001, 3000 / divisor} : SeedRange{1, 200 / divisor};
+        return soak ? SeedRange{1001, 3000 / divisor} : SeedRange{1, 300 / divisor};
     case Check::Retained:
         break;
     }
