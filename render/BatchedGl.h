@@ -25,7 +25,9 @@
 
 #include "render/GlApi.h"
 
-// Whether the scene culls before drawing: by the GL renderer, always or never.
+// Whether the scene culls before drawing: by the GL renderer and a
+// calibration of the culling's line rules against it, always (on every
+// frame, without the calibration: for tests and benchmarks) or never.
 enum class CullMode { Auto, On, Off };
 
 // "auto", "on" or "off"; nothing for any other text.
