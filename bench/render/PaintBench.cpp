@@ -196,21 +196,22 @@ void BM_PlainArrays(benchmark::State& state) {
         return;
     }
     static NullHost host;
-    static std::unique_ptr<CQuorvView> view = std::make_unique<CQuorvView>(host);
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
     if (scene == 0)
-        FillRandomWalk(view->m_points.get(), n, kWidth, kHeight, 11);
+        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
     else if (scene == 1)
-        FillDenseCircle(view->m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
     else
-        FillRandomPoints(view->m_points.get(), n, kWidth, kHeight, 13);
-    view->m_nPoints = n;
-    view->m_nPrevPoints = 0;
-    view->m_bShowMarkers = state.range(2) != 0;
+        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
+    view->Model().m_nPoints = n;
+    view->Model().m_nPrevPoints = 0;
+    view->State().m_bShowMarkers = state.range(2) != 0;
     PlainArrays plain;
-    view->OnSize(plain, kWidth, kHeight);
-    view->OnDraw(plain);
+    OnSize(plain, *view, kWidth, kHeight);
+    OnDraw(plain, session->Scene());
     if (!ctx->Bind(kWidth, kHeight)) {
         state.SkipWithError("no framebuffer");
         return;

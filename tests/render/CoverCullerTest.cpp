@@ -186,19 +186,19 @@ TEST_F(CoverCullerTest, OnAGpuOnlyDensePolygonsWithMarkersAreCulled) {
         {"random points, 1,000,000 with markers", 2, 1'000'000, true, false},
     };
     constexpr int w = 500, h = 475;
-    view.m_halfWidth = w * 0.5f;
-    view.m_halfHeight = h * 0.5f;
+    view.State().m_halfWidth = w * 0.5f;
+    view.State().m_halfHeight = h * 0.5f;
     for (const Case& c : cases) {
-        CurvePoint* pts = view.m_points.get();
+        CurvePoint* pts = view.Model().m_points.get();
         if (c.scene == 0)
             FillRandomWalk(pts, c.points, w, h, 11);
         else if (c.scene == 1)
             FillDenseCircle(pts, c.points, w * 0.5, h * 0.5, 200.0);
         else
             FillRandomPoints(pts, c.points, w, h, 13);
-        view.m_nPoints = c.points;
-        view.m_bShowMarkers = c.markers;
-        ListWholeScene(view, nullptr, list);
+        view.Model().m_nPoints = c.points;
+        view.State().m_bShowMarkers = c.markers;
+        ListWholeScene(session.Scene(), nullptr, list);
         CullViewport gpu{0, 0, w, h};
         gpu.softwareRaster = false;
         EXPECT_EQ(CoverCuller::Pays(list, gpu), c.culls) << c.name;
