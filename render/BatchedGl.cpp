@@ -7,6 +7,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "render/CoverCuller.h"
 
 BatchedGl::BatchedGl(std::size_t chunkVertices, int maxLevels)
     : m_chunk(std::max<std::size_t>(chunkVertices & ~std::size_t{3}, 4)), m_levelCap(maxLevels) {
@@ -88,6 +91,14 @@ void BatchedGl::Push(std::vector<Vertex>& v, float x, float y) {
 
 void BatchedGl::Clear(unsigned mask) {
     DrawPending();
+    // The calibration's picture is wiped by this clear; only a whole
+    // frame's clear will do (a partial frame keeps what lies outside its
+    // scissor box).
+    if (m_cullMode == CullMode::Auto && !m_linesHold && (mask & GL_COLOR_BUFFER_BIT) != 0 &&
+        glIsEnabled(GL_SCISSOR_TEST) == GL_FALSE &&
+        m_viewport.width >= CoverCuller::kCalibrationArea &&
+        m_viewport.height >= CoverCuller::kCalibrationArea)
+        m_linesHold = CalibrateLines();
     glClear(mask);
     // The framebuffer may differ from paint to paint.
     ReadDepthBits();
@@ -216,6 +227,58 @@ void BatchedGl::SetCulling(CullMode mode) noexcept {
     m_cullMode = mode;
 }
 
+bool BatchedGl::CalibrateLines() {
+    // The square and dot rules hold for any rasteriser whose snapping is
+    // monotone, with a sub-pixel grid at least as fine as the pass's slack.
+    GLint subpixelBits = 0;
+    glGetIntegerv(GL_SUBPIXEL_BITS, &subpixelBits);
+    if (subpixelBits < CoverCuller::kLeastSubpixelBits)
+        return false;
+    constexpr int kMost = 20 * CoverCuller::kCalibrationCell;
+    // Drawn with the frames' own shift of every vertex, over the area.
+    const CullViewport area{m_viewport.x,
+                            m_viewport.y,
+                            std::min(m_viewport.width, kMost),
+                            std::min(m_viewport.height, kMost),
+                            kVertexShift,
+                            -kVertexShift};
+    glViewport(area.x, area.y, area.width, area.height);
+    ShiftVerticesIntoPixels(area.width, area.height);
+    glColor3f(1, 1, 1);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(area.width) * area.height * 4);
+    bool hold = true;
+    const int rounds = CoverCuller::CalibrationRounds(area);
+    for (int round = 0; round < rounds && hold; ++round) {
+        const auto lines = CoverCuller::CalibrationScene(area, round);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_LINES);
+        for (const CoverCuller::CalibrationLine& l : lines) {
+            glVertex2f(l.x0, l.y0);
+            glVertex2f(l.x1, l.y1);
+        }
+        glEnd();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(area.x, area.y, area.width, area.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+        hold = CoverCuller::LinesHold(area, lines, [&](long long x, long long y) {
+            x -= area.x;
+            y -= area.y;
+            if (x < 0 || y < 0 || x >= area.width || y >= area.height)
+                return false;
+            return rgba[static_cast<std::size_t>(y * area.width + x) * 4] != 0;
+        });
+    }
+    glViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
+    ShiftVerticesIntoPixels(m_viewport.width, m_viewport.height);
+    glColor3f(m_r, m_g, m_b);
+    return hold;
+}
+
+void BatchedGl::AssumeRenderer(bool software) noexcept {
+    m_softwareRenderer = software;
+    m_linesHold = true;
+}
+
 std::optional<CullViewport> BatchedGl::CullingViewport() {
     bool cull = m_cullMode == CullMode::On;
     if (m_cullMode == CullMode::Auto) {
@@ -225,12 +288,13 @@ std::optional<CullViewport> BatchedGl::CullingViewport() {
             // the pass never changes a pixel.
             m_softwareRenderer = name == nullptr || IsSoftwareRenderer(name);
         }
-        cull = *m_softwareRenderer;
+        cull = m_linesHold.value_or(false);
     }
     if (!cull)
         return std::nullopt;
     CullViewport v = m_viewport;
     v.always = m_cullMode == CullMode::On;
+    v.softwareRaster = m_softwareRenderer.value_or(true);
     return v;
 }
 

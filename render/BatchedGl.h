@@ -25,7 +25,9 @@
 
 #include "render/GlApi.h"
 
-// Whether the scene culls before drawing: by the GL renderer, always or never.
+// Whether the scene culls before drawing: by the GL renderer and a
+// calibration of the culling's line rules against it, always (on every
+// frame, without the calibration: for tests and benchmarks) or never.
 enum class CullMode { Auto, On, Off };
 
 // "auto", "on" or "off"; nothing for any other text.
@@ -55,10 +57,18 @@ class BatchedGl : public GlApi {
     void Enable(unsigned cap) override;
     void Disable(unsigned cap) override;
     // The viewport, when culling is on; in Auto mode that is decided once,
-    // by the renderer of the context current at the first paint.
+    // by the renderer of the context current at the first paint, and only
+    // once the pass's line rules have held against that renderer: at the
+    // first full clear of a viewport large enough, a calibration scene
+    // (CoverCuller::CalibrationScene) is drawn and read back before the
+    // clear wipes it.
     std::optional<CullViewport> CullingViewport() override;
 
     void SetCulling(CullMode mode) noexcept;
+    // For benchmarks: Auto as on a renderer that rasterises in software or
+    // not, taking the line rules as held (a GL that draws nothing, as
+    // GALLIUM_NOOP's, stands in for a GPU but fails the calibration).
+    void AssumeRenderer(bool software) noexcept;
 
     // Bytes held by the vertex arrays; they are reserved once and never grow.
     std::size_t ReservedBytes() const;
@@ -98,5 +108,7 @@ class BatchedGl : public GlApi {
 
     CullMode m_cullMode = CullMode::Auto;
     std::optional<bool> m_softwareRenderer; // read at the first paint in Auto mode
+    std::optional<bool> m_linesHold;        // the calibration's answer, once drawn
+    bool CalibrateLines();
     CullViewport m_viewport;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 
 #include "render/CurvatureComb.h"
 
@@ -213,8 +214,9 @@ struct MajorAxis {
     double ua, va, ub, vb;
 };
 
-MajorAxis Orient(WindowPoint a, WindowPoint b) {
-    const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+// Along x when `major` is 1, along y when 0, along the longer extent when -1.
+MajorAxis Orient(WindowPoint a, WindowPoint b, int major = -1) {
+    const bool xMajor = major < 0 ? std::abs(b.x - a.x) >= std::abs(b.y - a.y) : major == 1;
     MajorAxis m{xMajor, xMajor ? a.x : a.y, xMajor ? a.y : a.x, xMajor ? b.x : b.y,
                 xMajor ? b.y : b.x};
     if (m.ua > m.ub) {
@@ -229,6 +231,19 @@ struct Box {
     long long x0 = 1, x1 = 0, y0 = 1, y1 = 0;
     bool Holds(const Box& b) const { return b.x0 >= x0 && b.x1 <= x1 && b.y0 >= y0 && b.y1 <= y1; }
 };
+
+struct RunGeometry {
+    double ax, ay;  // window pixels per canvas pixel
+    double canvasH; // the canvas height, which rows count down from
+};
+
+// Whether the segment a-b may lie within its vertices' uncertainty of 45
+// degrees in the window (with a hair for the rounding of the vertices).
+bool SegmentNearDiagonal(const CurvePoint& a, const CurvePoint& b, const RunGeometry& g) {
+    constexpr double kHair = 1.0 / 1024;
+    return !(std::abs(std::abs((b.x - a.x) * g.ax) - std::abs((b.y - a.y) * g.ay)) >
+             4 * kSlack + 2 * kHair);
+}
 
 class Pass {
   public:
@@ -269,13 +284,8 @@ class Pass {
         // pixel's diamond: it lights that pixel or nothing. (A rasteriser that
         // takes an end's pixel by the diamond test at the end lights the end's
         // own pixel there.) Dense polygons are mostly made of such lines.
-        if (std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0) {
-            const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
-            if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) &&
-                px == Floor(b.x + kSlack) && py == Floor(a.y + kSlack) &&
-                py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
-                return m_cover.Test(px, py);
-        }
+        if (const std::optional<Box> one = InOnePixel(a, b))
+            return m_cover.Test(one->x0, one->y0);
         // A short line's candidates are looked at as one box first where the
         // line before was covered (where later squares and circles lie over
         // the polygon, one test finds them all covered), one by one where it
@@ -286,16 +296,44 @@ class Pass {
         return m_lastCovered;
     }
 
+    // Whether the rasteriser may take the line along either axis: its
+    // extents differ by less than their uncertainty.
+    static bool NearDiagonal(WindowPoint a, WindowPoint b, double slack = kSlack) {
+        return !(std::abs(std::abs(b.x - a.x) - std::abs(b.y - a.y)) > 4 * slack);
+    }
+
+    // The pixel a line lies in, away from its edges by the slack; nothing
+    // when it is not inside one pixel.
+    static std::optional<Box> InOnePixel(WindowPoint a, WindowPoint b) {
+        if (!(std::abs(b.x - a.x) < 1.0 && std::abs(b.y - a.y) < 1.0) || NearDiagonal(a, b))
+            return std::nullopt;
+        const long long px = Floor(a.x - kSlack), py = Floor(a.y - kSlack);
+        if (px == Floor(a.x + kSlack) && px == Floor(b.x - kSlack) && px == Floor(b.x + kSlack) &&
+            py == Floor(a.y + kSlack) && py == Floor(b.y - kSlack) && py == Floor(b.y + kSlack))
+            return Box{px, px, py, py};
+        return std::nullopt;
+    }
+
     // Calls pixel(x, y) for every pixel of the viewport and the pixels next
     // to it that the line a-b could light, with `slack` pixels of
     // uncertainty, until it returns false; a tile column at a time, skipping
     // those for which group(box of its candidates) returns true (for lines
     // of at most 8 columns only with `groupShort`). False when stopped.
     // `Examined`: only the pixels the frame's tests look at.
+    // A line within the vertices' uncertainty of 45 degrees may be taken
+    // along either axis by the rasteriser: its candidates along both.
     template <bool Examined, class Group, class Pixel>
     bool ForPossible(WindowPoint a, WindowPoint b, double slack, bool groupShort, Group&& group,
                      Pixel&& pixel) const {
-        const MajorAxis axis = Orient(a, b);
+        if (!NearDiagonal(a, b, slack))
+            return ForPossibleAlong<Examined>(Orient(a, b), slack, groupShort, group, pixel);
+        return ForPossibleAlong<Examined>(Orient(a, b, 1), slack, groupShort, group, pixel) &&
+               ForPossibleAlong<Examined>(Orient(a, b, 0), slack, groupShort, group, pixel);
+    }
+
+    template <bool Examined, class Group, class Pixel>
+    bool ForPossibleAlong(const MajorAxis& axis, double slack, bool groupShort, Group& group,
+                          Pixel& pixel) const {
         const bool xMajor = axis.xMajor;
         const double ua = axis.ua, va = axis.va, ub = axis.ub, vb = axis.vb;
         const long long xLo = Examined ? m_f.ex0 : m_f.vx0 - 1;
@@ -347,14 +385,18 @@ class Pass {
     // Adds the pixels the line certainly lights (ForCertain), for lines
     // inside the viewport, which clipping does not move.
     void AddLine(WindowPoint a, WindowPoint b) {
+        ForCertainInViewport(a, b, [this](long long x, long long y) { Add(x, y); });
+    }
+    template <class Pixel>
+    void ForCertainInViewport(WindowPoint a, WindowPoint b, Pixel&& pixel) const {
         if (!m_f.Inside(a.x, a.y) || !m_f.Inside(b.x, b.y))
             return;
         const Box examined{m_f.ex0, m_f.ex1, m_f.ey0, m_f.ey1};
         ForCertain(
             a, b, kSlack,
-            [this](long long x, long long y) {
+            [&](long long x, long long y) {
                 if (m_f.InsidePixel(x, y))
-                    Add(x, y);
+                    pixel(x, y);
             },
             &examined);
     }
@@ -404,26 +446,37 @@ class Pass {
         }
     }
 
+    // The pixels a filled rectangle may light, next to the viewport at most.
+    static Box RectMay(const Frame& f, double x0, double y0, double x1, double y1) {
+        return Box{std::max(Ceil(x0 - kSlack - 0.5), f.vx0 - 1),
+                   std::min(Floor(x1 + kSlack - 0.5), f.vx1 + 1),
+                   std::max(Ceil(y0 - kSlack - 0.5), f.vy0 - 1),
+                   std::min(Floor(y1 + kSlack - 0.5), f.vy1 + 1)};
+    }
+    static Box DotMay(WindowPoint p) {
+        return Box{Floor(p.x - kSlack), Floor(p.x + kSlack), Floor(p.y - kSlack),
+                   Floor(p.y + kSlack)};
+    }
+
     // A filled rectangle lights the pixels whose centres lie inside it.
     // Tests it and, when it is not covered, adds its certain pixels; true
     // when it is covered.
     bool Rect(double x0, double y0, double x1, double y1) {
         if (!m_f.Near(x0, y0) || !m_f.Near(x1, y1))
             return false;
-        const Box may{std::max(Ceil(x0 - kSlack - 0.5), m_f.vx0 - 1),
-                      std::min(Floor(x1 + kSlack - 0.5), m_f.vx1 + 1),
-                      std::max(Ceil(y0 - kSlack - 0.5), m_f.vy0 - 1),
-                      std::min(Floor(y1 + kSlack - 0.5), m_f.vy1 + 1)};
-        if (BoxCovered(may))
+        if (BoxCovered(RectMay(m_f, x0, y0, x1, y1)))
             return true;
-        const long long c0 = std::max(Ceil(x0 + kSlack - 0.5), m_f.vx0);
-        const long long c1 = std::min(Floor(x1 - kSlack - 0.5), m_f.vx1);
-        const long long r0 = std::max(Ceil(y0 + kSlack - 0.5), m_f.vy0);
-        const long long r1 = std::min(Floor(y1 - kSlack - 0.5), m_f.vy1);
-        for (long long j = r0; j <= r1; ++j)
-            for (long long i = c0; i <= c1; ++i)
+        const Box certain = RectCertain(m_f, x0, y0, x1, y1);
+        for (long long j = certain.y0; j <= certain.y1; ++j)
+            for (long long i = certain.x0; i <= certain.x1; ++i)
                 Add(i, j);
         return false;
+    }
+    // The pixels of the viewport a filled rectangle certainly lights.
+    static Box RectCertain(const Frame& f, double x0, double y0, double x1, double y1) {
+        return Box{
+            std::max(Ceil(x0 + kSlack - 0.5), f.vx0), std::min(Floor(x1 - kSlack - 0.5), f.vx1),
+            std::max(Ceil(y0 + kSlack - 0.5), f.vy0), std::min(Floor(y1 - kSlack - 0.5), f.vy1)};
     }
 
     // A one-pixel point lights the pixel it falls in. Tests it and, when it
@@ -433,8 +486,7 @@ class Pass {
     bool Dot(WindowPoint p) {
         if (!m_f.Near(p.x, p.y))
             return false;
-        const Box may{Floor(p.x - kSlack), Floor(p.x + kSlack), Floor(p.y - kSlack),
-                      Floor(p.y + kSlack)};
+        const Box may = DotMay(p);
         if (may.x0 != may.x1 || may.y0 != may.y1)
             return BoxCovered(may);
         // Most dots lie away from pixel edges: one pixel to look at.
@@ -496,10 +548,15 @@ class Pass {
     // For units of dots and lines only: when the extent lies inside one
     // pixel, away from its edges by the slack and far more than the
     // vertices' rounding, every dot falls in that pixel and every line lies
-    // inside it (which lights that pixel or nothing): whether it is covered.
-    // Nothing when the extent is not inside one pixel.
+    // inside it, which lights that pixel alone, or pixels of the 3 x 3 box
+    // around it at most when it lies near 45 degrees (it may be taken along
+    // either axis and half a pixel past its ends: llvmpipe lights a side
+    // neighbour for such a line): whether the pixel is covered, and the box
+    // too when diagonals() says some line is such. Nothing when the extent
+    // is not inside one pixel.
+    template <class Diagonals>
     std::optional<bool> ExtentInOnePixel(double x0, double x1, double y0, double y1, double ax,
-                                         double ay, double canvasH) const {
+                                         double ay, double canvasH, Diagonals&& diagonals) const {
         constexpr double kFar = 1e7;
         constexpr double kHair = 1.0 / 1024;
         if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar))
@@ -509,16 +566,19 @@ class Pass {
                         py = Floor((canvasH - y1) * ay + m_f.oy - r);
         if (px != Floor(x1 * ax + m_f.ox + r) || py != Floor((canvasH - y0) * ay + m_f.oy + r))
             return std::nullopt;
-        return m_cover.Test(px, py);
+        if (!m_cover.Test(px, py))
+            return false;
+        return m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1) || !diagonals();
     }
 
     // For units of a polyline drawn as the segment into a point and a dot
     // on it: how many units from unit `hi` down (to unit `lowest` at most)
     // have their point and the point before it inside one covered pixel,
-    // away from its edges as ExtentInOnePixel finds it; their extent then
-    // lies in that pixel, so they are covered. 0 when the point of unit
-    // `hi` is not inside a covered pixel. Dense polygons have tens of points
-    // to a pixel: each point is compared once with the pixel's edges.
+    // away from its edges as ExtentInOnePixel finds it, their segment not
+    // near 45 degrees unless the pixel's 3 x 3 box is covered: their dots
+    // and lines then light that pixel alone (or that box), so they are
+    // covered. 0 when the point of unit `hi` is not inside a covered pixel. Dense polygons have
+    // tens of points to a pixel: each point is compared once with the pixel's edges.
     int CoveredStretch(const CurvePoint* p, int hi, int lowest, double ax, double ay,
                        double canvasH) const {
         constexpr double kFar = 1e7;
@@ -546,8 +606,15 @@ class Pass {
             return 0;
         if (!m_cover.Test(px, py))
             return 0;
+        // A line inside the pixel lights that pixel alone, unless it lies
+        // near 45 degrees: then pixels of the 3 x 3 box around it at most.
+        const bool around = m_cover.BoxSet(px - 1, px + 1, py - 1, py + 1);
+        const RunGeometry g{ax, ay, canvasH};
+        const auto diagonal = [&](const CurvePoint& a, const CurvePoint& b) {
+            return SegmentNearDiagonal(a, b, g);
+        };
         for (; j >= lowest; --j)
-            if (j >= 1 && !inside(p[j - 1]))
+            if (j >= 1 && (!inside(p[j - 1]) || (!around && diagonal(p[j - 1], p[j]))))
                 break;
         return hi - j;
     }
@@ -612,11 +679,6 @@ class RunLength {
     int m_most;
 };
 
-struct RunGeometry {
-    double ax, ay;  // window pixels per canvas pixel
-    double canvasH; // the canvas height, which rows count down from
-};
-
 // Most window pixels across the points of a run that is worth trying again
 // in halves when it is not covered: a wide run's box is costly to look at,
 // and its halves are seldom covered where it is not.
@@ -677,9 +739,17 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
     narrow = (x1 - x0) * g.ax <= kNarrowRun && (y1 - y0) * g.ay <= kNarrowRun;
     if (!numbers)
         return false;
+    const auto diagonals = [&] {
+        for (int k = lo; k <= hi; ++k) {
+            const int i = layer.Unit(k);
+            if (i >= 1 && SegmentNearDiagonal(p[i - 1], p[i], g))
+                return true;
+        }
+        return false;
+    };
     if (linesOnly)
         if (const std::optional<bool> one =
-                pass.ExtentInOnePixel(x0, x1, y0, y1, g.ax, g.ay, g.canvasH))
+                pass.ExtentInOnePixel(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, diagonals))
             return *one;
     return pass.ExtentCovered(x0, x1, y0, y1, g.ax, g.ay, g.canvasH, reach);
 }
@@ -855,6 +925,410 @@ std::vector<std::uint8_t>& PartsFor(SceneParts& out, std::size_t entry, int size
     return p;
 }
 
+Frame FrameOf(const CullViewport& viewport) {
+    return Frame{viewport.width * 0.5,
+                 viewport.height * 0.5,
+                 viewport.x + viewport.shiftX,
+                 viewport.y + viewport.shiftY,
+                 viewport.shiftX,
+                 viewport.shiftY,
+                 viewport.x,
+                 static_cast<long long>(viewport.x) + viewport.width - 1,
+                 viewport.y,
+                 static_cast<long long>(viewport.y) + viewport.height - 1};
+}
+
+// A pass over nothing, to read what its rules say of one primitive.
+struct Probe {
+    explicit Probe(const CullViewport& viewport) : f(FrameOf(viewport)), pass(Empty(f), f) {}
+    // A cover of one tile at the viewport's corner: the rules read only
+    // its origin, and nothing is added to it.
+    static PixelSet& Empty(const Frame& f) {
+        thread_local std::vector<std::uint64_t> store;
+        thread_local PixelSet set;
+        set.Reset(store, f.vx0 - kMargin, f.vy0 - kMargin, 1, 1);
+        return set;
+    }
+    static void Push(std::vector<CoverCuller::Pixel>& out, const Box& b) {
+        for (long long y = b.y0; y <= b.y1; ++y)
+            for (long long x = b.x0; x <= b.x1; ++x)
+                out.push_back({x, y});
+    }
+    Frame f;
+    Pass pass;
+};
+
+} // namespace
+
+CoverCuller::RulePixels CoverCuller::LinePixels(const CullViewport& viewport, float x0, float y0,
+                                                float x1, float y1) {
+    Probe probe(viewport);
+    RulePixels out;
+    Pass& pass = probe.pass;
+    const WindowPoint a = pass.W(x0, y0), b = pass.W(x1, y1);
+    if (a.x == b.x && a.y == b.y)
+        return out;
+    if (!probe.f.Near(a.x, a.y) || !probe.f.Near(b.x, b.y)) {
+        out.anywhere = true;
+        return out;
+    }
+    if (const std::optional<Box> one = Pass::InOnePixel(a, b))
+        Probe::Push(out.may, *one);
+    else
+        pass.ForPossible<false>(
+            a, b, kSlack, false, [](const Box&) { return false; },
+            [&](long long x, long long y) {
+                out.may.push_back({x, y});
+                return true;
+            });
+    pass.ForCertainInViewport(a, b, [&](long long x, long long y) {
+        out.certain.push_back({x, y});
+    });
+    return out;
+}
+
+CoverCuller::RulePixels CoverCuller::RectPixels(const CullViewport& viewport, float x0, float y0,
+                                                float x1, float y1) {
+    Probe probe(viewport);
+    RulePixels out;
+    Pass& pass = probe.pass;
+    const WindowPoint a = pass.W(x0, y0), b = pass.W(x1, y1);
+    if (!probe.f.Near(a.x, a.y) || !probe.f.Near(b.x, b.y)) {
+        out.anywhere = true;
+        return out;
+    }
+    Probe::Push(out.may, Pass::RectMay(probe.f, a.x, a.y, b.x, b.y));
+    Probe::Push(out.certain, Pass::RectCertain(probe.f, a.x, a.y, b.x, b.y));
+    return out;
+}
+
+CoverCuller::RulePixels CoverCuller::DotPixels(const CullViewport& viewport, float x, float y) {
+    Probe probe(viewport);
+    RulePixels out;
+    Pass& pass = probe.pass;
+    const WindowPoint p = pass.W(x, y);
+    if (!probe.f.Near(p.x, p.y)) {
+        out.anywhere = true;
+        return out;
+    }
+    const Box may = Pass::DotMay(p);
+    Probe::Push(out.may, may);
+    if (may.x0 == may.x1 && may.y0 == may.y1 && probe.f.InsidePixel(may.x0, may.y0))
+        out.certain.push_back({may.x0, may.y0});
+    return out;
+}
+
+int CoverCuller::CalibrationRounds(const CullViewport& area) {
+    const long long cells = static_cast<long long>(area.width / kCalibrationCell) *
+                            static_cast<long long>(area.height / kCalibrationCell);
+    // About 3,000 lines in all.
+    return cells <= 0 ? 0 : static_cast<int>(std::min<long long>((3000 + cells - 1) / cells, 64));
+}
+
+std::vector<CoverCuller::CalibrationLine> CoverCuller::CalibrationScene(const CullViewport& area,
+                                                                        int round) {
+    std::mt19937 rng(0x0CA11B7u + static_cast<unsigned>(round));
+    std::uniform_int_distribution<int> pick(0, 9);
+    const auto ndc = [](double window, double origin, int size) {
+        return static_cast<float>((window - origin) / (size * 0.5) - 1.0);
+    };
+    // Window positions on the grids of the points users give once refined
+    // (whole pixels, halves, quarters, eighths, sixteenths) or anywhere.
+    const auto position = [&](double centre, double reach, int grid) {
+        const double v = centre + std::uniform_real_distribution<double>(-reach, reach)(rng);
+        return grid == 0 ? v : std::round(v * grid) / grid;
+    };
+    const int grids[] = {1, 2, 4, 8, 16, 0};
+    std::vector<CalibrationLine> out;
+    const int cols = area.width / kCalibrationCell, rows = area.height / kCalibrationCell;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const long long cx = area.x + static_cast<long long>(i) * kCalibrationCell;
+            const long long cy = area.y + static_cast<long long>(j) * kCalibrationCell;
+            const double mx = static_cast<double>(cx) + kCalibrationCell / 2.0;
+            const double my = static_cast<double>(cy) + kCalibrationCell / 2.0;
+            const int grid = grids[std::uniform_int_distribution<int>(0, 5)(rng)];
+            double x0 = position(mx, 1.0, grid), y0 = position(my, 1.0, grid);
+            const double reach = pick(rng) < 6 ? 3.0 : 8.0;
+            double x1 = position(mx, reach, grid), y1 = position(my, reach, grid);
+            switch (pick(rng)) {
+            case 0: // along an axis
+                y1 = y0;
+                break;
+            case 1:
+                x1 = x0;
+                break;
+            case 2: // at 45 degrees, where a rasteriser may take either axis
+            case 3:
+                y1 = y0 + (x1 - x0) * (pick(rng) < 5 ? 1 : -1);
+                break;
+            case 4: // at 45 degrees inside one pixel, ends on its diamond
+            case 5:
+            case 6: {
+                const double d = std::uniform_int_distribution<int>(1, 15)(rng) / 16.0;
+                x0 = std::floor(x0) + std::uniform_int_distribution<int>(0, 15)(rng) / 16.0;
+                y0 = std::floor(y0) + std::uniform_int_distribution<int>(0, 15)(rng) / 16.0;
+                x1 = x0 + d * (pick(rng) < 5 ? 1 : -1);
+                y1 = y0 + d * (pick(rng) < 5 ? 1 : -1);
+                break;
+            }
+            default:
+                break;
+            }
+            const double ox = area.x, oy = area.y;
+            out.push_back({ndc(x0, ox, area.width), ndc(y0, oy, area.height),
+                           ndc(x1, ox, area.width), ndc(y1, oy, area.height), cx, cy});
+        }
+    return out;
+}
+
+namespace {
+
+// What the pass works with while it walks the layers of one frame.
+struct Walk {
+    Pass& pass;
+    const SceneList& list;
+    const PixelToGl& m;
+    const RunGeometry& geometry;
+    PixelSet& centres;
+    const CircleShape* shape; // the marker circle's outline, when it can be moved
+    SceneParts& out;
+};
+
+// The units of the current polygon looked at one by one.
+struct CurrentUnit {
+    Walk& w;
+    const LayerUnits& layer;
+    const CurvePoint* pts;
+    float bw, bh;      // the marker square's half-extents, as sent
+    int floatsOf = -1; // the point whose vertex is floatX, floatY
+    float floatX = 0, floatY = 0;
+
+    // What is left to draw of unit k, adding what it certainly lights.
+    std::uint8_t Left(int k) {
+        Pass& pass = w.pass;
+        const PixelToGl& m = w.m;
+        const double ax = w.geometry.ax, ay = w.geometry.ay;
+        const RunGeometry& geometry = w.geometry;
+        PixelSet& centres = w.centres;
+        const CircleShape* shape = w.shape;
+        SceneParts& out = w.out;
+        const int size = layer.Size();
+        const bool markers = w.list.markers;
+        const int i = layer.Unit(k);
+        const CurvePoint p = pts[i];
+        // The next unit's point at the same coordinates draws its
+        // square, circle or dot later, at the same vertices: the
+        // same pixels, whatever its colour. A segment between two
+        // points at the same coordinates lights nothing.
+        const bool again =
+            k + 1 < size && layer.Unit(k + 1) == i + 1 && SameCoordinates(p, pts[i + 1]);
+        if (again && (i == 0 || SameCoordinates(pts[i - 1], p))) {
+            return 0;
+        }
+        // The point's vertex, found already as the point before
+        // the unit just looked at when the units are consecutive.
+        const bool known = i == floatsOf;
+        const float px = known ? floatX : m.X(p.x);
+        const float py = known ? floatY : m.Y(p.y);
+        std::uint8_t keep = 0;
+        if (again) {
+            // Only the segment into the point is left to test.
+        } else if (markers) {
+            // Drawn last of the unit: the circle, then the square.
+            const PixelPos c = CentrePixel(p);
+            const bool tracked = centres.Tracked(c.x, c.y);
+            // A circle whose whole extent is covered is left out
+            // without looking at its segments.
+            constexpr double r = kMarkerCircleRadius;
+            if ((!tracked || !centres.Test(c.x, c.y)) &&
+                !pass.ExtentCovered(c.x - r, c.x + r, c.y - r, c.y + r, ax, ay, geometry.canvasH,
+                                    kLineReach)) {
+                const std::uint32_t drawn = CircleLeft(pass, m, c, shape);
+                if (drawn != 0) {
+                    keep |= kPartCircle;
+                    if (drawn != kWholeCircle)
+                        out.circleSegments[static_cast<std::size_t>(k)] =
+                            static_cast<std::uint16_t>(drawn);
+                }
+            }
+            if (tracked)
+                centres.Set(c.x, c.y);
+            const WindowPoint low = pass.W(px - bw, py - bh);
+            const WindowPoint high = pass.W(px + bw, py + bh);
+            if (!pass.Rect(low.x, low.y, high.x, high.y))
+                keep |= kPartSquare;
+        } else if (!pass.Dot(pass.W(px, py))) {
+            keep |= kPartDot;
+        }
+        if (i >= 1) {
+            const CurvePoint q = pts[i - 1];
+            floatsOf = i - 1;
+            floatX = m.X(q.x);
+            floatY = m.Y(q.y);
+            if (!pass.Line(pass.W(floatX, floatY), pass.W(px, py)))
+                keep |= kPartSegment;
+        }
+        return keep;
+    }
+};
+
+// The current polygon: the segment into each point, then its marker (circle
+// and square) or its dot.
+void CullCurrent(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    Pass& pass = w.pass;
+    const PixelToGl& m = w.m;
+    const RunGeometry& geometry = w.geometry;
+    const int size = layer.Size();
+    const SceneList& list = w.list;
+    const double ax = geometry.ax, ay = geometry.ay;
+    PixelSet& centres = w.centres;
+    SceneParts& out = w.out;
+    const CurvePoint* pts = list.current;
+    const bool markers = list.markers;
+    if (markers)
+        out.circleSegments.assign(static_cast<std::size_t>(size), 0);
+    // A run of units whose squares and segments are covered and whose
+    // circles come again later is left out whole.
+    const double reach =
+        markers ? std::max(kLineReach, std::max(ax, ay) + 0.5 + kSlack) : kLineReach;
+    const auto circlesLater = [&](int lo, int hi) {
+        for (int k = lo; k <= hi; ++k) {
+            const PixelPos c = CentrePixel(pts[layer.Unit(k)]);
+            if (!centres.Test(c.x, c.y))
+                return false;
+        }
+        return true;
+    };
+    RunLength run(kRun);
+    CurrentUnit unit{w, layer, pts, m.SquareHalfWidth(), m.SquareHalfHeight()};
+    // Consecutive units are first passed over a pixel at a time
+    // where they are covered (CoveredStretch without markers,
+    // CoveredCell with them); where such a stretch ends (the polygon
+    // crosses a pixel edge, or comes to a pixel not covered yet), the
+    // next few units are looked at one by one before runs are tried.
+    const bool stretches = layer.units == nullptr;
+    int oneByOne = 0;
+    int apart = 0; // units still to look at one by one before a run
+    // Where none is found, the next is looked for kAfterStretch units
+    // on, so that a polygon of longer segments pays little for it.
+    int next = size - 1; // the next unit to look for a stretch at
+    for (int k = size - 1; k >= 0;) {
+        if (stretches && (k <= next || oneByOne > 0)) {
+            next = k - 1;
+            const int n = markers ? CoveredCell(pass, centres, pts, layer.first + k, layer.first,
+                                                reach, geometry)
+                                  : pass.CoveredStretch(pts, layer.first + k, layer.first, ax, ay,
+                                                        geometry.canvasH);
+            if (n > 0) {
+                std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1, std::uint8_t{0});
+                k -= n;
+                next = k;
+                if (n >= kDenseStretch)
+                    oneByOne = kAfterStretch;
+                continue;
+            }
+            if (oneByOne == 0)
+                next = k - kAfterStretch;
+        }
+        int lo = k;
+        if (oneByOne > 0) {
+            --oneByOne;
+        } else if (apart > 0) {
+            --apart;
+        } else {
+            lo = std::max(0, k - run.Get() + 1);
+            bool narrow = true;
+            if (k - lo + 1 == run.Get() &&
+                RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
+                (!markers || circlesLater(lo, k))) {
+                std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+                k = lo - 1;
+                run.Covered();
+                continue;
+            }
+            if ((narrow || run.Get() > kRun) && run.Shrink())
+                continue;
+            if (!markers && run.Get() == kMinRun) {
+                // One unit now, the others as the loop comes to them
+                // (where a covered stretch may start).
+                apart = run.Apart() - 1;
+                lo = k;
+            }
+        }
+        for (; k >= lo; --k)
+            parts[static_cast<std::size_t>(k)] = unit.Left(k);
+    }
+}
+
+// The curvature comb: each tooth's line and the tip polyline.
+void CullComb(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    Pass& pass = w.pass;
+    const PixelToGl& m = w.m;
+    const int size = layer.Size();
+    const SceneList& list = w.list;
+    const CombTooth* teeth = list.teeth;
+    const int count = list.teethCount;
+    for (int k = size - 1; k >= 0; --k) {
+        const int t = layer.Unit(k);
+        std::uint8_t keep = 0;
+        if (t == count) {
+            if (!pass.Line(pass.W(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY)),
+                           pass.W(m.X(teeth[0].tipX), m.Y(teeth[0].tipY))))
+                keep |= kPartTip;
+        } else {
+            const WindowPoint tip = pass.W(m.X(teeth[t].tipX), m.Y(teeth[t].tipY));
+            if (t >= 1 && !pass.Line(pass.W(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY)), tip))
+                keep |= kPartTip;
+            if (teeth[t].line && !pass.Line(pass.W(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())),
+                                            pass.W(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()))))
+                keep |= kPartSegment;
+        }
+        parts[static_cast<std::size_t>(k)] = keep;
+    }
+}
+
+// The previous polygon (segments and dots) and the preview (segments).
+void CullPolyline(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    Pass& pass = w.pass;
+    const PixelToGl& m = w.m;
+    const RunGeometry& geometry = w.geometry;
+    const int size = layer.Size();
+    const SceneList& list = w.list;
+    const bool previous = layer.layer == Layer::Previous;
+    const CurvePoint* p = previous ? list.previous : list.preview;
+    // Runs found covered grow further, as a dense polygon lies under
+    // the markers of the current one for long stretches.
+    RunLength run(kMaxRun);
+    for (int k = size - 1; k >= 0;) {
+        const int lo = std::max(0, k - run.Get() + 1);
+        bool narrow = true;
+        if (k - lo + 1 == run.Get() &&
+            RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true, narrow)) {
+            std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
+            k = lo - 1;
+            run.Covered();
+            continue;
+        }
+        if ((narrow || run.Get() > kRun) && run.Shrink())
+            continue;
+        for (; k >= lo; --k) {
+            const int i = layer.Unit(k);
+            const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
+            std::uint8_t keep = 0;
+            // A dot at the same coordinates as the next unit's is
+            // drawn again by it.
+            const bool again =
+                k + 1 < size && layer.Unit(k + 1) == i + 1 && SameCoordinates(p[i], p[i + 1]);
+            if (previous && !again && !pass.Dot(b))
+                keep |= kPartDot;
+            if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
+                keep |= kPartSegment;
+            parts[static_cast<std::size_t>(k)] = keep;
+        }
+    }
+}
+
 } // namespace
 
 void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, SceneParts& out,
@@ -867,16 +1341,7 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
         !(list.halfHeight > 0.0f))
         return;
 
-    Frame f{viewport.width * 0.5,
-            viewport.height * 0.5,
-            viewport.x + viewport.shiftX,
-            viewport.y + viewport.shiftY,
-            viewport.shiftX,
-            viewport.shiftY,
-            viewport.x,
-            static_cast<long long>(viewport.x) + viewport.width - 1,
-            viewport.y,
-            static_cast<long long>(viewport.y) + viewport.height - 1};
+    Frame f = FrameOf(viewport);
     if (clip != nullptr) {
         // Where the clip reaches the viewport's edge, the pixels next to the
         // viewport are looked at as before.
@@ -906,225 +1371,42 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     if (clip != nullptr)
         pass.Clip(clip->x0, clip->x1, clip->y0, clip->y1);
 
+    Walk walk{pass, list, m, geometry, centres, shape, out};
     for (std::size_t e = list.layers.size(); e-- > 0;) {
         const LayerUnits& layer = list.layers[e];
-        const int size = layer.Size();
         switch (layer.layer) {
         case Layer::Grid:
             break; // drawn first: nothing earlier to cover
-        case Layer::Current: {
-            std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
-            const CurvePoint* pts = list.current;
-            const bool markers = list.markers;
-            if (markers)
-                out.circleSegments.assign(static_cast<std::size_t>(size), 0);
-            const float bw = m.SquareHalfWidth();
-            const float bh = m.SquareHalfHeight();
-            // A run of units whose squares and segments are covered and whose
-            // circles come again later is left out whole.
-            const double reach =
-                markers ? std::max(kLineReach, std::max(ax, ay) + 0.5 + kSlack) : kLineReach;
-            const auto circlesLater = [&](int lo, int hi) {
-                for (int k = lo; k <= hi; ++k) {
-                    const PixelPos c = CentrePixel(pts[layer.Unit(k)]);
-                    if (!centres.Test(c.x, c.y))
-                        return false;
-                }
-                return true;
-            };
-            RunLength run(kRun);
-            int floatsOf = -1; // the point whose vertex is floatX, floatY
-            float floatX = 0, floatY = 0;
-            // Consecutive units are first passed over a pixel at a time
-            // where they are covered (CoveredStretch without markers,
-            // CoveredCell with them); where such a stretch ends (the polygon
-            // crosses a pixel edge, or comes to a pixel not covered yet), the
-            // next few units are looked at one by one before runs are tried.
-            const bool stretches = layer.units == nullptr;
-            int oneByOne = 0;
-            int apart = 0; // units still to look at one by one before a run
-            // Where none is found, the next is looked for kAfterStretch units
-            // on, so that a polygon of longer segments pays little for it.
-            int next = size - 1; // the next unit to look for a stretch at
-            for (int k = size - 1; k >= 0;) {
-                if (stretches && (k <= next || oneByOne > 0)) {
-                    next = k - 1;
-                    const int n = markers ? CoveredCell(pass, centres, pts, layer.first + k,
-                                                        layer.first, reach, geometry)
-                                          : pass.CoveredStretch(pts, layer.first + k, layer.first,
-                                                                ax, ay, geometry.canvasH);
-                    if (n > 0) {
-                        std::fill(parts.begin() + (k - n + 1), parts.begin() + k + 1,
-                                  std::uint8_t{0});
-                        k -= n;
-                        next = k;
-                        if (n >= kDenseStretch)
-                            oneByOne = kAfterStretch;
-                        continue;
-                    }
-                    if (oneByOne == 0)
-                        next = k - kAfterStretch;
-                }
-                int lo = k;
-                if (oneByOne > 0) {
-                    --oneByOne;
-                } else if (apart > 0) {
-                    --apart;
-                } else {
-                    lo = std::max(0, k - run.Get() + 1);
-                    bool narrow = true;
-                    if (k - lo + 1 == run.Get() &&
-                        RunCovered(pass, layer, pts, lo, k, reach, geometry, !markers, narrow) &&
-                        (!markers || circlesLater(lo, k))) {
-                        std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
-                        k = lo - 1;
-                        run.Covered();
-                        continue;
-                    }
-                    if ((narrow || run.Get() > kRun) && run.Shrink())
-                        continue;
-                    if (!markers && run.Get() == kMinRun) {
-                        // One unit now, the others as the loop comes to them
-                        // (where a covered stretch may start).
-                        apart = run.Apart() - 1;
-                        lo = k;
-                    }
-                }
-                for (; k >= lo; --k) {
-                    const int i = layer.Unit(k);
-                    const CurvePoint p = pts[i];
-                    // The next unit's point at the same coordinates draws its
-                    // square, circle or dot later, at the same vertices: the
-                    // same pixels, whatever its colour. A segment between two
-                    // points at the same coordinates lights nothing.
-                    const bool again = k + 1 < size && layer.Unit(k + 1) == i + 1 &&
-                                       SameCoordinates(p, pts[i + 1]);
-                    if (again && (i == 0 || SameCoordinates(pts[i - 1], p))) {
-                        parts[static_cast<std::size_t>(k)] = 0;
-                        continue;
-                    }
-                    // The point's vertex, found already as the point before
-                    // the unit just looked at when the units are consecutive.
-                    const bool known = i == floatsOf;
-                    const float px = known ? floatX : m.X(p.x);
-                    const float py = known ? floatY : m.Y(p.y);
-                    std::uint8_t keep = 0;
-                    if (again) {
-                        // Only the segment into the point is left to test.
-                    } else if (markers) {
-                        // Drawn last of the unit: the circle, then the square.
-                        const PixelPos c = CentrePixel(p);
-                        const bool tracked = centres.Tracked(c.x, c.y);
-                        // A circle whose whole extent is covered is left out
-                        // without looking at its segments.
-                        constexpr double r = kMarkerCircleRadius;
-                        if ((!tracked || !centres.Test(c.x, c.y)) &&
-                            !pass.ExtentCovered(c.x - r, c.x + r, c.y - r, c.y + r, ax, ay,
-                                                geometry.canvasH, kLineReach)) {
-                            const std::uint32_t drawn = CircleLeft(pass, m, c, shape);
-                            if (drawn != 0) {
-                                keep |= kPartCircle;
-                                if (drawn != kWholeCircle)
-                                    out.circleSegments[static_cast<std::size_t>(k)] =
-                                        static_cast<std::uint16_t>(drawn);
-                            }
-                        }
-                        if (tracked)
-                            centres.Set(c.x, c.y);
-                        const WindowPoint low = pass.W(px - bw, py - bh);
-                        const WindowPoint high = pass.W(px + bw, py + bh);
-                        if (!pass.Rect(low.x, low.y, high.x, high.y))
-                            keep |= kPartSquare;
-                    } else if (!pass.Dot(pass.W(px, py))) {
-                        keep |= kPartDot;
-                    }
-                    if (i >= 1) {
-                        const CurvePoint q = pts[i - 1];
-                        floatsOf = i - 1;
-                        floatX = m.X(q.x);
-                        floatY = m.Y(q.y);
-                        if (!pass.Line(pass.W(floatX, floatY), pass.W(px, py)))
-                            keep |= kPartSegment;
-                    }
-                    parts[static_cast<std::size_t>(k)] = keep;
-                }
-            }
+        case Layer::Current:
+            CullCurrent(walk, layer, PartsFor(out, e, layer.Size()));
             break;
-        }
-        case Layer::Comb: {
-            std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
-            const CombTooth* teeth = list.teeth;
-            const int count = list.teethCount;
-            for (int k = size - 1; k >= 0; --k) {
-                const int t = layer.Unit(k);
-                std::uint8_t keep = 0;
-                if (t == count) {
-                    if (!pass.Line(pass.W(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY)),
-                                   pass.W(m.X(teeth[0].tipX), m.Y(teeth[0].tipY))))
-                        keep |= kPartTip;
-                } else {
-                    const WindowPoint tip = pass.W(m.X(teeth[t].tipX), m.Y(teeth[t].tipY));
-                    if (t >= 1 &&
-                        !pass.Line(pass.W(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY)), tip))
-                        keep |= kPartTip;
-                    if (teeth[t].line &&
-                        !pass.Line(pass.W(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0())),
-                                   pass.W(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()))))
-                        keep |= kPartSegment;
-                }
-                parts[static_cast<std::size_t>(k)] = keep;
-            }
+        case Layer::Comb:
+            CullComb(walk, layer, PartsFor(out, e, layer.Size()));
             break;
-        }
         case Layer::Preview:
-        case Layer::Previous: {
-            std::vector<std::uint8_t>& parts = PartsFor(out, e, size);
-            const bool previous = layer.layer == Layer::Previous;
-            const CurvePoint* p = previous ? list.previous : list.preview;
-            // Runs found covered grow further, as a dense polygon lies under
-            // the markers of the current one for long stretches.
-            RunLength run(kMaxRun);
-            for (int k = size - 1; k >= 0;) {
-                const int lo = std::max(0, k - run.Get() + 1);
-                bool narrow = true;
-                if (k - lo + 1 == run.Get() &&
-                    RunCovered(pass, layer, p, lo, k, kLineReach, geometry, true, narrow)) {
-                    std::fill(parts.begin() + lo, parts.begin() + k + 1, std::uint8_t{0});
-                    k = lo - 1;
-                    run.Covered();
-                    continue;
-                }
-                if ((narrow || run.Get() > kRun) && run.Shrink())
-                    continue;
-                for (; k >= lo; --k) {
-                    const int i = layer.Unit(k);
-                    const WindowPoint b = pass.W(m.X(p[i].x), m.Y(p[i].y));
-                    std::uint8_t keep = 0;
-                    // A dot at the same coordinates as the next unit's is
-                    // drawn again by it.
-                    const bool again = k + 1 < size && layer.Unit(k + 1) == i + 1 &&
-                                       SameCoordinates(p[i], p[i + 1]);
-                    if (previous && !again && !pass.Dot(b))
-                        keep |= kPartDot;
-                    if (!pass.Line(pass.W(m.X(p[i - 1].x), m.Y(p[i - 1].y)), b))
-                        keep |= kPartSegment;
-                    parts[static_cast<std::size_t>(k)] = keep;
-                }
-            }
+        case Layer::Previous:
+            CullPolyline(walk, layer, PartsFor(out, e, layer.Size()));
             break;
-        }
         }
     }
 }
 
 bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
+    if (!viewport.softwareRaster)
+        return PaysOnAGpu(list, viewport);
     constexpr double kMarkerPixels = 49.0; // the box of a marker circle
     constexpr double kShortSegment = 8.0;  // window pixels along both axes
     long long units = 0;
     for (const LayerUnits& layer : list.layers)
         units += layer.layer == Layer::Grid ? 0 : layer.Size();
+    // Without markers (measured on llvmpipe, bench/render/README.md): a
+    // polygon of long segments pays once they cross the viewport tens of
+    // times over, one of short segments once it has a point for every 64
+    // pixels; below that the pass costs more than it saves.
+    constexpr double kLineOverdraw = 32.0;
+    constexpr double kPixelsPerUnit = 64.0;
     const double pixels = static_cast<double>(viewport.width) * viewport.height;
-    if (static_cast<double>(units) * kMarkerPixels >= pixels)
+    if (list.markers && static_cast<double>(units) * kMarkerPixels >= pixels)
         return true;
     if (!(list.halfWidth > 0.0f) || !(list.halfHeight > 0.0f))
         return false;
@@ -1134,10 +1416,16 @@ bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
     const CurvePoint* p = list.current;
     const int n = list.currentCount;
     int shortSegments = 0;
-    for (int i = 1; i < n; ++i)
-        shortSegments += std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy <=
-                         kShortSegment;
-    return 4 * shortSegments >= n - 1;
+    double length = 0;
+    for (int i = 1; i < n; ++i) {
+        const double d = std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy;
+        shortSegments += d <= kShortSegment;
+        length += d;
+    }
+    if (list.markers)
+        return 4 * shortSegments >= n - 1;
+    return length >= kLineOverdraw * pixels ||
+           (4 * shortSegments >= n - 1 && static_cast<double>(units) * kPixelsPerUnit >= pixels);
 }
 
 CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& parts) {
@@ -1168,4 +1456,27 @@ CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& p
         }
     }
     return d;
+}
+
+bool CoverCuller::PaysOnAGpu(const SceneList& list, const CullViewport& viewport) {
+    // Measured with a GL that draws nothing (bench/render/README.md): the
+    // pass costs more than it saves unless the markers are on and the
+    // polygon is dense, its segments short and its points at least twice
+    // as many as the pixels it passes through.
+    constexpr double kShortMean = 4.0; // window pixels, along both axes
+    constexpr double kPointsPerPixel = 2.0;
+    const CurvePoint* p = list.current;
+    const int n = list.currentCount;
+    if (!list.markers || n < 2 || !(list.halfWidth > 0.0f) || !(list.halfHeight > 0.0f))
+        return false;
+    const double sx = viewport.width / (2.0 * static_cast<double>(list.halfWidth));
+    const double sy = viewport.height / (2.0 * static_cast<double>(list.halfHeight));
+    double length = 0;
+    for (int i = 1; i < n; ++i)
+        length += std::abs(p[i].x - p[i - 1].x) * sx + std::abs(p[i].y - p[i - 1].y) * sy;
+    // False for NaN.
+    if (!(length <= kShortMean * (n - 1)))
+        return false;
+    const double pixels = static_cast<double>(viewport.width) * viewport.height;
+    return n >= kPointsPerPixel * std::min(length + 1.0, pixels);
 }

@@ -29,6 +29,9 @@ struct CullViewport {
     // Whether the pass runs on every frame (tests and benchmarks that
     // exercise it), or only where it may pay for itself.
     bool always = false;
+    // Whether the GL rasterises on the CPU, where every primitive left out
+    // saves its fragments too; on a GPU only its submission is saved.
+    bool softwareRaster = true;
 };
 
 class GlApi {

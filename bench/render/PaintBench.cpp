@@ -6,11 +6,13 @@
 // paint, so the time is the driver's whole work.
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
@@ -38,8 +40,10 @@ OffscreenGl* Context() {
     return gl.get();
 }
 
-// Back-ends of the paint benchmarks.
-constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2;
+// Back-ends of the paint benchmarks: culled as "auto" chooses, or on every
+// frame whatever the renderer (for a GL that draws nothing, GALLIUM_NOOP,
+// which stands in for a GPU: the paint's own CPU cost).
+constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2, kAlwaysCulled = 3, kCulledAsOnAGpu = 4;
 
 // Paints the view on a kWidth x kHeight framebuffer in every iteration,
 // each paint ended with glFinish; false (and the benchmark skipped) without
@@ -49,13 +53,21 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& sessio
     ImmediateGl immediate;
     BatchedGl batched;
     // Culled: as the editor chooses on a software renderer.
-    batched.SetCulling(backEnd == kCulled ? CullMode::Auto : CullMode::Off);
+    batched.SetCulling(backEnd == kCulled || backEnd == kCulledAsOnAGpu ? CullMode::Auto
+                       : backEnd == kAlwaysCulled                       ? CullMode::On
+                                                                        : CullMode::Off);
+    if (backEnd == kCulledAsOnAGpu)
+        batched.AssumeRenderer(false);
     GlApi& gl = backEnd == kImmediate ? static_cast<GlApi&>(immediate) : batched;
     if (!ctx.Bind(kWidth, kHeight)) {
         state.SkipWithError("no framebuffer");
         return false;
     }
     OnSize(gl, view, kWidth, kHeight);
+    // A first paint untimed: "auto" calibrates at its first clear, once in
+    // the editor's life.
+    OnDraw(gl, session.Scene());
+    ctx.Finish();
     for (auto _ : state) {
         OnDraw(gl, session.Scene());
         ctx.Finish();
@@ -74,8 +86,9 @@ void CountDrawn(benchmark::State& state, EditorSession& session) {
 }
 
 // Arguments: scene (0 walk, 1 circle, 2 random points), back-end (0 immediate,
-// 1 batched and culled, 2 batched without culling), points, markers (0 off,
-// 1 on).
+// 1 batched and culled as "auto" chooses, 2 batched without culling, 3
+// batched and culled on every frame, 4 culled as "auto" chooses on a GL that
+// rasterises in hardware), points, markers (0 off, 1 on).
 void BM_Paint(benchmark::State& state) {
     OffscreenGl* ctx = Context();
     if (!ctx) {
@@ -100,7 +113,7 @@ void BM_Paint(benchmark::State& state) {
     const int backEnd = static_cast<int>(state.range(1));
     if (!TimePaints(state, *ctx, *session, backEnd))
         return;
-    if (backEnd == kCulled)
+    if (backEnd == kCulled || backEnd == kAlwaysCulled || backEnd == kCulledAsOnAGpu)
         CountDrawn(state, *session);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -112,13 +125,111 @@ void BM_Paint(benchmark::State& state) {
 
 BENCHMARK(BM_Paint)
     ->ArgNames({"scene", "batched", "points", "markers"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1000, 100'000, 1'000'000}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}, {1000, 10'000, 100'000, 1'000'000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // A full paint after "sp3 Reverse" at 1,000,000 points, with the previous
 // (grey) polygon shown or hidden. Arguments: scene (0 walk, 1 circle),
 // previous (0 hidden, 1 shown), back-end (0 immediate, 1 batched and culled).
+// The same primitives as the scene's paint, drawn by a plain vertex-array
+// program: recorded once, then each paint three glDrawArrays calls (squares,
+// lines, points) without depth levels, in an order of its own (so not the
+// same picture): what drawing them costs the GL at the least, to hold the
+// unculled batched paint against.
+class PlainArrays : public GlApi {
+  public:
+    struct Vertex {
+        float x, y, r, g, b;
+    };
+    std::vector<Vertex> quads, lines, points;
+    void Clear(unsigned) override {}
+    void Color3f(float r, float g, float b) override {
+        m_r = r;
+        m_g = g;
+        m_b = b;
+    }
+    void Begin(unsigned mode) override { m_mode = mode; }
+    void End() override {}
+    void Vertex2f(float x, float y) override {
+        (m_mode == kGlLines ? lines : points).push_back({x, y, m_r, m_g, m_b});
+    }
+    void Rectf(float x1, float y1, float x2, float y2) override {
+        for (const auto& [x, y] : {std::pair{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}})
+            quads.push_back({x, y, m_r, m_g, m_b});
+    }
+    void Flush() override {}
+    void Viewport(int, int, int, int) override {}
+    void LoadIdentity() override {}
+    void Scissor(int, int, int, int) override {}
+    void Enable(unsigned) override {}
+    void Disable(unsigned) override {}
+    void Draw() const {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        const auto draw = [](GLenum mode, const std::vector<Vertex>& v) {
+            if (v.empty())
+                return;
+            glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v[0].x);
+            glColorPointer(3, GL_FLOAT, sizeof(Vertex), &v[0].r);
+            glDrawArrays(mode, 0, static_cast<GLsizei>(v.size()));
+        };
+        draw(GL_QUADS, quads);
+        draw(GL_LINES, lines);
+        draw(GL_POINTS, points);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glFlush();
+    }
+
+  private:
+    float m_r = 1, m_g = 1, m_b = 1;
+    unsigned m_mode = kGlPoints;
+};
+
+// Arguments: scene (0 walk, 1 circle, 2 random points), points, markers.
+void BM_PlainArrays(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    static NullHost host;
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView* const view = &session->view;
+    const int scene = static_cast<int>(state.range(0));
+    const int n = static_cast<int>(state.range(1));
+    if (scene == 0)
+        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
+    else if (scene == 1)
+        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
+    else
+        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
+    view->Model().m_nPoints = n;
+    view->Model().m_nPrevPoints = 0;
+    view->State().m_bShowMarkers = state.range(2) != 0;
+    PlainArrays plain;
+    OnSize(plain, *view, kWidth, kHeight);
+    OnDraw(plain, session->Scene());
+    if (!ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no framebuffer");
+        return;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        plain.Draw();
+        ctx->Finish();
+    }
+    ctx->Release();
+}
+
+BENCHMARK(BM_PlainArrays)
+    ->ArgNames({"scene", "points", "markers"})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10'000, 100'000, 1'000'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_PaintAfterReverse(benchmark::State& state) {
     OffscreenGl* ctx = Context();
     if (!ctx) {

@@ -751,9 +751,14 @@ TEST_F(BatchedPixelTest, EveryMarkerCircleLightsTheSamePixelsAroundItsCentre) {
 }
 
 TEST(RendererFactory, EnvironmentChoosesTheCulling) {
+    // On a current context of the canvas's size: auto culls on llvmpipe
+    // once the calibration at the first clear has held.
+    std::unique_ptr<OffscreenGl> context;
+    ASSERT_TRUE(OffscreenGl::Create(context).ok);
+    ASSERT_TRUE(context->Bind(500, 400));
     struct Case {
         const char* value; // nullptr: unset
-        bool culls;        // without a context, auto takes the renderer for software
+        bool culls;
         bool warns;
     };
     const Case cases[] = {{nullptr, true, false}, {"", true, false},     {"auto", true, false},
@@ -767,14 +772,16 @@ TEST(RendererFactory, EnvironmentChoosesTheCulling) {
         std::unique_ptr<GlApi> gl;
         const Outcome made = MakeRendererFromEnv(gl);
         ASSERT_NE(gl, nullptr);
-        gl->Viewport(0, 0, 30, 20); // without a current context the GL call does nothing
+        gl->Viewport(0, 0, 500, 400);
+        gl->Clear(kGlColorBufferBit | kGlDepthBufferBit);
         const std::optional<CullViewport> cull = gl->CullingViewport();
         EXPECT_EQ(cull.has_value(), c.culls) << (c.value ? c.value : "unset");
         if (cull) {
-            EXPECT_EQ(cull->width * 100 + cull->height, 3020);
+            EXPECT_EQ(cull->width * 1000 + cull->height, 500400);
         }
         EXPECT_EQ(!made.ok, c.warns) << made.reason;
     }
+    context->Release();
     unsetenv("QUORV_CULL");
     // The immediate back-end never asks for the pass.
     ImmediateGl immediate;

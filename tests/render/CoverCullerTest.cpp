@@ -10,6 +10,7 @@
 #include "render/Preview.h"
 #include "render/SceneList.h"
 #include "support/ViewFixture.h"
+#include "tests/render/Scenes.h"
 
 namespace {
 
@@ -70,9 +71,13 @@ TEST_F(CoverCullerTest, FarAndInvalidCoordinatesAreDrawnAndCostNothing) {
                              {nan, 10.0}};
     for (const bool markers : {true, false}) {
         view.State().m_bShowMarkers = markers;
+        // Rows of steps of 0.2 pixel along x over 8 x 8 pixels (steps
+        // shorter than the vertices' uncertainty could be taken along
+        // either axis, and their pixels' neighbours would have to be
+        // covered too).
         std::vector<CurvePoint> pts;
-        for (int k = 0; k < 400; ++k)
-            pts.push_back(Pt(100 + 0.01 * k, 100 + 0.005 * k));
+        for (int k = 0; k < 1600; ++k)
+            pts.push_back(Pt(100.1 + 0.2 * (k % 40), 100.1 + 0.2 * (k / 40)));
         for (int f = 0; f < 6; ++f)
             pts.insert(pts.begin() + 50 + 50 * f, Pt(far[f][0], far[f][1]));
         SetPoints(pts);
@@ -157,6 +162,46 @@ TEST_F(CoverCullerTest, AClipLeavesOutWhatLightsOnlyOutsideIt) {
         culler.Run(list, CullViewport{0, 0, 100, 40}, parts, c.clipped ? &c.clip : nullptr);
         ASSERT_EQ(parts.parts[0].size(), 1u) << c.name;
         EXPECT_EQ(parts.parts[0][0], c.previous) << c.name;
+    }
+}
+
+// On a GL that rasterises in hardware a whole frame is culled only where
+// that was measured cheaper with a GL that draws nothing: the dense
+// polygons with markers of the paint benchmark's scenes, and nothing else.
+TEST_F(CoverCullerTest, OnAGpuOnlyDensePolygonsWithMarkersAreCulled) {
+    struct Case {
+        const char* name;
+        int scene; // 0 walk, 1 circle, 2 random points
+        int points;
+        bool markers;
+        bool culls;
+    };
+    const Case cases[] = {
+        {"walk of 1,000,000 with markers", 0, 1'000'000, true, true},
+        {"walk of 100,000 with markers", 0, 100'000, true, false},
+        {"walk of 1,000,000 without markers", 0, 1'000'000, false, false},
+        {"circle of 10,000 with markers", 1, 10'000, true, true},
+        {"circle of 1,000 with markers", 1, 1'000, true, false},
+        {"circle of 1,000,000 without markers", 1, 1'000'000, false, false},
+        {"random points, 1,000,000 with markers", 2, 1'000'000, true, false},
+    };
+    constexpr int w = 500, h = 475;
+    view.State().m_halfWidth = w * 0.5f;
+    view.State().m_halfHeight = h * 0.5f;
+    for (const Case& c : cases) {
+        CurvePoint* pts = view.Model().m_points.get();
+        if (c.scene == 0)
+            FillRandomWalk(pts, c.points, w, h, 11);
+        else if (c.scene == 1)
+            FillDenseCircle(pts, c.points, w * 0.5, h * 0.5, 200.0);
+        else
+            FillRandomPoints(pts, c.points, w, h, 13);
+        view.Model().m_nPoints = c.points;
+        view.State().m_bShowMarkers = c.markers;
+        ListWholeScene(session.Scene(), nullptr, list);
+        CullViewport gpu{0, 0, w, h};
+        gpu.softwareRaster = false;
+        EXPECT_EQ(CoverCuller::Pays(list, gpu), c.culls) << c.name;
     }
 }
 

@@ -196,8 +196,18 @@ Contexts& Gl() {
 // on walks with points far off it; Retained is check B; the zoomed checks
 // are A and B under a random zoom and pan; DenseBackends is check A on
 // walks with steps far below a pixel and on dense circles, mostly without
-// markers, where tens of dots and segments share each pixel.
-enum class Check { Backends, FarBackends, Retained, ZoomedBackends, ZoomedRetained, DenseBackends };
+// markers, where tens of dots and segments share each pixel; WholeBackends
+// is check A on the points users give (clicks and point files): dense walks
+// of whole-number points, refined into halves, quarters and eighths.
+enum class Check {
+    Backends,
+    FarBackends,
+    Retained,
+    ZoomedBackends,
+    ZoomedRetained,
+    DenseBackends,
+    WholeBackends
+};
 
 bool IsRetained(Check c) {
     return c == Check::Retained || c == Check::ZoomedRetained;
@@ -217,21 +227,25 @@ SeedRange Seeds(Check check) {
         return soak ? SeedRange{1001, 200 / divisor} : SeedRange{1, 20 / divisor};
     case Check::DenseBackends:
         return soak ? SeedRange{1001, 1000 / divisor} : SeedRange{1, 100 / divisor};
+    case Check::WholeBackends:
+        return soak ? SeedRange{1001, 3000 / divisor} : SeedRange{1, 300 / divisor};
     case Check::Retained:
         break;
     }
     return soak ? SeedRange{1001, 400 / divisor} : SeedRange{1, 30 / divisor};
 }
 
-enum class Kind { Walk, Circle, Points, Far };
+enum class Kind { Walk, Circle, Points, Far, WholeWalk };
 
 // Everything a seed decides.
 struct Scene {
     std::uint32_t seed = 0;
     Check check = Check::Backends;
     Kind kind = Kind::Walk;
-    int n = 0;         // points generated, before the refinement steps
-    double step = 0;   // walk: largest step in each axis
+    int n = 0;       // points generated, before the refinement steps
+    double step = 0; // walk: largest step in each axis
+    // Whole walk: the box its points stay in (canvas pixels).
+    int walkW = 0, walkH = 0;
     double radius = 0; // circle
     double cx = 0, cy = 0;
     double staticShare = 0;
@@ -262,7 +276,11 @@ int LogUniform(std::mt19937& rng, double lo, double hi) {
     return static_cast<int>(std::lround(std::exp(u(rng))));
 }
 
+Scene MakeWholeScene(std::uint32_t seed);
+
 Scene MakeScene(std::uint32_t seed, Check check) {
+    if (check == Check::WholeBackends)
+        return MakeWholeScene(seed);
     std::seed_seq seq{seed, static_cast<std::uint32_t>(check), 0x51D1FFu};
     std::mt19937 rng(seq);
     std::uniform_int_distribution<int> pct(0, 99);
@@ -364,6 +382,60 @@ Scene MakeScene(std::uint32_t seed, Check check) {
     return s;
 }
 
+// A scene of whole-number points: a dense walk of whole steps of 2 to 8
+// pixels, one to three sp3 or sp4 steps (coordinates of halves, quarters
+// and eighths), the canvas sizes of a window, every layer, and zooms that
+// map whole points onto halves and whole pixels.
+Scene MakeWholeScene(std::uint32_t seed) {
+    std::seed_seq seq{seed, static_cast<std::uint32_t>(Check::WholeBackends), 0x3B01Eu};
+    std::mt19937 rng(seq);
+    std::uniform_int_distribution<int> pct(0, 99);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Scene s;
+    s.seed = seed;
+    s.check = Check::WholeBackends;
+    s.kind = Kind::WholeWalk;
+    if (pct(rng) < 70) {
+        s.w = std::uniform_int_distribution<int>(400, 640)(rng);
+        s.h = std::uniform_int_distribution<int>(300, 480)(rng);
+    } else {
+        s.w = LogUniform(rng, 24, 900);
+        s.h = LogUniform(rng, 16, 700);
+    }
+    const double scales[] = {1.0, 1.0, 1.0, 1.25, 1.5, 2.0};
+    s.scale = scales[std::uniform_int_distribution<int>(0, 5)(rng)];
+    s.step = std::uniform_int_distribution<int>(2, 8)(rng);
+    const int steps = std::uniform_int_distribution<int>(1, 3)(rng);
+    for (int k = 0; k < steps; ++k)
+        s.commands.push_back(pct(rng) < 50 ? ID_SCHEME_SP3 : ID_SCHEME_SP4);
+    // Points after the steps: mostly the dense 20,000 .. 60,000.
+    const int target = pct(rng) < 80 ? std::uniform_int_distribution<int>(20'000, 60'000)(rng)
+                                     : LogUniform(rng, 500, 20'000);
+    s.n = std::max(4, target >> steps);
+    s.staticShare = pct(rng) < 30 ? 0.0 : 0.2 * u(rng);
+    s.closed = pct(rng) < 30;
+    s.grid = pct(rng) < 50;
+    s.markers = pct(rng) < 70;
+    s.previous = pct(rng) < 75;
+    if (pct(rng) < 25) {
+        s.previewScheme = std::uniform_int_distribution<int>(SCHEME_SP3, SCHEME_BUTTERFLY)(rng);
+        s.previewLevels = std::uniform_int_distribution<int>(1, 3)(rng);
+    }
+    s.comb = pct(rng) < 25;
+    const int z = pct(rng);
+    const double zooms[] = {0.5, 2.0, 0.25, 4.0};
+    s.zoom = z < 55 ? 1.0 : zooms[std::uniform_int_distribution<int>(0, 3)(rng)];
+    s.zoomed = s.zoom != 1.0 || z < 60;
+    // The walk fills what the zoom shows of the canvas, or a little more.
+    s.walkW = std::max(2, static_cast<int>(std::lround(s.w / s.zoom * (0.6 + 0.6 * u(rng)))));
+    s.walkH = std::max(2, static_cast<int>(std::lround(s.h / s.zoom * (0.6 + 0.6 * u(rng)))));
+    s.anchor = u(rng);
+    s.ax = u(rng);
+    s.ay = u(rng);
+    s.wholePan = true;
+    return s;
+}
+
 std::string CommandName(int id) {
     for (const ::CommandName& c : AllCommands())
         if (c.id == id)
@@ -394,8 +466,8 @@ const char* SchemeName(int scheme) {
 // refinement steps left.
 std::string Describe(const Scene& s, const CQuorvView& view) {
     std::ostringstream os;
-    const char* checks[] = {"backends",        "far backends",    "retained",
-                            "zoomed backends", "zoomed retained", "dense backends"};
+    const char* checks[] = {"backends",        "far backends",   "retained",      "zoomed backends",
+                            "zoomed retained", "dense backends", "whole backends"};
     os << checks[static_cast<int>(s.check)] << " seed " << s.seed << ": ";
     switch (s.kind) {
     case Kind::Walk:
@@ -411,6 +483,10 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     case Kind::Far:
         os << "walk of " << s.n << " points, a fifth near "
            << (s.reach == FarReach::IntLimits ? "+-2147483647" : "+-1e15");
+        break;
+    case Kind::WholeWalk:
+        os << "whole walk of " << s.n << " points, steps up to " << s.step << " px in " << s.walkW
+           << "x" << s.walkH;
         break;
     }
     os << ", " << Fixed(100 * s.staticShare, 1) << "% static" << (s.closed ? ", closed" : "");
@@ -435,6 +511,29 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     return os.str();
 }
 
+// n whole-number points of a walk inside a w x h box, whole steps of up to
+// `step` pixels in each axis (reflected at the box's edges), about
+// `staticShare` of them static.
+void FillWholeWalk(CurvePoint* out, int n, int w, int h, std::uint32_t seed, int step,
+                   double staticShare) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> d(-step, step);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const auto reflect = [](int v, int size) {
+        if (v < 0)
+            v = -v;
+        if (v > size)
+            v = 2 * size - v;
+        return std::clamp(v, 0, size);
+    };
+    int x = w / 2, y = h / 2;
+    for (int i = 0; i < n; ++i) {
+        x = reflect(x + d(rng), w);
+        y = reflect(y + d(rng), h);
+        out[i] = {static_cast<double>(x), static_cast<double>(y), u(rng) < staticShare};
+    }
+}
+
 // Fills the view with the scene: points, refinement steps through the
 // view's commands, and the views shown.
 void Build(const Scene& s, EditorSession& session) {
@@ -454,6 +553,9 @@ void Build(const Scene& s, EditorSession& session) {
         break;
     case Kind::Far:
         FillFarPoints(pts, s.n, s.w, s.h, fill, s.reach);
+        break;
+    case Kind::WholeWalk:
+        FillWholeWalk(pts, s.n, s.walkW, s.walkH, fill, static_cast<int>(s.step), s.staticShare);
         break;
     }
     view.Model().m_nPoints = s.n;
@@ -478,7 +580,13 @@ void Build(const Scene& s, EditorSession& session) {
         OnCombDenser(view, session.sides);
     for (int k = 0; k > s.combDenser; --k)
         OnCombSparser(view, session.sides);
-    if (s.zoomed && view.Model().m_nPoints > 0) {
+    if (s.zoomed && s.kind == Kind::WholeWalk) {
+        // The walk's box about the middle of the canvas, moved by a whole
+        // pan of up to a sixth of the canvas.
+        const double px = std::round((s.w - s.walkW * s.zoom) / 2 + (s.ax - 0.5) * s.w / 3);
+        const double py = std::round((s.h - s.walkH * s.zoom) / 2 + (s.ay - 0.5) * s.h / 3);
+        view.SetViewMap({s.zoom, px, py});
+    } else if (s.zoomed && view.Model().m_nPoints > 0) {
         // The anchor point at its place on the canvas.
         const int i = std::min(view.Model().m_nPoints - 1,
                                static_cast<int>(s.anchor * view.Model().m_nPoints));
@@ -628,6 +736,15 @@ std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const EditorSe
     return Show(d, s, "mapped at 100 %", "zoomed");
 }
 
+// The words of a check A test's name that --gtest_filter picks it by.
+std::string FilterOf(Check check) {
+    return check == Check::Backends        ? "RandomScenes"
+           : check == Check::FarBackends   ? "FarScenes"
+           : check == Check::DenseBackends ? "DenseScenes"
+           : check == Check::WholeBackends ? "WholeNumberScenes"
+                                           : "ZoomedScenes";
+}
+
 // Check A: the batched back-end with its culling against the immediate one.
 SeedResult RunBackends(std::uint32_t seed, Check check) {
     SeedResult out;
@@ -648,7 +765,7 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
     if (const std::optional<std::string> exact = ExactZoomDiffers(context, session, s, a)) {
         out.failure = scene + "\n  " + *exact +
                       "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
-                      " render_diff_tests --gtest_filter='*ZoomedScenes*'";
+                      " render_diff_tests --gtest_filter='*" + FilterOf(check) + "*'";
         return out;
     }
     const Difference d = Compare(a, b);
@@ -663,12 +780,7 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
         scene + "\n  " + Show(d, s, "immediate", "batched") + "\n  batched without culling: " +
         (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
         "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
-        " render_diff_tests --gtest_filter='*" +
-        (check == Check::Backends        ? "RandomScenes"
-         : check == Check::FarBackends   ? "FarScenes"
-         : check == Check::DenseBackends ? "DenseScenes"
-                                         : "ZoomedScenes") +
-        "*'";
+        " render_diff_tests --gtest_filter='*" + FilterOf(check) + "*'";
     return out;
 }
 
@@ -847,6 +959,13 @@ TEST(SceneDifferential, BatchedMatchesImmediateOnDenseScenes) {
     RunSeeds(Check::DenseBackends);
 }
 
+// Whole-number points, as clicks and point files give them, refined by sp3
+// and sp4: coordinates on pixel edges and centres, where the culling's
+// rules are at their limits.
+TEST(SceneDifferential, BatchedMatchesImmediateOnWholeNumberScenes) {
+    RunSeeds(Check::WholeBackends);
+}
+
 TEST(SceneDifferential, BatchedMatchesImmediateOnZoomedScenes) {
     RunSeeds(Check::ZoomedBackends);
 }
@@ -962,6 +1081,30 @@ const Regression kRegressions[] = {
      "retained seed 1391: walk of 1223 points, steps up to 13.10 px, 8.9% static, ID_SCHEME_SP4, "
      "ID_SCHEME_SP3 -> 5002 points, previous 2444; canvas 596x455 at scale 1.5; grid on, markers "
      "on, previous shown, preview none, comb off; batched, 40 edits"},
+    // Whole-number walks refined by sp3 and sp4: the culling left out a
+    // segment (or a previous polygon's or a preview's) under a pixel that a
+    // line near 45 degrees later lit on llvmpipe outside what its rules
+    // allowed (taken along the other axis, or a side neighbour of a line
+    // inside one pixel).
+    {"WholeWalkDiagonalInOnePixel", Check::WholeBackends, 102,
+     "whole backends seed 102: whole walk of 9777 points, steps up to 4 px in 545x343, 12.5% "
+     "static, ID_SCHEME_SP4, ID_SCHEME_SP3 -> 40323 points, previous 19551; canvas 528x335 at "
+     "scale 1; grid off, markers off, previous shown, preview none, comb off; zoom 1.000000, pan "
+     "-41.000, -25.000"},
+    {"WholeWalkPreviewRunInOnePixel", Check::WholeBackends, 34,
+     "whole backends seed 34: whole walk of 5025 points, steps up to 3 px in 376x309, 0.0% "
+     "static, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 20094 points, previous 10048; canvas 432x337 at "
+     "scale 1; grid off, markers off, previous shown, preview sp3 x2, comb off; zoom 1.000000, pan "
+     "20.000, -28.000"},
+    {"WholeWalkMarkersScaled", Check::WholeBackends, 49,
+     "whole backends seed 49: whole walk of 27563 points, steps up to 3 px in 589x563, 2.2% "
+     "static, ID_SCHEME_SP3 -> 55682 points, previous 27563; canvas 564x478 at scale 1.5; grid on, "
+     "markers on, previous shown, preview none, comb off; zoom 1.000000, pan -4.000, -84.000"},
+    {"WholeWalkPreviousScaled", Check::WholeBackends, 127,
+     "whole backends seed 127: whole walk of 10871 points, steps up to 6 px in 405x358, 14.8% "
+     "static, ID_SCHEME_SP3, ID_SCHEME_SP3 -> 48245 points, previous 23329; canvas 460x444 at "
+     "scale 1.25; grid on, markers off, previous shown, preview none, comb off; zoom 1.000000, pan "
+     "26.000, 36.000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SceneRegression, ::testing::ValuesIn(kRegressions), RegressionName);

@@ -290,12 +290,15 @@ TEST_F(SceneTest, SquareOnExactPositionCircleOnTruncatedPixel) {
 }
 
 TEST_F(SceneTest, LeavesOutWhatLaterPrimitivesCoverWhenTheBackEndCulls) {
-    // A back-end that asks for the culling pass, on a 500 x 400 viewport.
+    // A back-end that asks for the culling pass on every frame, on a 500 x
+    // 400 viewport.
     struct Culling : RecordingGl {
         int asked = 0;
         std::optional<CullViewport> CullingViewport() override {
             ++asked;
-            return CullViewport{0, 0, 500, 400};
+            CullViewport v{0, 0, 500, 400};
+            v.always = true;
+            return v;
         }
     } culling;
     OnSize(culling, view, 500, 400);
