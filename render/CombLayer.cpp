@@ -71,6 +71,17 @@ const std::vector<int>* Near(PartialQuery& q) {
     return &q.combUnits;
 }
 
+void Count(const SceneList& list, const LayerUnits& layer, std::size_t entry,
+           const SceneParts& parts, CullCounts& d) {
+    for (int k = 0; k < layer.Size(); ++k) {
+        const std::uint8_t v = PartsLeft(parts, entry, k);
+        const int i = layer.Unit(k);
+        d.segments += i < list.teethCount && list.teeth[i].line && (v & kPartSegment) != 0;
+        d.segments += (v & kPartTip) != 0 && (i >= 1 || i == list.teethCount);
+    }
+}
+
 } // namespace
 
-constinit const SceneLayer kCombLayer{Layer::Comb, List, Draw, NarrowUnits, Near, nullptr};
+constinit const SceneLayer kCombLayer{Layer::Comb, List,    Draw,          NarrowUnits,
+                                      Near,        nullptr, CullCombUnits, Count};

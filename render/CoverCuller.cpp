@@ -8,6 +8,7 @@
 #include <random>
 
 #include "render/CurvatureComb.h"
+#include "render/SceneLayers.h"
 
 namespace {
 
@@ -1085,7 +1086,9 @@ std::vector<CoverCuller::CalibrationLine> CoverCuller::CalibrationScene(const Cu
 namespace {
 
 // What the pass works with while it walks the layers of one frame.
-struct Walk {
+} // namespace
+
+struct CullWalk {
     Pass& pass;
     const SceneList& list;
     const PixelToGl& m;
@@ -1095,9 +1098,11 @@ struct Walk {
     SceneParts& out;
 };
 
+namespace {
+
 // The units of the current polygon looked at one by one.
 struct CurrentUnit {
-    Walk& w;
+    CullWalk& w;
     const LayerUnits& layer;
     const CurvePoint* pts;
     float bw, bh;      // the marker square's half-extents, as sent
@@ -1175,7 +1180,9 @@ struct CurrentUnit {
 
 // The current polygon: the segment into each point, then its marker (circle
 // and square) or its dot.
-void CullCurrent(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+} // namespace
+
+void CullCurrentUnits(CullWalk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
     Pass& pass = w.pass;
     const PixelToGl& m = w.m;
     const RunGeometry& geometry = w.geometry;
@@ -1262,7 +1269,7 @@ void CullCurrent(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& pa
 }
 
 // The curvature comb: each tooth's line and the tip polyline.
-void CullComb(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+void CullCombUnits(CullWalk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
     Pass& pass = w.pass;
     const PixelToGl& m = w.m;
     const int size = layer.Size();
@@ -1289,13 +1296,15 @@ void CullComb(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts
 }
 
 // The previous polygon (segments and dots) and the preview (segments).
-void CullPolyline(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+namespace {
+
+void CullPolyline(CullWalk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts,
+                  bool previous) {
     Pass& pass = w.pass;
     const PixelToGl& m = w.m;
     const RunGeometry& geometry = w.geometry;
     const int size = layer.Size();
     const SceneList& list = w.list;
-    const bool previous = layer.layer == Layer::Previous;
     const CurvePoint* p = previous ? list.previous : list.preview;
     // Runs found covered grow further, as a dense polygon lies under
     // the markers of the current one for long stretches.
@@ -1330,6 +1339,14 @@ void CullPolyline(Walk& w, const LayerUnits& layer, std::vector<std::uint8_t>& p
 }
 
 } // namespace
+
+void CullPreviousUnits(CullWalk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    CullPolyline(w, layer, parts, true);
+}
+
+void CullPreviewUnits(CullWalk& w, const LayerUnits& layer, std::vector<std::uint8_t>& parts) {
+    CullPolyline(w, layer, parts, false);
+}
 
 void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, SceneParts& out,
                       const CullClip* clip) {
@@ -1371,23 +1388,13 @@ void CoverCuller::Run(const SceneList& list, const CullViewport& viewport, Scene
     if (clip != nullptr)
         pass.Clip(clip->x0, clip->x1, clip->y0, clip->y1);
 
-    Walk walk{pass, list, m, geometry, centres, shape, out};
+    CullWalk walk{pass, list, m, geometry, centres, shape, out};
+    // Back to front, each layer by its row; the grid is drawn first, with
+    // nothing earlier to cover.
     for (std::size_t e = list.layers.size(); e-- > 0;) {
         const LayerUnits& layer = list.layers[e];
-        switch (layer.layer) {
-        case Layer::Grid:
-            break; // drawn first: nothing earlier to cover
-        case Layer::Current:
-            CullCurrent(walk, layer, PartsFor(out, e, layer.Size()));
-            break;
-        case Layer::Comb:
-            CullComb(walk, layer, PartsFor(out, e, layer.Size()));
-            break;
-        case Layer::Preview:
-        case Layer::Previous:
-            CullPolyline(walk, layer, PartsFor(out, e, layer.Size()));
-            break;
-        }
+        if (const SceneLayer& row = LayerRow(layer.layer); row.cull != nullptr)
+            row.cull(walk, layer, PartsFor(out, e, layer.Size()));
     }
 }
 
@@ -1398,7 +1405,7 @@ bool CoverCuller::Pays(const SceneList& list, const CullViewport& viewport) {
     constexpr double kShortSegment = 8.0;  // window pixels along both axes
     long long units = 0;
     for (const LayerUnits& layer : list.layers)
-        units += layer.layer == Layer::Grid ? 0 : layer.Size();
+        units += LayerRow(layer.layer).cull != nullptr ? layer.Size() : 0;
     // Without markers (measured on llvmpipe, bench/render/README.md): a
     // polygon of long segments pays once they cross the viewport tens of
     // times over, one of short segments once it has a point for every 64
@@ -1432,28 +1439,8 @@ CoverCuller::Drawn CoverCuller::Count(const SceneList& list, const SceneParts& p
     Drawn d;
     for (std::size_t e = 0; e < list.layers.size() && e < parts.parts.size(); ++e) {
         const LayerUnits& layer = list.layers[e];
-        const std::vector<std::uint8_t>& p = parts.parts[e];
-        if (layer.layer == Layer::Grid)
-            continue;
-        for (int k = 0; k < layer.Size(); ++k) {
-            const std::uint8_t v = p.empty() ? kAllParts : p[static_cast<std::size_t>(k)];
-            const int i = layer.Unit(k);
-            const bool hasSegment =
-                layer.layer == Layer::Comb ? i < list.teethCount && list.teeth[i].line : i >= 1;
-            d.segments += hasSegment && (v & kPartSegment) != 0;
-            d.segments += layer.layer == Layer::Comb && (v & kPartTip) != 0 &&
-                          (i >= 1 || i == list.teethCount);
-            if (layer.layer == Layer::Current) {
-                d.squares += list.markers && (v & kPartSquare) != 0;
-                d.circles += list.markers && (v & kPartCircle) != 0;
-                d.circlesInPart += list.markers && (v & kPartCircle) != 0 &&
-                                   !parts.circleSegments.empty() &&
-                                   parts.circleSegments[static_cast<std::size_t>(k)] != 0;
-                d.dots += !list.markers && (v & kPartDot) != 0;
-            } else if (layer.layer == Layer::Previous) {
-                d.dots += (v & kPartDot) != 0;
-            }
-        }
+        if (const SceneLayer& row = LayerRow(layer.layer); row.count != nullptr)
+            row.count(list, layer, e, parts, d);
     }
     return d;
 }

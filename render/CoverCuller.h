@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "render/GlApi.h"
+#include "render/SceneLayers.h"
 #include "render/SceneList.h"
 
 // Window pixels x0 .. x1, y0 .. y1 (inclusive, rows counted upwards as the
@@ -55,10 +56,7 @@ class CoverCuller {
 
     // How many primitives of each kind `parts` leaves in (for tests and
     // benchmarks; a circle drawn in part counts as drawn).
-    struct Drawn {
-        long long segments = 0, squares = 0, circles = 0, dots = 0;
-        long long circlesInPart = 0; // circles drawn without some of their segments
-    };
+    using Drawn = CullCounts;
     static Drawn Count(const SceneList& list, const SceneParts& parts);
 
     // The window pixels the pass's rules say one primitive drawn alone into

@@ -110,6 +110,21 @@ void MapListed(const SceneInput& scene, SceneList& list, const LayerUnits& layer
     }
 }
 
+void Count(const SceneList& list, const LayerUnits& layer, std::size_t entry,
+           const SceneParts& parts, CullCounts& d) {
+    for (int k = 0; k < layer.Size(); ++k) {
+        const std::uint8_t v = PartsLeft(parts, entry, k);
+        d.segments += layer.Unit(k) >= 1 && (v & kPartSegment) != 0;
+        d.squares += list.markers && (v & kPartSquare) != 0;
+        d.circles += list.markers && (v & kPartCircle) != 0;
+        d.circlesInPart += list.markers && (v & kPartCircle) != 0 &&
+                           !parts.circleSegments.empty() &&
+                           parts.circleSegments[static_cast<std::size_t>(k)] != 0;
+        d.dots += !list.markers && (v & kPartDot) != 0;
+    }
+}
+
 } // namespace
 
-constinit const SceneLayer kCurrentLayer{Layer::Current, List, Draw, NarrowUnits, Near, MapListed};
+constinit const SceneLayer kCurrentLayer{Layer::Current,   List, Draw, NarrowUnits, Near, MapListed,
+                                         CullCurrentUnits, Count};

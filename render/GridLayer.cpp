@@ -83,4 +83,5 @@ void Draw(GlApi& gl, const SceneList& list, const LayerUnits&, const SceneParts*
 
 } // namespace
 
-constinit const SceneLayer kGridLayer{Layer::Grid, List, Draw, nullptr, nullptr, nullptr};
+constinit const SceneLayer kGridLayer{Layer::Grid, List,    Draw,    nullptr,
+                                      nullptr,     nullptr, nullptr, nullptr};

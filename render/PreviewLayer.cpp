@@ -43,6 +43,13 @@ const std::vector<int>* Near(PartialQuery& q) {
     return &q.previewUnits;
 }
 
+void Count(const SceneList&, const LayerUnits& layer, std::size_t entry, const SceneParts& parts,
+           CullCounts& d) {
+    for (int k = 0; k < layer.Size(); ++k)
+        d.segments += layer.Unit(k) >= 1 && (PartsLeft(parts, entry, k) & kPartSegment) != 0;
+}
+
 } // namespace
 
-constinit const SceneLayer kPreviewLayer{Layer::Preview, List, Draw, NarrowUnits, Near, nullptr};
+constinit const SceneLayer kPreviewLayer{Layer::Preview,   List, Draw, NarrowUnits, Near, nullptr,
+                                         CullPreviewUnits, Count};

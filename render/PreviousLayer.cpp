@@ -69,7 +69,16 @@ void MapListed(const SceneInput& scene, SceneList& list, const LayerUnits& layer
     }
 }
 
+void Count(const SceneList&, const LayerUnits& layer, std::size_t entry, const SceneParts& parts,
+           CullCounts& d) {
+    for (int k = 0; k < layer.Size(); ++k) {
+        const std::uint8_t v = PartsLeft(parts, entry, k);
+        d.segments += layer.Unit(k) >= 1 && (v & kPartSegment) != 0;
+        d.dots += (v & kPartDot) != 0;
+    }
+}
+
 } // namespace
 
-constinit const SceneLayer kPreviousLayer{Layer::Previous, List, Draw,
-                                          NarrowUnits,     Near, MapListed};
+constinit const SceneLayer kPreviousLayer{
+    Layer::Previous, List, Draw, NarrowUnits, Near, MapListed, CullPreviousUnits, Count};

@@ -21,6 +21,7 @@
 
 class GlApi;
 class TileIndex;
+struct CullWalk; // the culling pass's walk back to front (render/CoverCuller.cpp)
 struct PixelBox;
 struct SceneInput;
 struct SideViewFrame;
@@ -64,6 +65,13 @@ struct PartialQuery {
     }
 };
 
+// How many primitives of each kind a culling pass leaves in (a circle drawn
+// in part counts as drawn).
+struct CullCounts {
+    long long segments = 0, squares = 0, circles = 0, dots = 0;
+    long long circlesInPart = 0; // circles drawn without some of their segments
+};
+
 struct SceneLayer {
     Layer layer;
     // Adds the layer's entry to list.layers when it is shown.
@@ -82,7 +90,28 @@ struct SceneLayer {
     // A partial frame under zoom: maps to the list's screen copy the points
     // its listed units read; null when the layer's points come mapped.
     void (*mapListed)(const SceneInput& scene, SceneList& list, const LayerUnits& units);
+    // The culling pass, back to front: clears in `parts` (one byte of
+    // kPart* flags per listed unit) what later primitives certainly cover,
+    // and covers with what it leaves; null for a layer drawn first, with
+    // nothing earlier to cover.
+    void (*cull)(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
+    // Adds what `parts` leaves of the layer's entry `entry` to `counts`;
+    // null: nothing counted.
+    void (*count)(const SceneList& list, const LayerUnits& units, std::size_t entry,
+                  const SceneParts& parts, CullCounts& counts);
 };
+
+// The culling pass's walk over each kind of layer (render/CoverCuller.cpp).
+void CullCurrentUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
+void CullCombUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
+void CullPreviousUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
+void CullPreviewUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
+
+// The parts left of the k-th listed unit in a culling pass's result.
+inline std::uint8_t PartsLeft(const SceneParts& parts, std::size_t entry, int k) {
+    const std::vector<std::uint8_t>& p = parts.parts[entry];
+    return p.empty() ? kAllParts : p[static_cast<std::size_t>(k)];
+}
 
 // Every layer, in drawing order (Layer's order).
 std::span<const SceneLayer* const> SceneLayers();
