@@ -326,8 +326,31 @@ class Pass {
     template <bool Examined, class Group, class Pixel>
     bool ForPossible(WindowPoint a, WindowPoint b, double slack, bool groupShort, Group&& group,
                      Pixel&& pixel) const {
+        // A line of no length lights nothing.
+        if (a.x == b.x && a.y == b.y)
+            return true;
         if (!NearDiagonal(a, b, slack))
             return ForPossibleAlong<Examined>(Orient(a, b), slack, groupShort, group, pixel);
+        // So short a line along one axis that its slope along it is unknown
+        // (a zero or a rounding's extent): every pixel of the 3 x 3 boxes
+        // about its ends' pixels.
+        if (!(std::abs(b.x - a.x) > 4 * slack) || !(std::abs(b.y - a.y) > 4 * slack)) {
+            const long long xLo = Examined ? m_f.ex0 : m_f.vx0 - 1;
+            const long long xHi = Examined ? m_f.ex1 : m_f.vx1 + 1;
+            const long long yLo = Examined ? m_f.ey0 : m_f.vy0 - 1;
+            const long long yHi = Examined ? m_f.ey1 : m_f.vy1 + 1;
+            const Box around{std::max(Floor(std::min(a.x, b.x) - slack) - 1, xLo),
+                             std::min(Floor(std::max(a.x, b.x) + slack) + 1, xHi),
+                             std::max(Floor(std::min(a.y, b.y) - slack) - 1, yLo),
+                             std::min(Floor(std::max(a.y, b.y) + slack) + 1, yHi)};
+            if (group(around))
+                return true;
+            for (long long y = around.y0; y <= around.y1; ++y)
+                for (long long x = around.x0; x <= around.x1; ++x)
+                    if (!pixel(x, y))
+                        return false;
+            return true;
+        }
         return ForPossibleAlong<Examined>(Orient(a, b, 1), slack, groupShort, group, pixel) &&
                ForPossibleAlong<Examined>(Orient(a, b, 0), slack, groupShort, group, pixel);
     }
