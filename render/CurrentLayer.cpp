@@ -98,16 +98,7 @@ const std::vector<int>* Near(PartialQuery& q) {
 }
 
 void MapListed(const SceneInput& scene, SceneList& list, const LayerUnits& layer) {
-    const ViewMap& map = list.view;
-    const CurvePoint* in = scene.Model().m_points.get();
-    CurvePoint* out = list.screenCurrent.data();
-    const int size = layer.Size();
-    for (int k = 0; k < size; ++k) {
-        const int i = layer.Unit(k);
-        out[i] = map.ToScreen(in[i]);
-        if (i >= 1)
-            out[i - 1] = map.ToScreen(in[i - 1]);
-    }
+    MapListedPoints(list.view, scene.Model().m_points.get(), list.screenCurrent.data(), layer);
 }
 
 void Count(const SceneList& list, const LayerUnits& layer, std::size_t entry,

@@ -11,6 +11,20 @@
 
 namespace {
 
+// Why a family member's next preview level cannot be made from p[0 .. n-1]:
+// its input, its work or its result would not fit, or it needs a closed
+// polygon; None when it can.
+RefineRefusal FamilyLevelRefusal(const CurvePoint* p, int n, Family family,
+                                 const SchemeParameters& parameters) {
+    if (n > kMaxRefineInput ||
+        FamilyBufferCount(p, n, family, parameters) > kFamilyPreviewRecords ||
+        FamilyRefinedCount(p, n, family, parameters) > kMaxPoints)
+        return RefineRefusal::Capacity;
+    if (RowOf(family).closedOnly && !IsClosedPolygon(p, n))
+        return RefineRefusal::NotClosed;
+    return RefineRefusal::None;
+}
+
 bool IsScheme(int scheme) {
     return FindScheme(scheme) != nullptr;
 }
@@ -56,13 +70,7 @@ PreviewResult RefineFamilyPreview(const CurvePoint* p, int n, Family family,
     r.points = p;
     r.count = n;
     for (int level = 1; level <= levels; ++level) {
-        RefineRefusal refusal = RefineRefusal::None;
-        if (r.count > kMaxRefineInput ||
-            FamilyBufferCount(r.points, r.count, family, parameters) > kFamilyPreviewRecords ||
-            FamilyRefinedCount(r.points, r.count, family, parameters) > kMaxPoints)
-            refusal = RefineRefusal::Capacity;
-        else if (RowOf(family).closedOnly && !IsClosedPolygon(r.points, r.count))
-            refusal = RefineRefusal::NotClosed;
+        const RefineRefusal refusal = FamilyLevelRefusal(r.points, r.count, family, parameters);
         if (refusal != RefineRefusal::None) {
             if (level == 1) {
                 r.refusal = refusal;
@@ -164,13 +172,7 @@ PreviewResult RefreshFamilyLevels(SideViewBuffers& s, const CurvePoint* p, int n
     r.count = n;
     s.familyMember.clear();
     for (int level = 1; level <= sides.m_nPreviewLevels; ++level) {
-        RefineRefusal refusal = RefineRefusal::None;
-        if (r.count > kMaxRefineInput ||
-            FamilyBufferCount(r.points, r.count, family, parameters) > kFamilyPreviewRecords ||
-            FamilyRefinedCount(r.points, r.count, family, parameters) > kMaxPoints)
-            refusal = RefineRefusal::Capacity;
-        else if (RowOf(family).closedOnly && !IsClosedPolygon(r.points, r.count))
-            refusal = RefineRefusal::NotClosed;
+        const RefineRefusal refusal = FamilyLevelRefusal(r.points, r.count, family, parameters);
         if (refusal != RefineRefusal::None) {
             if (level == 1) {
                 r.refusal = refusal;

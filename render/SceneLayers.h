@@ -168,6 +168,20 @@ void Narrow(LayerUnits& layer, std::vector<int>& shown, MayShow&& mayShow) {
     }
 }
 
+// A partial frame under zoom: the points the listed units of a polygon's
+// layer read (each unit's point and the one before it) mapped from `in` to
+// the list's screen copy `out`.
+inline void MapListedPoints(const ViewMap& map, const CurvePoint* in, CurvePoint* out,
+                            const LayerUnits& layer) {
+    const int size = layer.Size();
+    for (int k = 0; k < size; ++k) {
+        const int i = layer.Unit(k);
+        out[i] = map.ToScreen(in[i]);
+        if (i >= 1)
+            out[i - 1] = map.ToScreen(in[i - 1]);
+    }
+}
+
 // The layers' rows, each defined in its layer's file.
 extern const SceneLayer kGridLayer;
 extern const SceneLayer kPreviousLayer;
