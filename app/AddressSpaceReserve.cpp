@@ -9,6 +9,8 @@
 // refused first, and its handlers turn that into a message box.
 #include "app/AddressSpaceReserve.h"
 
+#include "app/process/ProcessSetup.h"
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -41,30 +43,8 @@ extern "C" const char etext[];
 
 namespace {
 
-constexpr std::size_t kThreadStack = std::size_t{2} << 20;
-
 std::atomic<std::size_t> g_reserve{0};
 std::atomic<pthread_t> g_thread{};
-
-// The process's address space in bytes: the first field of
-// /proc/self/statm, in pages. Read with plain system calls, as this runs
-// inside operator new.
-bool AddressSpaceInUse(std::size_t& bytes) {
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char text[96];
-    const ssize_t got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    std::size_t pages = 0;
-    ssize_t i = 0;
-    for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
-        pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
-    if (i == 0)
-        return false;
-    bytes = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    return true;
-}
 
 #if QUORV_OWN_OPERATOR_NEW
 // Whether the code at `caller` is the program's own: the editor is linked
@@ -99,41 +79,6 @@ void* Allocate(std::size_t bytes, const void* caller) {
 #endif
 
 } // namespace
-
-// Blocks of a megabyte and more (polygons held by the undo history, the
-// loader's and the steps' transient copies) are mapped on their own and given
-// back whole when freed. Without this the allocator raises its threshold to
-// the size of each large block freed, after which such blocks come from the
-// heap and, coming and going in a changing order, leave it fragmented: the
-// resident size then grew by a quarter over hundreds of load and refinement
-// cycles.
-//
-// One arena for every thread: each further arena reserves 64 MB of address
-// space, and the GL driver's and Qt's threads would take a dozen of them,
-// so that under an address-space limit of a gigabyte or more a thread could
-// not even be started. The editor allocates on its one thread.
-//
-// Threads (Qt's and the GL driver's, a dozen of them) reserve 2 MB for
-// their stacks instead of the stack limit's 8 MB.
-//
-// All three are set before the first thread is started: Qt's platform plugin
-// starts its event reader with the application object, and that thread's
-// first allocation made an arena of its own.
-void SetUpAddressSpace() {
-#if defined(__GLIBC__)
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    ::mallopt(M_ARENA_MAX, 1);
-    pthread_attr_t attributes;
-    if (::pthread_getattr_default_np(&attributes) == 0) {
-        std::size_t stack = 0;
-        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
-            ::pthread_attr_setstacksize(&attributes, kThreadStack);
-            ::pthread_setattr_default_np(&attributes);
-        }
-        ::pthread_attr_destroy(&attributes);
-    }
-#endif
-}
 
 void ReserveAddressSpace(std::size_t reserve) {
     g_thread.store(::pthread_self(), std::memory_order_relaxed);

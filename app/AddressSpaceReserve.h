@@ -7,15 +7,12 @@
 
 #include <cstddef>
 
+#include "app/process/ProcessSetup.h" // SetUpAddressSpace
+
 // Requests of this size and more are the large ones (the point arrays, the
 // side views' and the back-end's buffers, the steps of the undo history);
 // below it nothing is checked.
 inline constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
-
-// The allocator's and the threads' settings that keep the address space
-// reserved beyond what is used small. Call first in main, before the
-// application object starts Qt's first threads; calling again is harmless.
-void SetUpAddressSpace();
 
 // From now on a large request (`operator new`, `new[]`) that the program's
 // own code makes on the calling thread throws std::bad_alloc when it would

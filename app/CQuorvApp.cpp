@@ -33,6 +33,7 @@
 #include "app/CQuorvDoc.h"
 #include "app/CanvasWidget.h"
 #include "app/commands/CommandIds.h"
+#include "app/process/ProcessSetup.h"
 #include "editor/CQuorvView.h"
 #include "io/FileAccess.h"
 #include "platform/MessageBoxes.h"
@@ -295,42 +296,6 @@ void EndOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
     std::_Exit(1);
 }
 
-// While the window first creates its GL surfaces and contexts, a driver
-// that runs out of memory may dereference what it failed to get (Mesa's
-// software rasteriser does so under an address-space limit) or abort (its
-// shader compiler, LLVM, and the allocator's own checks do). Then nothing of
-// the editor exists yet to keep: this says so and exits with status 1
-// instead of a crash. Only async-signal-safe calls.
-class GlStartGuard {
-  public:
-    GlStartGuard() {
-        struct sigaction action {};
-        action.sa_handler = &Crashed;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGSEGV, &action, &m_segv);
-        ::sigaction(SIGBUS, &action, &m_bus);
-        ::sigaction(SIGABRT, &action, &m_abrt);
-    }
-    ~GlStartGuard() {
-        ::sigaction(SIGSEGV, &m_segv, nullptr);
-        ::sigaction(SIGBUS, &m_bus, nullptr);
-        ::sigaction(SIGABRT, &m_abrt, nullptr);
-    }
-    GlStartGuard(const GlStartGuard&) = delete;
-    GlStartGuard& operator=(const GlStartGuard&) = delete;
-
-  private:
-    static void Crashed(int) {
-        static const char text[] =
-            "quorv: cannot open the window: the GL driver failed (not enough memory?)\n";
-        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
-        std::_Exit(1);
-    }
-    struct sigaction m_segv {};
-    struct sigaction m_bus {};
-    struct sigaction m_abrt {};
-};
-
 } // namespace
 
 void WatchThreadStarts() {
@@ -381,7 +346,14 @@ bool CQuorvApp::InitInstance(const CommandLineInfo& info) {
     // and the outer size is the window's own.
     CMainFrame& frame = *m_pMainWnd;
     {
-        const GlStartGuard guard;
+        // While the window first creates its GL surfaces and contexts, a
+        // driver that runs out of memory may dereference what it failed to
+        // get (Mesa's software rasteriser does so under an address-space
+        // limit) or abort (its shader compiler, LLVM, and the allocator's
+        // own checks do). Nothing of the editor exists yet to keep: the
+        // guard says so and exits with status 1 instead of a crash.
+        const GlDriverGuard guard(
+            "quorv: cannot open the window: the GL driver failed (not enough memory?)\n");
         frame.ShowPlaced(QRect(50, 50, 500, 550));
         // A driver that could not be loaded or give a context (short of
         // memory) leaves Qt's window composition to crash at the first

@@ -2,16 +2,13 @@
 // The `render` line with real OpenGL: a windowless context made on first
 // use, the canvas's resize and paint into its framebuffer through the GL
 // back-end QUORV_RENDERER chooses (as the window does), and a PNG file.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <optional>
 
 #include "app/commands/EditorSession.h"
+#include "app/process/ProcessSetup.h"
 #include "render/GlApi.h"
 #include "render/RendererFactory.h"
 #include "render/RetainedCanvas.h"
@@ -28,61 +25,14 @@ namespace {
 // dereferences what it failed to get.
 constexpr std::size_t kDriverReserve = std::size_t{256} << 20;
 
-// Whether the driver has its reserve: true without a limit or when the size
-// in use cannot be read (the first field of /proc/self/statm, in pages).
+// What the driver's guard says when the driver crashes or aborts in its
+// start or its first frames.
+constexpr const char* kDriverFailed =
+    "quorv-script: render: the GL driver failed (not enough memory?)\n";
+
 bool RoomForDriver() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return true;
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    char text[96];
-    const ssize_t got = ::read(fd, text, sizeof text);
-    ::close(fd);
-    std::size_t pages = 0;
-    ssize_t i = 0;
-    for (; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
-        pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
-    if (i == 0)
-        return true;
-    const std::size_t inUse = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const auto cap = static_cast<std::size_t>(limit.rlim_cur);
-    return inUse <= cap && cap - inUse >= kDriverReserve;
+    return AddressSpaceLeft(kDriverReserve);
 }
-
-// While the driver starts and draws its first frame, a crash or an abort of
-// its own (short of memory despite the reserve) ends the run with the
-// reason and status 1. Only async-signal-safe calls.
-class DriverStartGuard {
-  public:
-    DriverStartGuard() {
-        struct sigaction action {};
-        action.sa_handler = &Crashed;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGSEGV, &action, &m_segv);
-        ::sigaction(SIGBUS, &action, &m_bus);
-        ::sigaction(SIGABRT, &action, &m_abrt);
-    }
-    ~DriverStartGuard() {
-        ::sigaction(SIGSEGV, &m_segv, nullptr);
-        ::sigaction(SIGBUS, &m_bus, nullptr);
-        ::sigaction(SIGABRT, &m_abrt, nullptr);
-    }
-    DriverStartGuard(const DriverStartGuard&) = delete;
-    DriverStartGuard& operator=(const DriverStartGuard&) = delete;
-
-  private:
-    static void Crashed(int) {
-        static const char text[] =
-            "quorv-script: render: the GL driver failed (not enough memory?)\n";
-        [[maybe_unused]] const ssize_t written = ::write(2, text, sizeof text - 1);
-        std::_Exit(1);
-    }
-    struct sigaction m_segv {};
-    struct sigaction m_bus {};
-    struct sigaction m_abrt {};
-};
 
 class OffscreenSceneRenderer : public SceneRenderer {
   public:
@@ -90,9 +40,9 @@ class OffscreenSceneRenderer : public SceneRenderer {
                       const std::string& path) override {
         if (m_context && !RoomForDriver())
             return ShortOfMemory();
-        std::optional<DriverStartGuard> guard;
+        std::optional<GlDriverGuard> guard;
         if (!m_context) {
-            guard.emplace();
+            guard.emplace(kDriverFailed);
             if (const Outcome made = StartDriver(); !made.ok)
                 return made;
         }
@@ -160,7 +110,7 @@ class OffscreenSceneRenderer : public SceneRenderer {
   private:
     Outcome MakeContext() {
         if (!m_context) {
-            const DriverStartGuard guard;
+            const GlDriverGuard guard(kDriverFailed);
             return StartDriver();
         }
         return {};

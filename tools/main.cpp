@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 // quorv-script: the canvas view, its log and its commands without a window,
 // driven by a script.
-#include <malloc.h>
-#include <pthread.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/process/ProcessSetup.h"
 #include "tools/FdOutputBuffer.h"
 #include "tools/SceneRenderer.h"
 #include "tools/ScriptRunner.h"
@@ -46,32 +44,14 @@ int Finish(std::ostream& out, const FdOutputBuffer& buffer, int status) {
     return status;
 }
 
-// Under an address-space limit the GL driver's threads (one per core for
-// Mesa's software rasteriser) would each reserve an allocator arena of 64 MB
-// and a stack of the stack limit's size, taking the room the driver then
-// runs out of: one arena, and stacks of 2 MB (as the window gives its
-// threads, see app/AddressSpaceReserve.cpp).
-void KeepThreadsSmall() {
-#if defined(__GLIBC__)
-    constexpr std::size_t kThreadStack = std::size_t{2} << 20;
-    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    ::mallopt(M_ARENA_MAX, 1);
-    pthread_attr_t attributes;
-    if (::pthread_getattr_default_np(&attributes) == 0) {
-        std::size_t stack = 0;
-        if (::pthread_attr_getstacksize(&attributes, &stack) == 0 && stack > kThreadStack) {
-            ::pthread_attr_setstacksize(&attributes, kThreadStack);
-            ::pthread_setattr_default_np(&attributes);
-        }
-        ::pthread_attr_destroy(&attributes);
-    }
-#endif
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    KeepThreadsSmall();
+    // Under an address-space limit the GL driver's threads (one per core
+    // for Mesa's software rasteriser) would each reserve an allocator arena
+    // and a large stack, taking the room the driver then runs out of: the
+    // window's settings.
+    SetUpAddressSpace();
     std::ios::sync_with_stdio(false);
     // A save past the file size limit then fails with EFBIG and is reported
     // like any failed write, instead of ending the process. A closed pipe on
