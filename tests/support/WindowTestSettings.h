@@ -13,55 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dirent.h>
-
-#include <chrono>
-#include <thread>
-#endif
-
-// Qt starts its threads detached, so QThread::wait() returns while the
-// thread is still ending, and main() can return with a few of them half
-// gone. The sanitizer builds' leak checker stops every thread at exit and
-// itself crashes on one that is ending ("Tracer caught signal 11"), now and
-// then, under load. Made first and so destroyed last, after main() and the
-// other globals of the test, this waits until the process's thread count
-// has held still for 100 ms (2 s at most) before the check runs.
-class ThreadsEndedAtExit {
-  public:
-    ~ThreadsEndedAtExit() {
-#if defined(__SANITIZE_ADDRESS__)
-        using namespace std::chrono_literals;
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        int last = Count();
-        int still = 0;
-        while (still < 5 && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(20ms);
-            const int now = Count();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-#endif
-    }
-
-  private:
-#if defined(__SANITIZE_ADDRESS__)
-    // Entries of /proc/self/task, "." and ".." included; -1 unreadable.
-    static int Count() {
-        DIR* tasks = ::opendir("/proc/self/task");
-        if (tasks == nullptr)
-            return -1;
-        int n = 0;
-        while (::readdir(tasks) != nullptr)
-            ++n;
-        ::closedir(tasks);
-        return n;
-    }
-#endif
-};
-
-inline const ThreadsEndedAtExit g_threadsEndedAtExit;
-
 // An empty settings folder for the whole test process, made before main()
 // and so before the application object: Qt fixes the settings path the
 // first time anything reads settings (the toolkit itself may, while the
