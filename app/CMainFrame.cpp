@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -39,6 +38,7 @@
 #include "app/CommandKeys.h"
 #include "app/ElidedLabel.h"
 #include "app/ExportDialog.h"
+#include "app/PrintView.h"
 #include "app/SchemeFamilyDialog.h"
 #include "app/ShortcutList.h"
 #include "app/ZoomControls.h"
@@ -636,26 +636,17 @@ void CMainFrame::OnFilePrint() {
 }
 
 bool CMainFrame::PrintCanvas(QPrinter& printer) {
-    // Printing to a PDF file gives the PDF export's vector drawing, one
-    // point per canvas unit.
+    // Printing to a PDF file gives the PDF export's file itself, one point
+    // per canvas unit.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         m_canvas->doneCurrent();
         return ExportView(m_canvas->Session().Scene(), printer.outputFileName().toStdString())
             .outcome.ok;
     }
-    // A printer of the system's is given the canvas's picture, scaled to
-    // the page.
-    const QImage image = m_canvas->grabFramebuffer();
-    if (image.isNull())
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.topLeft(), size), image);
-    return painter.end();
+    // A printer of the system's is given the same drawing through QPainter,
+    // fitted to the page: Qt's print system carries its paths, not a
+    // picture of the screen.
+    return PrintView(printer, m_canvas->Session().Scene());
 }
 
 void CMainFrame::UpdateCaption() {

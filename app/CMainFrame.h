@@ -65,7 +65,8 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     // The print command: the print dialog, then the canvas on the page.
     void OnFilePrint();
     // Printing to a PDF file writes the PDF export there; a system printer
-    // gets the canvas image on its first page, scaled to fit.
+    // gets the same vector drawing on its first page, fitted to it
+    // (PrintView).
     bool PrintCanvas(QPrinter& printer);
 
     CanvasWidget* Canvas() const { return m_canvas; }

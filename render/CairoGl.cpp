@@ -1,220 +1,36 @@
 // SPDX-License-Identifier: MIT
-// The scene's GL calls turned into cairo paths.
+// The gathered page paths drawn with cairo.
 #include "render/CairoGl.h"
 
 #include <cairo.h>
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
-
-namespace {
-
-std::uint32_t Bits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
-
-// What cairo is given reaches this far beyond the page: more than a line's
-// half width and its round joins, so nothing on the page changes.
-constexpr double kPageMargin = 4.0;
-
-// The page widened by the margin, and the part of a segment inside it
-// (Liang and Barsky's clip).
-struct PageClip {
-    double x0, y0, x1, y1;
-    bool Contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-    // False when no part of a..b is inside (or a coordinate is not a
-    // number); otherwise a and b moved onto the box where they lay beyond.
-    bool Clip(double& ax, double& ay, double& bx, double& by) const {
-        if (Contains(ax, ay) && Contains(bx, by))
-            return true;
-        const double dx = bx - ax, dy = by - ay;
-        double t0 = 0.0, t1 = 1.0;
-        const auto edge = [&](double p, double q) {
-            if (p == 0.0)
-                return q >= 0.0;
-            const double r = q / p;
-            if (p < 0.0) {
-                if (r > t1)
-                    return false;
-                t0 = std::max(t0, r);
-            } else {
-                if (r < t0)
-                    return false;
-                t1 = std::min(t1, r);
-            }
-            return true;
-        };
-        if (!(edge(-dx, ax - x0) && edge(dx, x1 - ax) && edge(-dy, ay - y0) && edge(dy, y1 - ay)) ||
-            !(t0 <= t1))
-            return false;
-        const double sx = ax, sy = ay;
-        if (t1 < 1.0) {
-            bx = sx + t1 * dx;
-            by = sy + t1 * dy;
-        }
-        if (t0 > 0.0) {
-            ax = sx + t0 * dx;
-            ay = sy + t0 * dy;
-        }
-        return std::isfinite(ax + ay + bx + by);
-    }
-};
-
-} // namespace
-
-std::size_t CairoGl::EndHash::operator()(const EndKey& k) const noexcept {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (std::uint32_t v : {k.r, k.g, k.b, k.x, k.y})
-        h = (h ^ v) * 0x100000001B3ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
-CairoGl::EndKey CairoGl::KeyOf(Point p) const {
-    return {Bits(m_colour.r), Bits(m_colour.g), Bits(m_colour.b), Bits(p.x), Bits(p.y)};
-}
-
-void CairoGl::Clear(unsigned mask) {
-    if ((mask & kGlColorBufferBit) == 0)
-        return;
-    // Whatever was gathered lies under the cleared canvas.
-    m_items.clear();
-    m_lines.clear();
-    m_ends.clear();
-    m_starts.clear();
+void CairoGl::PaintBackground() {
     cairo_save(m_cr);
     cairo_set_source_rgb(m_cr, 0, 0, 0);
     cairo_paint(m_cr);
     cairo_restore(m_cr);
 }
 
-void CairoGl::Color3f(float r, float g, float b) {
-    m_colour = {r, g, b};
+void CairoGl::FillBox(Colour colour, double x, double y, double w, double h) {
+    cairo_set_source_rgb(m_cr, colour.r, colour.g, colour.b);
+    cairo_rectangle(m_cr, x, y, w, h);
+    cairo_fill(m_cr);
 }
 
-void CairoGl::Begin(unsigned mode) {
-    m_mode = mode;
-    m_hasFirst = false;
+void CairoGl::MoveTo(double x, double y) {
+    cairo_move_to(m_cr, x, y);
 }
 
-void CairoGl::End() {
-    m_hasFirst = false;
+void CairoGl::LineTo(double x, double y) {
+    cairo_line_to(m_cr, x, y);
 }
 
-void CairoGl::Vertex2f(float x, float y) {
-    const Point p{x, y};
-    if (m_mode == kGlPoints) {
-        // A point of size 1 at (x, y) lights the pixel from there to
-        // (x + 1, y + 1), as the canvas shows it.
-        const double px = PixelX(x), py = PixelY(y);
-        Box(px, py, px + 1.0, py + 1.0);
-        return;
-    }
-    if (!m_hasFirst) {
-        m_first = p;
-        m_hasFirst = true;
-        return;
-    }
-    m_hasFirst = false;
-    Segment(m_first, p);
-}
-
-void CairoGl::Rectf(float x1, float y1, float x2, float y2) {
-    Box(PixelX(x1), PixelY(y1), PixelX(x2), PixelY(y2));
-}
-
-void CairoGl::Segment(Point a, Point b) {
-    auto same = [](Point p, Point q) { return p.x == q.x && p.y == q.y; };
-    if (const auto end = m_ends.find(KeyOf(a)); end != m_ends.end()) {
-        // The segment goes on from where a polyline ends.
-        const std::size_t line = end->second;
-        m_ends.erase(end);
-        if (!same(m_lines[line].back.back(), b))
-            m_lines[line].back.push_back(b);
-        m_ends[KeyOf(b)] = line;
-        return;
-    }
-    if (const auto start = m_starts.find(KeyOf(a)); start != m_starts.end()) {
-        // It leaves from where one begins: the polyline grows backwards, as
-        // the second half of a marker circle does from the first's start.
-        const std::size_t line = start->second;
-        m_starts.erase(start);
-        if (!same(m_lines[line].First(), b))
-            m_lines[line].front.push_back(b);
-        m_starts[KeyOf(b)] = line;
-        return;
-    }
-    const std::size_t line = m_lines.size();
-    m_lines.push_back({{}, {a, b}});
-    m_items.push_back({m_colour, false, line, 0, 0, 0, 0});
-    // A later segment from either end continues the newest polyline that
-    // reached it.
-    m_starts[KeyOf(a)] = line;
-    m_ends[KeyOf(b)] = line;
-}
-
-void CairoGl::Box(double x0, double y0, double x1, double y1) {
-    // Only the part on the page (and its margin) is kept.
-    const double w = 2.0 * m_map.hw, h = 2.0 * m_map.hh;
-    const double lx = std::max(std::min(x0, x1), -kPageMargin);
-    const double hx = std::min(std::max(x0, x1), w + kPageMargin);
-    const double ly = std::max(std::min(y0, y1), -kPageMargin);
-    const double hy = std::min(std::max(y0, y1), h + kPageMargin);
-    if (!(lx <= hx && ly <= hy))
-        return;
-    m_items.push_back({m_colour, true, 0, lx, ly, hx, hy});
-}
-
-void CairoGl::Flush() {
+void CairoGl::Stroke(Colour colour) {
     cairo_save(m_cr);
+    cairo_set_source_rgb(m_cr, colour.r, colour.g, colour.b);
     cairo_set_line_width(m_cr, 1.0);
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
-    const PageClip page{-kPageMargin, -kPageMargin, 2.0 * m_map.hw + kPageMargin,
-                        2.0 * m_map.hh + kPageMargin};
-    for (const Item& item : m_items) {
-        cairo_set_source_rgb(m_cr, item.colour.r, item.colour.g, item.colour.b);
-        if (item.fill) {
-            cairo_rectangle(m_cr, std::min(item.x0, item.x1), std::min(item.y0, item.y1),
-                            std::abs(item.x1 - item.x0), std::abs(item.y1 - item.y0));
-            cairo_fill(m_cr);
-            continue;
-        }
-        // A pixel-wide line through whole coordinates lights the pixels
-        // from there to one unit right and down: its path runs half a unit
-        // in. Each segment is clipped to the page first; the path goes on
-        // where a segment starts where the last one ended.
-        const Line& line = m_lines[item.line];
-        bool open = false; // the path's pen is at (penX, penY)
-        double penX = 0, penY = 0;
-        bool any = false;
-        Point prev = line.First();
-        const auto to = [&](Point p) {
-            double ax = PixelX(prev.x) + 0.5, ay = PixelY(prev.y) + 0.5;
-            double bx = PixelX(p.x) + 0.5, by = PixelY(p.y) + 0.5;
-            prev = p;
-            if (!page.Clip(ax, ay, bx, by))
-                return;
-            if (!open || ax != penX || ay != penY)
-                cairo_move_to(m_cr, ax, ay);
-            cairo_line_to(m_cr, bx, by);
-            open = true;
-            any = true;
-            penX = bx;
-            penY = by;
-        };
-        for (std::size_t i = line.front.size(); i-- > 1;)
-            to(line.front[i - 1]);
-        for (std::size_t i = line.front.empty() ? 1 : 0; i < line.back.size(); ++i)
-            to(line.back[i]);
-        if (any)
-            cairo_stroke(m_cr);
-        else
-            cairo_new_path(m_cr);
-    }
+    cairo_stroke(m_cr);
     cairo_restore(m_cr);
-    m_items.clear();
-    m_lines.clear();
-    m_ends.clear();
-    m_starts.clear();
 }
