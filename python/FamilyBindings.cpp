@@ -14,6 +14,7 @@
 
 #include "editor/CQuorvView.h" // kMaxPoints
 #include "editor/CurvePoint.h"
+#include "refine/FamilyStep.h"
 #include "refine/RefineChecks.h"
 #include "refine/SchemeAnalysis.h"
 #include "refine/SchemeFamilies.h"
@@ -80,9 +81,9 @@ py::array_t<double> PointsOf(const std::vector<CurvePoint>& p) {
     return out;
 }
 
-// The member a family and its keyword arguments name. A keyword of another
-// family, or a missing mask, is refused.
-SchemeParameters ParametersOf(Family family, std::optional<double> w, std::optional<int> degree,
+} // namespace
+
+SchemeParameters FamilyMember(Family family, std::optional<double> w, std::optional<int> degree,
                               std::optional<std::vector<double>> mask) {
     const FamilyRow& row = RowOf(family);
     const auto refuse = [&](const char* given) {
@@ -109,11 +110,13 @@ SchemeParameters ParametersOf(Family family, std::optional<double> w, std::optio
     return s;
 }
 
+namespace {
+
 py::object RefineFamilyLevels(const PointsIn& points, FamilyName name, long long levels,
                               const std::optional<FlagsIn>& statics, std::optional<double> w,
                               std::optional<int> degree, std::optional<std::vector<double>> mask) {
     const Family family = name.family;
-    const SchemeParameters s = ParametersOf(family, w, degree, std::move(mask));
+    const SchemeParameters s = FamilyMember(family, w, degree, std::move(mask));
     if (levels < 0)
         throw py::value_error("levels must be 0 or more, not " + std::to_string(levels));
     std::vector<CurvePoint> in = ToRecords(points, statics);
@@ -123,11 +126,9 @@ py::object RefineFamilyLevels(const PointsIn& points, FamilyName name, long long
     std::vector<CurvePoint> out;
     for (long long level = 0; level < levels; ++level) {
         const int n = static_cast<int>(in.size());
-        if (n > kMaxRefineInput || FamilyRefinedCount(in.data(), n, family, s) > kMaxPoints)
-            throw py::value_error(RefusalMessage(RefineRefusal::Capacity));
-        if (RowOf(family).closedOnly && !IsClosedPolygon(in.data(), n))
-            throw py::value_error(std::string(RowOf(family).scriptName) +
-                                  " works only with closed polygons");
+        // The checks of Curve > Family Step, refused in its words.
+        if (const std::string refusal = MemberRefusal(in.data(), n, family, s); !refusal.empty())
+            throw py::value_error(refusal);
         out.resize(static_cast<std::size_t>(FamilyBufferCount(in.data(), n, family, s)));
         out.resize(static_cast<std::size_t>(RefineFamily(in.data(), n, family, s, out.data())));
         const bool fixed = out.size() == in.size() &&
@@ -160,7 +161,7 @@ py::dict Analyze(const std::string& name, std::optional<double> w, std::optional
         s.degree = name == "sp3" ? 2 : 3;
     } else if (const FamilyRow* row = FindFamily(name)) {
         family = row->family;
-        s = ParametersOf(family, w, degree, std::move(mask));
+        s = FamilyMember(family, w, degree, std::move(mask));
     } else {
         throw py::value_error("unknown scheme '" + name +
                               "' (one of sp3, sp4, butterfly, fourpoint, lr, mask)");
@@ -201,7 +202,8 @@ of one member of it:
     odd coefficients) must sum to 1.
 Static points are kept by lr degree 2 and 3 as "sp3" and "sp4" keep them,
 and cleared by every other member. Raises ValueError for a parameter that
-names no member or a polygon the family refuses.)");
+names no member, and with the message of the window's Curve > Family Step
+for a polygon the member refuses.)");
     m.def("analyze", &Analyze, py::arg("name"), py::kw_only(), py::arg("w") = py::none(),
           py::arg("degree") = py::none(), py::arg("mask") = py::none(),
           R"(analyze(name, *, w=None, degree=None, mask=None)

@@ -25,6 +25,7 @@
 #include <tuple>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h" // kMaxPoints
@@ -35,6 +36,7 @@
 #include "io/PointFileMessages.h"
 #include "python/FamilyBindings.h"
 #include "refine/RefineChecks.h"
+#include "refine/SchemeFamilies.h"
 #include "refine/SchemeTable.h"
 #include "refine/Schemes.h"
 #include "render/CurvatureComb.h"
@@ -215,15 +217,25 @@ py::array_t<bool> FlagsOf(const CurvePoint* p, int n) {
     return out;
 }
 
-const SchemeRow& SchemeNamed(const std::string& name) {
+// The names a call takes, between commas: the toolbar's schemes, and the
+// families after them where the call takes those too.
+std::string KnownSchemes(bool families) {
+    std::string known;
+    for (const SchemeRow& row : SchemeTable())
+        known += (known.empty() ? "" : ", ") + std::string(row.scriptName);
+    if (families)
+        for (const FamilyRow& row : FamilyTable())
+            known += ", " + std::string(row.scriptName);
+    return known;
+}
+
+const SchemeRow& SchemeNamed(const std::string& name, bool familiesToo = false) {
     for (const SchemeRow& row : SchemeTable()) {
         if (row.scriptName == name)
             return row;
     }
-    std::string known;
-    for (const SchemeRow& row : SchemeTable())
-        known += (known.empty() ? "" : ", ") + std::string(row.scriptName);
-    throw py::value_error("unknown scheme '" + name + "' (one of " + known + ")");
+    throw py::value_error("unknown scheme '" + name + "' (one of " + KnownSchemes(familiesToo) +
+                          ")");
 }
 
 // Whether a press gave back its input. Every later press then gives the same
@@ -249,7 +261,8 @@ void CheckLevels(long long levels) {
 // window's checks and a refused one raises with the window's message.
 py::object Refine(const py::object& points, const std::string& scheme, long long levels,
                   const py::object& statics) {
-    const SchemeRow& row = SchemeNamed(scheme);
+    // A family's name went to the family's refine, registered first.
+    const SchemeRow& row = SchemeNamed(scheme, true);
     CheckLevels(levels);
     CallBuffers work;
     Polygon in = ToPolygon(points, statics, work[0]);
@@ -479,11 +492,15 @@ class FigureHost : public ViewHost {
     std::optional<std::string> AskSaveFileName() override { return std::nullopt; }
 };
 
-// The preview argument: a scheme's name, or its name and number of presses.
+// The preview argument: a scheme's name (a toolbar scheme or a family), or
+// its name and number of presses. A family's member is named by the keyword
+// arguments w=, degree= and mask=, as quorv.refine names it.
 using PreviewArg = std::optional<std::variant<std::string, std::tuple<std::string, int>>>;
 
 void Figure(const std::filesystem::path& path, const py::object& points, const py::object& previous,
-            const PreviewArg& preview, bool comb, bool grid, int scale, std::tuple<int, int> size) {
+            const PreviewArg& preview, bool comb, bool grid, int scale, std::tuple<int, int> size,
+            std::optional<double> w, std::optional<int> degree,
+            std::optional<std::vector<double>> mask) {
     const std::string name = path.string();
     if (!ExportFormatOf(name))
         throw py::value_error("unknown file type: " + name +
@@ -496,6 +513,8 @@ void Figure(const std::filesystem::path& path, const py::object& points, const p
         throw py::value_error("size must be two whole numbers from 1 to 65536");
     int previewScheme = kPreviewNone;
     int previewLevels = kDefaultPreviewLevels;
+    std::optional<Family> family;
+    SchemeParameters member;
     if (preview) {
         const std::string* scheme = std::get_if<std::string>(&*preview);
         if (scheme == nullptr) {
@@ -506,7 +525,17 @@ void Figure(const std::filesystem::path& path, const py::object& points, const p
                 throw py::value_error("the preview's presses must be from 1 to 8, not " +
                                       std::to_string(previewLevels));
         }
-        previewScheme = SchemeNamed(*scheme).scheme;
+        if (const FamilyRow* row = FindFamily(*scheme)) {
+            family = row->family;
+            member = FamilyMember(row->family, w, degree, std::move(mask));
+        } else {
+            previewScheme = SchemeNamed(*scheme, true).scheme;
+            if (w || degree || mask)
+                throw py::value_error(*scheme + " takes no parameter");
+        }
+    } else if (w || degree || mask) {
+        throw py::value_error("w=, degree= and mask= name the member of a family that preview= "
+                              "names, and there is no preview");
     }
 
     CallBuffers work;
@@ -528,7 +557,10 @@ void Figure(const std::filesystem::path& path, const py::object& points, const p
     view.State().m_bShowPrevious = before.n > 0;
     view.State().m_bShowGrid = grid;
     ws.m_journal.Everything();
-    SetPreview(view, session.sides, previewScheme, previewLevels);
+    if (family)
+        SetFamilyPreview(view, session.sides, *family, member, previewLevels);
+    else
+        SetPreview(view, session.sides, previewScheme, previewLevels);
     SetComb(view, session.sides, comb);
 
     ExportOptions options;
@@ -554,10 +586,14 @@ PYBIND11_MODULE(quorv, m) {
     m.doc() = "The refinement schemes, point files, curvature comb, limit points and figures of "
               "the quorv editor.";
     m.attr("__version__") = QUORV_VERSION;
-    py::tuple names(SchemeTable().size());
-    for (std::size_t i = 0; i < SchemeTable().size(); ++i)
-        names[i] = std::string(SchemeTable()[i].scriptName);
-    m.attr("schemes") = names;
+    // Every name refine takes: the toolbar's schemes, then the families
+    // (which quorv.families lists alone).
+    py::list names;
+    for (const SchemeRow& row : SchemeTable())
+        names.append(std::string(row.scriptName));
+    for (const FamilyRow& row : FamilyTable())
+        names.append(std::string(row.scriptName));
+    m.attr("schemes") = py::tuple(names);
 
     py::register_exception_translator([](std::exception_ptr failure) {
         try {
@@ -578,7 +614,9 @@ PYBIND11_MODULE(quorv, m) {
 Refines a polygon as `levels` presses of the scheme's button do.
 
 points: an (n, 2) array of real numbers x, y (converted to float64).
-scheme: one of quorv.schemes ("sp3", "sp4", "butterfly").
+scheme: one of quorv.schemes: a toolbar scheme ("sp3", "sp4",
+"butterfly") or a family ("fourpoint", "lr", "mask", also listed alone in
+quorv.families) with its parameter, below.
 static: an optional boolean array of n flags; "sp3" and "sp4" keep those
 points in place, "butterfly" clears them first.
 Returns the refined (m, 2) float64 array, or, when static is given, the pair
@@ -651,19 +689,26 @@ that is not closed.)");
         "figure", &Figure, py::arg("path"), py::arg("points"), py::arg("previous") = py::none(),
         py::arg("preview") = py::none(), py::arg("comb") = false, py::arg("grid") = false,
         py::arg("scale") = kDefaultPngScale, py::arg("size") = std::make_tuple(500, 400),
-        R"(figure(path, points, previous=None, preview=None, comb=False, grid=False, scale=2, size=(500, 400))
+        py::kw_only(), py::arg("w") = py::none(), py::arg("degree") = py::none(),
+        py::arg("mask") = py::none(),
+        R"(figure(path, points, previous=None, preview=None, comb=False, grid=False, scale=2, size=(500, 400), *, w=None, degree=None, mask=None)
 --
 
 Draws the polygon to a file as File > Export does, by the file's
 extension: .pdf, .svg, .png (scale pixels per unit: 1, 2 or 4) or .csv.
 previous: the polygon before the last step, drawn behind in grey.
-preview: a scheme's name, or its name and a number of presses (1 to 8,
-4 when not given), for the refinement preview.
+preview: a scheme's name (one of quorv.schemes), or its name and a number
+of presses (1 to 8, 4 when not given), for the refinement preview. A
+family's member is named by w=, degree= or mask= as for quorv.refine:
+preview=("lr", 3), degree=5 previews Lane-Riesenfeld of degree 5, three
+steps, as View > Preview > Scheme Family Member does.
 comb: the curvature comb, fitted as the window fits it; grid: the grid.
 size: the canvas's width and height in pixels (the default is
 quorv-script's canvas).
-Raises ValueError for another extension, scale or size, and the OSError
-of the reason when the file cannot be written.)");
+Raises ValueError for another extension, scale or size, for a parameter
+that makes no member of the preview's family (or that is given without a
+family to preview), and the OSError of the reason when the file cannot be
+written.)");
     m.def("is_closed", &IsClosed, py::arg("points"),
           R"(is_closed(points)
 --

@@ -7,10 +7,12 @@ import numpy as np
 import numpy.typing as npt
 
 __version__: str
+# Every name refine takes: the toolbar's schemes, then the families.
 schemes: tuple[str, ...]
 families: tuple[str, ...]
 
 Scheme = Literal["sp3", "sp4", "butterfly"]
+Family = Literal["fourpoint", "lr", "mask"]
 Points = npt.ArrayLike
 FloatArray = npt.NDArray[np.float64]
 BoolArray = npt.NDArray[np.bool_]
@@ -25,7 +27,7 @@ def refine(
 @overload
 def refine(
     points: Points,
-    scheme: Literal["fourpoint", "lr", "mask"],
+    scheme: Family,
     levels: int = 1,
     static: npt.ArrayLike | None = None,
     *,
@@ -49,10 +51,14 @@ def figure(
     path: Path,
     points: Points,
     previous: Points | None = None,
-    preview: Scheme | tuple[Scheme, int] | None = None,
+    preview: Scheme | Family | tuple[Scheme | Family, int] | None = None,
     comb: bool = False,
     grid: bool = False,
     scale: Literal[1, 2, 4] = 2,
     size: tuple[int, int] = (500, 400),
+    *,
+    w: float | None = None,
+    degree: int | None = None,
+    mask: list[float] | None = None,
 ) -> None: ...
 def is_closed(points: Points) -> bool: ...

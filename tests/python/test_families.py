@@ -2,6 +2,8 @@
 # The scheme families in the module: their limits against an independent
 # B-spline evaluation, polynomial reproduction, the members that are the
 # toolbar's schemes, the analysis against known answers, and the errors.
+import re
+
 import numpy as np
 import pytest
 from scipy.interpolate import BSpline
@@ -118,19 +120,47 @@ def test_analyze_known_answers(name, parameters, continuity, support, reproducti
         (lambda: quorv.refine(SQUARE, "mask", 1), "mask=[...]"),
         (lambda: quorv.refine(SQUARE, "lr", 1, degree=10), "from 1 to 9"),
         (lambda: quorv.refine(SQUARE, "lr", 1, w=0.1), "lr takes degree="),
-        (lambda: quorv.refine(SQUARE[:4], "fourpoint", 1), "closed"),
+        (lambda: quorv.refine(SQUARE[:4], "fourpoint", 1),
+         "fourpoint works only with CLOSED polygons!!! Can't continue with algorithm..."),
         (lambda: quorv.analyze("sp5"), "unknown scheme"),
         (lambda: quorv.analyze("mask", mask=[1, 0.5]), "must sum to 1"),
     ],
 )
 def test_refusals(call, words):
-    with pytest.raises(ValueError, match=words.replace("[", r"\[").replace(".", r"\.")):
+    with pytest.raises(ValueError, match=re.escape(words)):
         call()
 
 
-def test_families_listed_beside_the_toolbar_schemes():
+@pytest.mark.parametrize(
+    "arguments, words",
+    [
+        ({"preview": ("fourpoint", 2), "w": float("nan")}, "the tension w must be a finite number"),
+        ({"preview": "lr", "degree": 10}, "the degree must be a whole number from 1 to 9"),
+        ({"preview": ("lr", 3), "w": 0.1}, "lr takes degree=, not w="),
+        ({"preview": "mask"}, "mask needs its coefficients: mask=[...]"),
+        ({"preview": "mask", "mask": [0.5, 1, 0.4]}, "each of its two rules must sum to 1"),
+        ({"preview": ("lr", 9), "degree": 3}, "the preview's presses must be from 1 to 8, not 9"),
+        ({"preview": "sp4", "degree": 3}, "sp4 takes no parameter"),
+        ({"w": 0.05}, "there is no preview"),
+        ({"preview": "four"}, "unknown scheme 'four' (one of sp3, sp4, butterfly, fourpoint, lr, mask)"),
+    ],
+)
+def test_figure_refuses_a_preview_that_names_no_member(tmp_path, arguments, words):
+    path = tmp_path / "refused.png"
+    with pytest.raises(ValueError, match=re.escape(words)):
+        quorv.figure(path, SQUARE, **arguments)
+    assert not path.exists()
+
+
+def test_schemes_are_every_name_refine_takes():
     assert quorv.families == ("fourpoint", "lr", "mask")
-    assert quorv.schemes == ("sp3", "sp4", "butterfly")
+    assert quorv.schemes == ("sp3", "sp4", "butterfly") + quorv.families
+    for name in quorv.schemes:
+        parameters = {"mask": [0.25, 0.75, 0.75, 0.25]} if name == "mask" else {}
+        assert len(quorv.refine(SQUARE, name, 1, **parameters)) == 9, name
+    # Any other name is refused, and the message lists them all.
+    with pytest.raises(ValueError, match=re.escape(f"(one of {', '.join(quorv.schemes)})")):
+        quorv.refine(SQUARE, "Lr")
     # A toolbar scheme still refuses a family's parameter.
     with pytest.raises(TypeError):
         quorv.refine(SQUARE, "sp3", 1, w=0.1)

@@ -100,7 +100,8 @@ def test_reverse_unflags_and_levels_zero():
         (lambda: quorv.refine(np.zeros((0, 2)), "butterfly"), NOT_CLOSED),
         (lambda: quorv.refine(np.zeros((500_001, 2)), "sp4"), CAPACITY),
         (lambda: quorv.reverse(np.zeros((1_000_001, 2)), "sp4"), CAPACITY),
-        (lambda: quorv.refine(SQUARE, "sp5"), "unknown scheme 'sp5' (one of sp3, sp4, butterfly)"),
+        (lambda: quorv.refine(SQUARE, "sp5"),
+         "unknown scheme 'sp5' (one of sp3, sp4, butterfly, fourpoint, lr, mask)"),
         (lambda: quorv.reverse(SQUARE, "Sp4"), "unknown scheme 'Sp4' (one of sp3, sp4, butterfly)"),
         (lambda: quorv.refine(SQUARE, "sp4", -1), "levels must be 0 or more, not -1"),
         (lambda: quorv.refine(np.zeros((4, 3)), "sp4"), "points must be an (n, 2) array, not of shape (4, 3)"),
@@ -343,7 +344,8 @@ MASKS = {
 }
 
 
-@pytest.mark.parametrize("scheme", quorv.schemes)
+# limit takes the toolbar's schemes: quorv.schemes without the families.
+@pytest.mark.parametrize("scheme", [s for s in quorv.schemes if s not in quorv.families])
 @pytest.mark.parametrize("seed", range(5))
 def test_limit_by_the_mask(scheme, seed):
     pts = closed_random(seed)
@@ -475,7 +477,7 @@ def test_is_closed(points, closed):
 
 
 def test_module_facts():
-    assert quorv.schemes == ("sp3", "sp4", "butterfly")
+    assert quorv.schemes == ("sp3", "sp4", "butterfly", "fourpoint", "lr", "mask")
     # One version for the program and the module.
     script = os.environ["QUORV_SCRIPT"]
     shown = subprocess.run([script, "--version"], capture_output=True, text=True, check=True)
