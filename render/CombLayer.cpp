@@ -7,6 +7,7 @@
 #include "render/Preview.h"
 #include "render/SceneColours.h"
 #include "render/SceneLayers.h"
+#include "render/SegmentClip.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
     const PixelToGl& m = s.map;
     const CombTooth* teeth = s.teeth;
     const int count = s.teethCount;
+    const GuardBand band(m);
+    const auto line = [&](double ax, double ay, double bx, double by) {
+        if (LineVertices v; band.Line(m, ax, ay, bx, by, v)) {
+            gl.Vertex2f(v.x0, v.y0);
+            gl.Vertex2f(v.x1, v.y1);
+        }
+    };
     gl.Color3f(kCombRed, kCombGreen, kCombBlue);
     gl.Begin(kGlLines);
     for (int k = 0; k < size; ++k) {
@@ -35,22 +43,14 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
         const std::uint8_t parts = PartsOf(hidden, entry, k);
         if (t == count) {
             // The closing line from the last tip to the first.
-            if ((parts & kPartTip) != 0) {
-                gl.Vertex2f(m.X(teeth[count - 1].tipX), m.Y(teeth[count - 1].tipY));
-                gl.Vertex2f(m.X(teeth[0].tipX), m.Y(teeth[0].tipY));
-            }
+            if ((parts & kPartTip) != 0)
+                line(teeth[count - 1].tipX, teeth[count - 1].tipY, teeth[0].tipX, teeth[0].tipY);
             continue;
         }
-        const float tipX = m.X(teeth[t].tipX);
-        const float tipY = m.Y(teeth[t].tipY);
-        if (teeth[t].line && (parts & kPartSegment) != 0) {
-            gl.Vertex2f(m.X(teeth[t].LineX0()), m.Y(teeth[t].LineY0()));
-            gl.Vertex2f(m.X(teeth[t].LineX1()), m.Y(teeth[t].LineY1()));
-        }
-        if (t >= 1 && (parts & kPartTip) != 0) {
-            gl.Vertex2f(m.X(teeth[t - 1].tipX), m.Y(teeth[t - 1].tipY));
-            gl.Vertex2f(tipX, tipY);
-        }
+        if (teeth[t].line && (parts & kPartSegment) != 0)
+            line(teeth[t].LineX0(), teeth[t].LineY0(), teeth[t].LineX1(), teeth[t].LineY1());
+        if (t >= 1 && (parts & kPartTip) != 0)
+            line(teeth[t - 1].tipX, teeth[t - 1].tipY, teeth[t].tipX, teeth[t].tipY);
     }
     gl.End();
 }

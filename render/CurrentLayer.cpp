@@ -7,6 +7,7 @@
 #include "render/SceneColours.h"
 #include "render/SceneInput.h"
 #include "render/SceneLayers.h"
+#include "render/SegmentClip.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
     const int n = s.currentCount;
     const int size = layer.Size();
     const bool someCircles = hidden != nullptr && !hidden->circleSegments.empty();
+    const GuardBand band(m);
     // Every part sets its colour just before it is drawn, so a unit whose
     // parts are all covered issues no call at all.
     for (int k = NextDrawn(hidden, entry, 0, size); k < size;
@@ -40,8 +42,10 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
             Colour(gl, kCurrentSegmentColour);
             if ((parts & kPartSegment) != 0) {
                 gl.Begin(kGlLines);
-                gl.Vertex2f(m.X(pts[i - 1].x), m.Y(pts[i - 1].y));
-                gl.Vertex2f(px, py);
+                if (LineVertices v; band.Line(m, pts[i - 1].x, pts[i - 1].y, p.x, p.y, v)) {
+                    gl.Vertex2f(v.x0, v.y0);
+                    gl.Vertex2f(v.x1, v.y1);
+                }
                 gl.End();
             }
         }

@@ -5,6 +5,7 @@
 #include "render/Preview.h"
 #include "render/SceneColours.h"
 #include "render/SceneLayers.h"
+#include "render/SegmentClip.h"
 
 namespace {
 
@@ -22,14 +23,17 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
         return;
     const PixelToGl& m = s.map;
     const CurvePoint* p = s.preview;
+    const GuardBand band(m);
     gl.Color3f(kPreviewRed, kPreviewGreen, kPreviewBlue);
     gl.Begin(kGlLines);
     for (int k = 0; k < size; ++k) {
         if ((PartsOf(hidden, entry, k) & kPartSegment) == 0)
             continue;
         const int i = layer.Unit(k);
-        gl.Vertex2f(m.X(p[i - 1].x), m.Y(p[i - 1].y));
-        gl.Vertex2f(m.X(p[i].x), m.Y(p[i].y));
+        if (LineVertices v; band.Line(m, p[i - 1].x, p[i - 1].y, p[i].x, p[i].y, v)) {
+            gl.Vertex2f(v.x0, v.y0);
+            gl.Vertex2f(v.x1, v.y1);
+        }
     }
     gl.End();
 }

@@ -7,6 +7,7 @@
 #include "render/SceneColours.h"
 #include "render/SceneInput.h"
 #include "render/SceneLayers.h"
+#include "render/SegmentClip.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
     const PixelToGl& m = s.map;
     const CurvePoint* prev = s.previous;
     const int size = layer.Size();
+    const GuardBand band(m);
     for (int k = NextDrawn(hidden, entry, 0, size); k < size;
          k = NextDrawn(hidden, entry, k + 1, size)) {
         const std::uint8_t parts = PartsOf(hidden, entry, k);
@@ -29,8 +31,11 @@ void Draw(GlApi& gl, const SceneList& s, const LayerUnits& layer, const ScenePar
             gl.Color3f(kPreviousSegmentColour.r, kPreviousSegmentColour.g,
                        kPreviousSegmentColour.b);
             gl.Begin(kGlLines);
-            gl.Vertex2f(m.X(prev[i - 1].x), m.Y(prev[i - 1].y));
-            gl.Vertex2f(x, y);
+            if (LineVertices v;
+                band.Line(m, prev[i - 1].x, prev[i - 1].y, prev[i].x, prev[i].y, v)) {
+                gl.Vertex2f(v.x0, v.y0);
+                gl.Vertex2f(v.x1, v.y1);
+            }
             gl.End();
         }
         if ((parts & kPartDot) != 0) {

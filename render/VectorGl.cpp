@@ -6,6 +6,8 @@
 #include <bit>
 #include <cmath>
 
+#include "render/SegmentClip.h"
+
 namespace {
 
 std::uint32_t Bits(float v) {
@@ -16,48 +18,6 @@ std::uint32_t Bits(float v) {
 // half width and its round joins, so nothing on the page changes.
 constexpr double kPageMargin = 4.0;
 
-// The page widened by the margin, and the part of a segment inside it
-// (Liang and Barsky's clip).
-struct PageClip {
-    double x0, y0, x1, y1;
-    bool Contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
-    // False when no part of a..b is inside (or a coordinate is not a
-    // number); otherwise a and b moved onto the box where they lay beyond.
-    bool Clip(double& ax, double& ay, double& bx, double& by) const {
-        if (Contains(ax, ay) && Contains(bx, by))
-            return true;
-        const double dx = bx - ax, dy = by - ay;
-        double t0 = 0.0, t1 = 1.0;
-        const auto edge = [&](double p, double q) {
-            if (p == 0.0)
-                return q >= 0.0;
-            const double r = q / p;
-            if (p < 0.0) {
-                if (r > t1)
-                    return false;
-                t0 = std::max(t0, r);
-            } else {
-                if (r < t0)
-                    return false;
-                t1 = std::min(t1, r);
-            }
-            return true;
-        };
-        if (!(edge(-dx, ax - x0) && edge(dx, x1 - ax) && edge(-dy, ay - y0) && edge(dy, y1 - ay)) ||
-            !(t0 <= t1))
-            return false;
-        const double sx = ax, sy = ay;
-        if (t1 < 1.0) {
-            bx = sx + t1 * dx;
-            by = sy + t1 * dy;
-        }
-        if (t0 > 0.0) {
-            ax = sx + t0 * dx;
-            ay = sy + t0 * dy;
-        }
-        return std::isfinite(ax + ay + bx + by);
-    }
-};
 
 } // namespace
 
@@ -161,7 +121,7 @@ void VectorGl::Box(double x0, double y0, double x1, double y1) {
 }
 
 void VectorGl::Flush() {
-    const PageClip page{-kPageMargin, -kPageMargin, PageWidth() + kPageMargin,
+    const ClipBox page{-kPageMargin, -kPageMargin, PageWidth() + kPageMargin,
                         PageHeight() + kPageMargin};
     for (const Item& item : m_items) {
         if (item.fill) {

@@ -5,12 +5,15 @@
 // time over the unzoomed one: what lies off the canvas is cut before it
 // costs); and the drag steps of a retained frame at 400 %, which stay
 // partial (`partial` is their share, `ratio` a step's time over a full
-// zoomed paint).
+// zoomed paint); and long segments between points spread far over the
+// plane at 4096 %, where the segments that may show reach hundreds of
+// millions of screen pixels off the canvas.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 #include "app/commands/EditorSession.h"
 #include "editor/CQuorvView.h"
@@ -169,6 +172,58 @@ BENCHMARK(BM_ZoomedDragStep)
     ->ArgNames({"batched"})
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Points spread uniformly within 50,000 canvas pixels of the canvas's
+// middle, zoomed 4096 times about the middle of a segment of the polygon's
+// middle, put at the canvas's middle: a tenth of the segments have extents
+// that meet the canvas and are drawn, their ends some 1e8 screen pixels off
+// it. Arguments: back-end (0 immediate, 1 batched and culled, 2 batched
+// unculled), points.
+void BM_FarLinesAtDeepestZoom(benchmark::State& state) {
+    OffscreenGl* ctx = Context();
+    if (!ctx || !ctx->Bind(kWidth, kHeight)) {
+        state.SkipWithError("no offscreen GL framebuffer");
+        return;
+    }
+    static NullHost host;
+    static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
+    CQuorvView& view = session->view;
+    const int n = static_cast<int>(state.range(1));
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> d(-50'000.0, 50'000.0);
+    for (int i = 0; i < n; ++i)
+        view.Model().m_points[i] = {kWidth / 2.0 + d(rng), kHeight / 2.0 + d(rng), false};
+    view.Model().m_nPoints = n;
+    view.Model().m_nPrevPoints = 0;
+    view.State().m_bShowMarkers = true;
+    std::unique_ptr<GlApi> gl;
+    if (state.range(0) == 2) {
+        auto unculled = std::make_unique<BatchedGl>();
+        unculled->SetCulling(CullMode::Off);
+        gl = std::move(unculled);
+    } else {
+        gl = Backend(state.range(0) != 0);
+    }
+    OnSize(*gl, view, kWidth, kHeight);
+    const CurvePoint a = view.Model().m_points[n / 2 - 1], b = view.Model().m_points[n / 2];
+    const double zoom = 4096.0;
+    view.SetViewMap(
+        {zoom, kWidth / 2.0 - zoom * (a.x + b.x) / 2, kHeight / 2.0 - zoom * (a.y + b.y) / 2});
+    OnDraw(*gl, session->Scene());
+    ctx->Finish();
+    for (auto _ : state) {
+        OnDraw(*gl, session->Scene());
+        ctx->Finish();
+    }
+    view.SetViewMap({});
+    ctx->Release();
+}
+
+BENCHMARK(BM_FarLinesAtDeepestZoom)
+    ->ArgNames({"batched", "points"})
+    ->ArgsProduct({{0, 1, 2}, {1000, 100'000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

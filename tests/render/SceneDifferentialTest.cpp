@@ -7,7 +7,10 @@
 //   edits against a fresh full paint of the same view by the same kind of
 //   back-end;
 // - both again with the view zoomed and panned (and, in the edit sequences,
-//   zoomed and panned between the edits).
+//   zoomed and panned between the edits);
+// - far lines: a few long segments zoomed up to 4096 times about a point of
+//   one of them, their ends far off the canvas, painted by every back-end
+//   alike and lighting the pixels where the lines cross the canvas.
 // Each scene comes from its seed alone. A difference names the seed, the
 // scene, the first differing pixel and both colours; QUORV_DIFF_SEED=<seed>
 // runs that one seed (pick the check with --gtest_filter), QUORV_DIFF_SOAK=1
@@ -29,6 +32,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <GL/gl.h>
 
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
@@ -198,7 +203,10 @@ Contexts& Gl() {
 // walks with steps far below a pixel and on dense circles, mostly without
 // markers, where tens of dots and segments share each pixel; WholeBackends
 // is check A on the points users give (clicks and point files): dense walks
-// of whole-number points, refined into halves, quarters and eighths.
+// of whole-number points, refined into halves, quarters and eighths;
+// FarLineBackends is check A with the unculled batched paint too and the
+// crossing pixels checked, and FarLineRetained check B, on long segments
+// under deep zoom (MakeFarLineScene).
 enum class Check {
     Backends,
     FarBackends,
@@ -206,11 +214,13 @@ enum class Check {
     ZoomedBackends,
     ZoomedRetained,
     DenseBackends,
-    WholeBackends
+    WholeBackends,
+    FarLineBackends,
+    FarLineRetained
 };
 
 bool IsRetained(Check c) {
-    return c == Check::Retained || c == Check::ZoomedRetained;
+    return c == Check::Retained || c == Check::ZoomedRetained || c == Check::FarLineRetained;
 }
 
 SeedRange Seeds(Check check) {
@@ -229,13 +239,17 @@ SeedRange Seeds(Check check) {
         return soak ? SeedRange{1001, 1000 / divisor} : SeedRange{1, 100 / divisor};
     case Check::WholeBackends:
         return soak ? SeedRange{1001, 3000 / divisor} : SeedRange{1, 300 / divisor};
+    case Check::FarLineBackends:
+        return soak ? SeedRange{1001, 1500 / divisor} : SeedRange{1, 80 / divisor};
+    case Check::FarLineRetained:
+        return soak ? SeedRange{1001, 200 / divisor} : SeedRange{1, 20 / divisor};
     case Check::Retained:
         break;
     }
     return soak ? SeedRange{1001, 400 / divisor} : SeedRange{1, 30 / divisor};
 }
 
-enum class Kind { Walk, Circle, Points, Far, WholeWalk };
+enum class Kind { Walk, Circle, Points, Far, WholeWalk, FarLines };
 
 // Everything a seed decides.
 struct Scene {
@@ -265,6 +279,12 @@ struct Scene {
     double zoom = 1.0;
     double anchor = 0, ax = 0, ay = 0;
     bool wholePan = true; // the pan rounded to whole pixels
+    // Far lines: the points' spread about the canvas's middle (canvas
+    // pixels), whether they are whole numbers, and where along which
+    // segment of the polygon (by its share of the count) the anchor lies.
+    double spread = 0;
+    bool wholeEnds = false;
+    double along = 0.5;
 
     int DeviceWidth() const { return static_cast<int>(std::lround(w * scale)); }
     int DeviceHeight() const { return static_cast<int>(std::lround(h * scale)); }
@@ -277,10 +297,13 @@ int LogUniform(std::mt19937& rng, double lo, double hi) {
 }
 
 Scene MakeWholeScene(std::uint32_t seed);
+Scene MakeFarLineScene(std::uint32_t seed, Check check);
 
 Scene MakeScene(std::uint32_t seed, Check check) {
     if (check == Check::WholeBackends)
         return MakeWholeScene(seed);
+    if (check == Check::FarLineBackends || check == Check::FarLineRetained)
+        return MakeFarLineScene(seed, check);
     std::seed_seq seq{seed, static_cast<std::uint32_t>(check), 0x51D1FFu};
     std::mt19937 rng(seq);
     std::uniform_int_distribution<int> pct(0, 99);
@@ -436,6 +459,74 @@ Scene MakeWholeScene(std::uint32_t seed) {
     return s;
 }
 
+// A scene of a few long segments (3 to 40 points, spread over up to 50,000
+// canvas pixels, whole numbers or not), at most one refinement step, every
+// layer at times, and a zoom of 2 to 4096 (a power of two or any) about a
+// point of one segment put anywhere on the canvas, the pan whole or not:
+// most ends lie far beyond the canvas, millions of screen pixels off at the
+// deepest zooms, and the anchor's segment crosses the canvas.
+Scene MakeFarLineScene(std::uint32_t seed, Check check) {
+    std::seed_seq seq{seed, static_cast<std::uint32_t>(check), 0xFA51Eu};
+    std::mt19937 rng(seq);
+    std::uniform_int_distribution<int> pct(0, 99);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Scene s;
+    s.seed = seed;
+    s.check = check;
+    s.kind = Kind::FarLines;
+    s.w = LogUniform(rng, 24, 640);
+    s.h = LogUniform(rng, 16, 480);
+    const double scales[] = {1.0, 1.0, 1.25, 1.5, 2.0};
+    s.scale = scales[std::uniform_int_distribution<int>(0, 4)(rng)];
+    s.n = std::uniform_int_distribution<int>(3, 40)(rng);
+    s.spread = LogUniform(rng, 50, 50'000);
+    s.wholeEnds = pct(rng) < 50;
+    s.staticShare = pct(rng) < 50 ? 0.0 : 0.3 * u(rng);
+    s.closed = pct(rng) < 30;
+    if (pct(rng) < 30)
+        s.commands.push_back(pct(rng) < 50 ? ID_SCHEME_SP3 : ID_SCHEME_SP4);
+    s.grid = pct(rng) < 30;
+    s.markers = pct(rng) < 60;
+    s.previous = pct(rng) < 60;
+    if (pct(rng) < 25) {
+        s.previewScheme = std::uniform_int_distribution<int>(SCHEME_SP3, SCHEME_BUTTERFLY)(rng);
+        s.previewLevels = std::uniform_int_distribution<int>(1, 3)(rng);
+    }
+    s.comb = pct(rng) < 25;
+    s.batched = pct(rng) < 70;
+    s.edits = 20;
+    s.zoomed = true;
+    const int z = pct(rng);
+    s.zoom = z < 30   ? kMaxZoom
+             : z < 65 ? std::ldexp(1.0, std::uniform_int_distribution<int>(1, 12)(rng))
+                      : std::exp(std::uniform_real_distribution<double>(std::log(2.0),
+                                                                        std::log(kMaxZoom))(rng));
+    s.anchor = u(rng);
+    s.along = u(rng);
+    s.ax = u(rng);
+    s.ay = u(rng);
+    s.wholePan = pct(rng) < 50;
+    return s;
+}
+
+// n points spread about the middle of a w x h canvas: each coordinate
+// uniform within `spread` of it, rounded to a whole number with `whole`;
+// about `staticShare` of them static.
+void FillFarLines(CurvePoint* out, int n, int w, int h, std::uint32_t seed, double spread,
+                  bool whole, double staticShare) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> d(-spread, spread);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < n; ++i) {
+        double x = w / 2.0 + d(rng), y = h / 2.0 + d(rng);
+        if (whole) {
+            x = std::round(x);
+            y = std::round(y);
+        }
+        out[i] = {x, y, u(rng) < staticShare};
+    }
+}
+
 std::string CommandName(int id) {
     for (const ::CommandName& c : AllCommands())
         if (c.id == id)
@@ -466,8 +557,9 @@ const char* SchemeName(int scheme) {
 // refinement steps left.
 std::string Describe(const Scene& s, const CQuorvView& view) {
     std::ostringstream os;
-    const char* checks[] = {"backends",        "far backends",   "retained",      "zoomed backends",
-                            "zoomed retained", "dense backends", "whole backends"};
+    const char* checks[] = {"backends",        "far backends",      "retained",
+                            "zoomed backends", "zoomed retained",   "dense backends",
+                            "whole backends",  "far line backends", "far line retained"};
     os << checks[static_cast<int>(s.check)] << " seed " << s.seed << ": ";
     switch (s.kind) {
     case Kind::Walk:
@@ -487,6 +579,11 @@ std::string Describe(const Scene& s, const CQuorvView& view) {
     case Kind::WholeWalk:
         os << "whole walk of " << s.n << " points, steps up to " << s.step << " px in " << s.walkW
            << "x" << s.walkH;
+        break;
+    case Kind::FarLines:
+        os << (s.wholeEnds ? "whole" : "real") << " far lines, " << s.n << " points within "
+           << s.spread << " px, anchor at " << Fixed(s.along, 3) << " along the segment at "
+           << Fixed(s.anchor, 3) << " of the polygon";
         break;
     }
     os << ", " << Fixed(100 * s.staticShare, 1) << "% static" << (s.closed ? ", closed" : "");
@@ -557,6 +654,9 @@ void Build(const Scene& s, EditorSession& session) {
     case Kind::WholeWalk:
         FillWholeWalk(pts, s.n, s.walkW, s.walkH, fill, static_cast<int>(s.step), s.staticShare);
         break;
+    case Kind::FarLines:
+        FillFarLines(pts, s.n, s.w, s.h, fill, s.spread, s.wholeEnds, s.staticShare);
+        break;
     }
     view.Model().m_nPoints = s.n;
     if (s.closed) {
@@ -580,7 +680,21 @@ void Build(const Scene& s, EditorSession& session) {
         OnCombDenser(view, session.sides);
     for (int k = 0; k > s.combDenser; --k)
         OnCombSparser(view, session.sides);
-    if (s.zoomed && s.kind == Kind::WholeWalk) {
+    if (s.kind == Kind::FarLines && view.Model().m_nPoints >= 2) {
+        // The anchor, a point of a segment of the polygon as refined, at
+        // its place on the canvas.
+        const int i = 1 + std::min(view.Model().m_nPoints - 2,
+                                   static_cast<int>(s.anchor * (view.Model().m_nPoints - 1)));
+        const CurvePoint a = view.Model().m_points[static_cast<std::size_t>(i - 1)];
+        const CurvePoint b = view.Model().m_points[static_cast<std::size_t>(i)];
+        const double cx = a.x + s.along * (b.x - a.x), cy = a.y + s.along * (b.y - a.y);
+        double px = s.ax * s.w - cx * s.zoom, py = s.ay * s.h - cy * s.zoom;
+        if (s.wholePan) {
+            px = std::round(px);
+            py = std::round(py);
+        }
+        view.SetViewMap({s.zoom, px, py});
+    } else if (s.zoomed && s.kind == Kind::WholeWalk) {
         // The walk's box about the middle of the canvas, moved by a whole
         // pan of up to a sixth of the canvas.
         const double px = std::round((s.w - s.walkW * s.zoom) / 2 + (s.ax - 0.5) * s.w / 3);
@@ -738,11 +852,12 @@ std::optional<std::string> ExactZoomDiffers(OffscreenGl& context, const EditorSe
 
 // The words of a check A test's name that --gtest_filter picks it by.
 std::string FilterOf(Check check) {
-    return check == Check::Backends        ? "RandomScenes"
-           : check == Check::FarBackends   ? "FarScenes"
-           : check == Check::DenseBackends ? "DenseScenes"
-           : check == Check::WholeBackends ? "WholeNumberScenes"
-                                           : "ZoomedScenes";
+    return check == Check::Backends          ? "RandomScenes"
+           : check == Check::FarBackends     ? "FarScenes"
+           : check == Check::DenseBackends   ? "DenseScenes"
+           : check == Check::WholeBackends   ? "WholeNumberScenes"
+           : check == Check::FarLineBackends ? "FarLineScenes"
+                                             : "ZoomedScenes";
 }
 
 // Check A: the batched back-end with its culling against the immediate one.
@@ -781,6 +896,125 @@ SeedResult RunBackends(std::uint32_t seed, Check check) {
         (u.pixels == 0 ? std::string("same as immediate") : Show(u, s, "immediate", "unculled")) +
         "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
         " render_diff_tests --gtest_filter='*" + FilterOf(check) + "*'";
+    return out;
+}
+
+// The colours the current polygon's layer paints with: its segments and,
+// drawn over them, its markers or dots.
+bool CurrentLayerColour(Rgba c) {
+    const auto is = [c](int r, int g, int b) { return c.r == r && c.g == g && c.b == b; };
+    return is(128, 255, 128) || is(255, 255, 26) || is(26, 26, 255) || is(255, 26, 26) ||
+           is(255, 255, 255);
+}
+
+// Twice the largest move of a vertex snapped to the running GL's sub-pixel
+// grid (GL_SUBPIXEL_BITS, at least the 4 that GL promises): 1/256 pixel on
+// llvmpipe, where a line was seen to pass as little as 0.0014 pixel from a
+// pixel edge on the side other than its exact position's.
+double TieWidth() {
+    static const double width = [] {
+        OffscreenGl& context = *Gl().fresh;
+        GLint bits = 4;
+        if (context.Bind(8, 8)) {
+            glGetIntegerv(GL_SUBPIXEL_BITS, &bits);
+            context.Release();
+        }
+        return std::ldexp(1.0, -std::max<int>(bits, 4));
+    }();
+    return width;
+}
+
+// Where the current polygon's segments cross the picture, worked out in
+// double from the segments themselves (in screen pixels; the cut to the
+// guard band moves no pixel of the line): along each line's major axis, in
+// every device column (row) whose centre lies more than two pixels inside
+// the picture and from the line's ends, the pixel whose centre the line
+// passes within half a pixel is what GL's diamond-exit rule lights. Found in
+// one of the current layer's colours there, or, where the line passes
+// within `tie` of a pixel edge, in one of the two pixels beside the edge:
+// there the side is the rasteriser's to decide, by its snapping of the
+// vertices to its sub-pixel grid (TieWidth) and their float rounding (about
+// 1e-4 pixel). `checked` counts the pixels looked at.
+std::optional<std::string> CrossingUnlit(const CQuorvView& view, const Scene& s,
+                                         const RgbaImage& img, double tie, long long& checked) {
+    const ViewMap& m = view.Map();
+    const double sx = static_cast<double>(s.DeviceWidth()) / s.w;
+    const double sy = static_cast<double>(s.DeviceHeight()) / s.h;
+    for (int i = 1; i < view.Model().m_nPoints; ++i) {
+        const CurvePoint a = m.ToScreen(view.Model().m_points[static_cast<std::size_t>(i - 1)]);
+        const CurvePoint b = m.ToScreen(view.Model().m_points[static_cast<std::size_t>(i)]);
+        // Device pixels, top row first, with the back-ends' shift.
+        const double ax = a.x * sx + kVertexShift, ay = a.y * sy + kVertexShift;
+        const double bx = b.x * sx + kVertexShift, by = b.y * sy + kVertexShift;
+        const bool xMajor = std::abs(bx - ax) >= std::abs(by - ay);
+        const double ua = xMajor ? ax : ay, ub = xMajor ? bx : by;
+        const double va = xMajor ? ay : ax, vb = xMajor ? by : bx;
+        if (!(std::abs(ub - ua) > 4.0))
+            continue;
+        const int uSize = xMajor ? img.width : img.height, vSize = xMajor ? img.height : img.width;
+        const double lo = std::max(std::min(ua, ub) + 2.0, 2.0);
+        const double hi = std::min(std::max(ua, ub) - 2.0, uSize - 2.0);
+        for (long long k = static_cast<long long>(std::ceil(lo - 0.5));
+             static_cast<double>(k) + 0.5 <= hi; ++k) {
+            const double v = va + (vb - va) * ((static_cast<double>(k) + 0.5 - ua) / (ub - ua));
+            if (!(v >= 2.0 && v <= vSize - 2.0))
+                continue;
+            const long long j = static_cast<long long>(std::floor(v));
+            const double f = v - static_cast<double>(j);
+            const auto lit = [&](long long jj) {
+                const int x = static_cast<int>(xMajor ? k : jj),
+                          y = static_cast<int>(xMajor ? jj : k);
+                return CurrentLayerColour(img.At(x, y));
+            };
+            ++checked;
+            if (lit(j) || (f < tie && lit(j - 1)) || (f > 1.0 - tie && lit(j + 1)))
+                continue;
+            std::ostringstream os;
+            os << "segment " << i << " (" << Fixed(a.x, 3) << ", " << Fixed(a.y, 3) << ") - ("
+               << Fixed(b.x, 3) << ", " << Fixed(b.y, 3) << ") screen pixels crosses device "
+               << (xMajor ? "column " : "row ") << k << " at " << Fixed(v, 4) << ", but pixel ("
+               << (xMajor ? k : j) << ", " << (xMajor ? j : k) << ") is "
+               << Hex(img.At(static_cast<int>(xMajor ? k : j), static_cast<int>(xMajor ? j : k)));
+            return os.str();
+        }
+    }
+    return std::nullopt;
+}
+
+// Check A on far lines: the immediate paint against the batched one with and
+// without its culling, and the immediate paint's crossing pixels.
+SeedResult RunFarLines(std::uint32_t seed) {
+    SeedResult out;
+    const Scene s = MakeScene(seed, Check::FarLineBackends);
+    DiffHost host;
+    EditorSession session(host);
+    CQuorvView& view = session.view;
+    Build(s, session);
+    OffscreenGl& context = *Gl().fresh;
+    const std::string scene = Describe(s, view);
+    const std::string replay = "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
+                               " render_diff_tests --gtest_filter='*FarLineScenes*'";
+    HangWatch::Now(scene + ", the immediate paint");
+    const auto immediate = MakeImmediate();
+    const RgbaImage a = Paint(context, *immediate, session, s);
+    long long checked = 0;
+    if (const std::optional<std::string> unlit = CrossingUnlit(view, s, a, TieWidth(), checked)) {
+        out.failure = scene + "\n  immediate: " + *unlit + replay;
+        return out;
+    }
+    // Seeds whose lines cross the picture somewhere count as showing
+    // something.
+    out.lit = checked > 0;
+    for (const bool cull : {true, false}) {
+        HangWatch::Now(scene + (cull ? ", the batched paint" : ", the unculled batched paint"));
+        const auto batched = MakeBatched(cull);
+        const Difference d = Compare(a, Paint(context, *batched, session, s));
+        if (d.pixels != 0) {
+            out.failure = scene + "\n  " +
+                          Show(d, s, "immediate", cull ? "batched" : "unculled batched") + replay;
+            return out;
+        }
+    }
     return out;
 }
 
@@ -886,7 +1120,10 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
                           "\n  actions: " + trail +
                           "\n  replay: QUORV_DIFF_SEED=" + std::to_string(seed) +
                           " render_diff_tests --gtest_filter='*" +
-                          (s.zoomed ? "UnderZoom" : "RandomEditSequences") + "*'";
+                          (s.check == Check::FarLineRetained ? "OnFarLines"
+                           : s.zoomed                        ? "UnderZoom"
+                                                             : "RandomEditSequences") +
+                          "*'";
             break;
         }
     }
@@ -895,6 +1132,8 @@ SeedResult RunRetained(std::uint32_t seed, Check check) {
 }
 
 SeedResult RunCheck(Check check, std::uint32_t seed) {
+    if (check == Check::FarLineBackends)
+        return RunFarLines(seed);
     return IsRetained(check) ? RunRetained(seed, check) : RunBackends(seed, check);
 }
 
@@ -968,6 +1207,14 @@ TEST(SceneDifferential, BatchedMatchesImmediateOnWholeNumberScenes) {
 
 TEST(SceneDifferential, BatchedMatchesImmediateOnZoomedScenes) {
     RunSeeds(Check::ZoomedBackends);
+}
+
+TEST(SceneDifferential, FarLineScenesLightTheirCrossingPixelsAlikeInEveryBackEnd) {
+    RunSeeds(Check::FarLineBackends);
+}
+
+TEST(SceneDifferential, RetainedMatchesFreshPaintOnFarLines) {
+    RunSeeds(Check::FarLineRetained);
 }
 
 TEST(SceneDifferential, RetainedMatchesFreshPaintUnderZoom) {
