@@ -61,6 +61,7 @@
 #include "refine/SchemeTable.h"
 #include "render/Preview.h"
 #include "render/Scene.h"
+#include "tests/support/ColourPixels.h"
 #include "tests/support/PinLoadedLibraries.h"
 #include "tests/support/WindowTestSettings.h"
 
@@ -685,16 +686,7 @@ class MainWindowTest : public QObject {
     // Canvas pixels of one colour, to within the rounding of 8 bits, once
     // the canvas is painted.
     int PixelsOf(double r, double g, double b) {
-        const QImage shown = Canvas().grabFramebuffer();
-        int count = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor c = shown.pixelColor(x, y);
-                count += std::abs(c.red() - r * 255.0) <= 1.0 &&
-                         std::abs(c.green() - g * 255.0) <= 1.0 &&
-                         std::abs(c.blue() - b * 255.0) <= 1.0;
-            }
-        return count;
+        return PixelsOfColour(Canvas().grabFramebuffer(), r, g, b);
     }
 
     void previewMenuHoldsItsEntriesAndStartsOff() {

@@ -37,6 +37,7 @@
 #include "editor/LogView.h"
 #include "render/SceneColours.h"
 #include "render/SideViewState.h"
+#include "tests/support/ColourPixels.h"
 #include "tests/support/PinLoadedLibraries.h"
 #include "tests/support/WindowTestSettings.h"
 
@@ -148,15 +149,7 @@ class SchemeFamilyWindowTest : public QObject {
     std::string Log() { return Frame().LogView().m_strLog.str(); }
     // Canvas pixels of the preview's colour, to within the rounding of 8 bits.
     int PreviewPixels(const QImage& shown) {
-        int count = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor c = shown.pixelColor(x, y);
-                count += std::abs(c.red() - kPreviewRed * 255.0) <= 1.0 &&
-                         std::abs(c.green() - kPreviewGreen * 255.0) <= 1.0 &&
-                         std::abs(c.blue() - kPreviewBlue * 255.0) <= 1.0;
-            }
-        return count;
+        return PixelsOfColour(shown, kPreviewRed, kPreviewGreen, kPreviewBlue);
     }
 
     // Keys go to the active window. Once a dialog has closed, no window
