@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "editor/CQuorvView.h"
@@ -24,11 +23,6 @@ struct Member {
 std::vector<Member>& Members() {
     static std::vector<Member> members;
     return members;
-}
-
-bool SameMember(const Member& m, Family family, const SchemeParameters& s) {
-    return m.family == family && std::memcmp(&m.parameters.w, &s.w, sizeof s.w) == 0 &&
-           m.parameters.degree == s.degree && m.parameters.mask == s.mask;
 }
 
 bool AnyStatic(const Workspace& ws) {
@@ -54,7 +48,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 int MemberNumber(Family family, const SchemeParameters& parameters) {
     std::vector<Member>& members = Members();
     for (std::size_t i = 0; i < members.size(); ++i)
-        if (SameMember(members[i], family, parameters))
+        if (SameMember(members[i].family, members[i].parameters, family, parameters))
             return static_cast<int>(i);
     members.push_back({family, parameters});
     return static_cast<int>(members.size()) - 1;

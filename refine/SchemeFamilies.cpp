@@ -2,9 +2,11 @@
 // The parameterised families of refinement schemes.
 #include "refine/SchemeFamilies.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "refine/Schemes.h"
 
@@ -103,6 +105,53 @@ int MaskOpenCount(int n, int length) noexcept {
     return count;
 }
 
+// Record i of an open polygon's mask step: sum_j a[i - 2j] in[j] over the
+// j that MaskRange gives, j increasing.
+CurvePoint MaskOpenRecord(const CurvePoint* in, const double* a, int length, int i) noexcept {
+    int jlo = 0;
+    int jhi = 0;
+    MaskRange(i, length, jlo, jhi);
+    double x = 0;
+    double y = 0;
+    for (int j = jlo; j <= jhi; ++j) {
+        const double c = a[i - 2 * j];
+        x += c * in[j].x;
+        y += c * in[j].y;
+    }
+    return {x, y, false};
+}
+
+// Record i (0 <= i < 2m) of a closed polygon's mask step over its m distinct
+// points: sum_k a[k] in[(i - k) / 2] over the k of i's parity, k increasing,
+// the index taken modulo m. From i = length - 1 on no index is below 0 (and
+// none reaches m), so the same indices are found without the divisions.
+CurvePoint MaskClosedRecord(const CurvePoint* in, int m, const double* a, int length,
+                            int i) noexcept {
+    double x = 0;
+    double y = 0;
+    if (i >= length - 1) {
+        for (int k = i % 2; k < length; k += 2) {
+            const CurvePoint& p = in[(i - k) / 2];
+            x += a[k] * p.x;
+            y += a[k] * p.y;
+        }
+    } else {
+        for (int k = i % 2; k < length; k += 2) {
+            const CurvePoint& p = in[(((i - k) / 2) % m + m) % m];
+            x += a[k] * p.x;
+            y += a[k] * p.y;
+        }
+    }
+    return {x, y, false};
+}
+
+// The first record i an open polygon's mask step writes: MaskRange's jlo is
+// 0 or more from i = length - 2 on (and jhi <= n - 1 up to i = 2n - 1), so
+// the step writes records i = length - 2 .. 2n - 1 at 0 .. 2n - length + 1.
+int MaskOpenFirst(int length) noexcept {
+    return length - 2;
+}
+
 int RefineMask(const CurvePoint* in, int n, bool closed, const std::vector<double>& a,
                CurvePoint* out) noexcept {
     const int length = static_cast<int>(a.size());
@@ -114,29 +163,13 @@ int RefineMask(const CurvePoint* in, int n, bool closed, const std::vector<doubl
             MaskRange(i, length, jlo, jhi);
             if (jlo < 0 || jhi > n - 1 || jlo > jhi)
                 continue;
-            double x = 0;
-            double y = 0;
-            for (int j = jlo; j <= jhi; ++j) {
-                const double c = a[static_cast<std::size_t>(i - 2 * j)];
-                x += c * in[j].x;
-                y += c * in[j].y;
-            }
-            out[o++] = {x, y, false};
+            out[o++] = MaskOpenRecord(in, a.data(), length, i);
         }
         return o;
     }
     const int m = n - 1;
-    for (int i = 0; i < 2 * m; ++i) {
-        double x = 0;
-        double y = 0;
-        for (int k = (i % 2); k < length; k += 2) {
-            const int j = (((i - k) / 2) % m + m) % m;
-            const double c = a[static_cast<std::size_t>(k)];
-            x += c * in[j].x;
-            y += c * in[j].y;
-        }
-        out[o++] = {x, y, false};
-    }
+    for (int i = 0; i < 2 * m; ++i)
+        out[o++] = MaskClosedRecord(in, m, a.data(), length, i);
     return o;
 }
 
@@ -202,6 +235,11 @@ StaticPoints FamilyStatics(Family family, const SchemeParameters& s) noexcept {
 
 bool ClearsStaticsWithMessage(Family family, const SchemeParameters& s) noexcept {
     return family != Family::FourPoint && FamilyStatics(family, s) == StaticPoints::Cleared;
+}
+
+bool SameMember(Family a, const SchemeParameters& s, Family b, const SchemeParameters& t) noexcept {
+    return a == b && std::memcmp(&s.w, &t.w, sizeof s.w) == 0 && s.degree == t.degree &&
+           s.mask == t.mask;
 }
 
 std::string MemberName(Family family, const SchemeParameters& s) {
@@ -282,26 +320,56 @@ int RefineFamily(const CurvePoint* in, int n, Family family, const SchemeParamet
 
 namespace {
 
-// The Lane-Riesenfeld window: the sub-polygon in[s .. e] refined as an open
-// polygon gives records [2s, ...] of the whole result (every record of
-// every pass reads its neighbours to the right only), without reading
-// across the closing of a closed polygon while e < n.
-constexpr int kWindowInputs = 8192;
+// The most records a window of a Lane-Riesenfeld level works out in its
+// scratch: its corner cuts, before they are averaged.
+constexpr int kWindowScratch = 2 * 8192 + 2;
 
-void LaneRiesenfeldSpan(int degree, int lo, int hi, int& s, int& e) noexcept {
-    s = lo / 2;
-    e = (hi + 1) / 2 + degree + 1;
+// Records [lo, hi) of a Lane-Riesenfeld step of degree d >= 2 over an input
+// of which they read no record across its end: its corner cuts lo ..
+// hi + d - 3 (cut c of edge c / 2, CutNear at even c and CutFar at odd),
+// averaged in place d - 2 times with the neighbour to the right as the
+// whole step does, the last pass into out[lo, hi).
+void LaneRiesenfeldRecords(const CurvePoint* in, int d, int lo, int hi, CurvePoint* out,
+                           CurvePoint* scratch) noexcept {
+    const int end = hi + d - 2; // past the last cut read
+    CurvePoint* cut = d == 2 ? out + lo : scratch;
+    int c = 0;
+    int at = lo;
+    if (at % 2 != 0) {
+        cut[c++] = CutFar(in[at / 2], in[at / 2 + 1]);
+        ++at;
+    }
+    for (; at + 1 < end; at += 2) {
+        const CurvePoint& p0 = in[at / 2];
+        const CurvePoint& p1 = in[at / 2 + 1];
+        cut[c++] = CutNear(p0, p1);
+        cut[c++] = CutFar(p0, p1);
+    }
+    if (at < end)
+        cut[c++] = CutNear(in[at / 2], in[at / 2 + 1]);
+    if (d == 2)
+        return;
+    int len = c;
+    for (int pass = 2; pass < d - 1; ++pass) {
+        for (int i = 0; i + 1 < len; ++i)
+            scratch[i] = Average(scratch[i], scratch[i + 1]);
+        --len;
+    }
+    CurvePoint* to = out + lo;
+    for (int i = 0; i + 1 < len; ++i)
+        to[i] = Average(scratch[i], scratch[i + 1]);
 }
 
 } // namespace
 
 int FamilyWindowScratch() noexcept {
-    return 2 * kWindowInputs + 2;
+    return kWindowScratch;
 }
 
 bool FamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParameters& s, int a,
                   int b, int& lo, int& hi) noexcept {
-    if (a < 0 || b > n || a >= b)
+    // Changes of the first or last record may close or open the polygon.
+    if (a < 1 || b > n - 1 || a >= b)
         return false;
     const bool closed = IsClosedPolygon(in, n);
     switch (family) {
@@ -315,45 +383,85 @@ bool FamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParame
         return true;
     }
     case Family::LaneRiesenfeld: {
+        // Record r reads corner cuts r .. r + d - 2 (d >= 2), so points
+        // r / 2 .. (r + d - 2) / 2 + 1; of degree 1 it reads points r / 2
+        // and (r + 1) / 2. Either way the records that read [a, b) are
+        // [2a - d, 2b), and none reads across the end of the input (nor
+        // the averages across the closing of a closed polygon) while
+        // 2b <= 2n - d.
         const int d = s.degree;
-        lo = 2 * a - d - 2;
-        hi = 2 * b + 1;
-        if (lo < 0)
-            return false;
-        int first = 0;
-        int last = 0;
-        LaneRiesenfeldSpan(d, lo, hi, first, last);
-        if (last > n - 1 || last - first + 1 > kWindowInputs)
-            return false;
-        (void)closed;
-        return true;
+        lo = 2 * a - d;
+        hi = 2 * b;
+        return lo >= 0 && hi <= 2 * n - d && hi <= 2 * n - 2 && hi - lo + d - 2 <= kWindowScratch;
     }
-    case Family::Mask:
-        return false;
+    case Family::Mask: {
+        const int length = static_cast<int>(s.mask.size());
+        // Record i reads points (i - length + 1) / 2 .. i / 2, rounded in:
+        // those that read [a, b) are i = 2a .. 2b + length - 3.
+        if (closed) {
+            // None of them reads across the closing while their last
+            // index stays below that of the closing copy.
+            lo = 2 * a;
+            hi = 2 * b + length - 2;
+            return hi <= 2 * (n - 1);
+        }
+        const int first = MaskOpenFirst(length);
+        lo = std::max(2 * a - first, 0);
+        hi = 2 * b + length - 2 - first;
+        return hi <= 2 * n - length + 2;
+    }
     }
     return false;
 }
 
 void RewriteFamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParameters& s,
                          int lo, int hi, CurvePoint* out, CurvePoint* scratch) noexcept {
-    if (family == Family::FourPoint) {
+    switch (family) {
+    case Family::FourPoint: {
+        // Unit i is in[i] unflagged at 2i and the rule of edge i at 2i + 1.
+        // The window reads across the closing only at its ends: the indices
+        // RefineFourPoint takes modulo m, without the divisions.
         const int m = n - 1;
-        for (int r = lo; r < hi; ++r) {
-            const int i = r / 2;
-            if (r % 2 == 0)
-                out[r] = Unflagged(in[i]);
-            else
-                out[r] =
-                    FourPointW(in[(i + m - 1) % m], in[i], in[(i + 1) % m], in[(i + 2) % m], s.w);
+        const auto edge = [in, m, w = s.w](int i) {
+            const int before = i == 0 ? m - 1 : i - 1;
+            const int next = i + 1 >= m ? i + 1 - m : i + 1;
+            const int after = i + 2 >= m ? i + 2 - m : i + 2;
+            return FourPointW(in[before], in[i], in[next], in[after], w);
+        };
+        int r = lo;
+        if (r < hi && r % 2 != 0) {
+            out[r] = edge(r / 2);
+            ++r;
         }
+        for (; r + 1 < hi; r += 2) {
+            out[r] = Unflagged(in[r / 2]);
+            out[r + 1] = edge(r / 2);
+        }
+        if (r < hi)
+            out[r] = Unflagged(in[r / 2]);
         return;
     }
-    int first = 0;
-    int last = 0;
-    LaneRiesenfeldSpan(s.degree, lo, hi, first, last);
-    const int count = RefineLaneRiesenfeld(in + first, last - first + 1, false, s.degree, scratch);
-    for (int r = lo; r < hi && r - 2 * first < count; ++r)
-        out[r] = scratch[r - 2 * first];
+    case Family::LaneRiesenfeld:
+        if (s.degree == 1) {
+            for (int r = lo; r < hi; ++r)
+                out[r] = r % 2 == 0 ? Unflagged(in[r / 2]) : Average(in[r / 2], in[r / 2 + 1]);
+            return;
+        }
+        LaneRiesenfeldRecords(in, s.degree, lo, hi, out, scratch);
+        return;
+    case Family::Mask: {
+        const int length = static_cast<int>(s.mask.size());
+        if (IsClosedPolygon(in, n)) {
+            for (int i = lo; i < hi; ++i)
+                out[i] = MaskClosedRecord(in, n - 1, s.mask.data(), length, i);
+            return;
+        }
+        const int first = MaskOpenFirst(length);
+        for (int o = lo; o < hi; ++o)
+            out[o] = MaskOpenRecord(in, s.mask.data(), length, o + first);
+        return;
+    }
+    }
 }
 
 int UnrefineFamily(const CurvePoint* in, int n, Family family, const SchemeParameters& s,

@@ -56,6 +56,10 @@ StaticPoints FamilyStatics(Family family, const SchemeParameters& parameters) no
 // would not, so that its caller should say so.
 bool ClearsStaticsWithMessage(Family family, const SchemeParameters& parameters) noexcept;
 
+// Whether two members are the same: the same family and parameter, w to
+// the bit (names print w to six digits, so two members may share a name).
+bool SameMember(Family a, const SchemeParameters& s, Family b, const SchemeParameters& t) noexcept;
+
 // The member's name as the log, the history and the preview show it:
 // "fourpoint w=0.05", "lr degree 5", "mask [0.25, 0.75, 0.75, 0.25]".
 std::string MemberName(Family family, const SchemeParameters& parameters);
@@ -82,9 +86,12 @@ int RefineFamily(const CurvePoint* in, int n, Family family, const SchemeParamet
 // [a, b) (in[0..n-1] without static points): the stretch [lo, hi) of the
 // result, and RewriteFamilyWindow writes them again into `out`, a result
 // of an earlier input that differs from `in` only in [a, b), the same bits
-// as the whole step gives. False when the stretch is not local (near the
-// ends, or across the closing of a closed polygon, or a mask member): then
-// the whole step is run. `scratch` holds FamilyWindowScratch() records.
+// as the whole step gives. False when the stretch is not local (the first
+// or last record changed, or the stretch reaches the ends or reads across
+// the closing of a closed polygon): then the whole step is run. The input
+// must be one the family accepts (closed for a closed-only family), with
+// static points only where the member clears them. `scratch` holds
+// FamilyWindowScratch() records.
 bool FamilyWindow(const CurvePoint* in, int n, Family family, const SchemeParameters& parameters,
                   int a, int b, int& lo, int& hi) noexcept;
 int FamilyWindowScratch() noexcept;

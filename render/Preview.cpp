@@ -164,13 +164,13 @@ bool AnyStatic(const CurvePoint* p, int n) noexcept {
 
 // Every level of the member refined whole, each into its own storage.
 PreviewResult RefreshFamilyLevels(SideViewBuffers& s, const CurvePoint* p, int n,
-                                  const SideViewState& sides, const std::string& member) {
+                                  const SideViewState& sides) {
     const Family family = sides.m_previewFamily;
     const SchemeParameters& parameters = sides.m_previewParameters;
     PreviewResult r;
     r.points = p;
     r.count = n;
-    s.familyMember.clear();
+    s.familyKept = false;
     for (int level = 1; level <= sides.m_nPreviewLevels; ++level) {
         const RefineRefusal refusal = FamilyLevelRefusal(r.points, r.count, family, parameters);
         if (refusal != RefineRefusal::None) {
@@ -191,10 +191,16 @@ PreviewResult RefreshFamilyLevels(SideViewBuffers& s, const CurvePoint* p, int n
         r.levels = level;
         s.familyCounts[level] = r.count;
     }
-    // Kept for a drag only without static points, which some members keep
-    // by other rules.
-    if (r.points != nullptr && !AnyStatic(p, n)) {
-        s.familyMember = member;
+    // Kept for a drag unless static points are kept by other rules ("sp3"'s
+    // and "sp4"'s, for degree 2 and 3): a member that clears them reads
+    // none, and its levels have none.
+    if (r.points != nullptr &&
+        (FamilyStatics(family, parameters) == StaticPoints::Cleared || !AnyStatic(p, n))) {
+        s.familyKept = true;
+        if (!SameMember(s.familyOf, s.familyParameters, family, parameters)) {
+            s.familyOf = family;
+            s.familyParameters = parameters;
+        }
         s.familyAsked = sides.m_nPreviewLevels;
     }
     return r;
@@ -204,15 +210,15 @@ PreviewResult RefreshFamilyLevels(SideViewBuffers& s, const CurvePoint* p, int n
 // each level's change stays local; otherwise refined whole.
 PreviewResult UpdateFamilyPreview(SideViewBuffers& s, const CurvePoint* p, int n,
                                   const SideViewState& sides, const SpanList& changed) {
-    const std::string member = MemberName(sides.m_previewFamily, sides.m_previewParameters);
-    const bool kept = !changed.all && s.familyMember == member &&
-                      s.familyAsked == sides.m_nPreviewLevels && s.last.points != nullptr &&
-                      s.lastScheme == kPreviewFamily;
+    const bool kept = !changed.all && s.familyKept && s.familyAsked == sides.m_nPreviewLevels &&
+                      s.last.points != nullptr && s.lastScheme == kPreviewFamily &&
+                      SameMember(s.familyOf, s.familyParameters, sides.m_previewFamily,
+                                 sides.m_previewParameters);
     if (kept && changed.count == 0)
         return s.last;
     if (!kept || changed.count != 1) {
         s.previewChanged.Add(SpanList{});
-        return RefreshFamilyLevels(s, p, n, sides, member);
+        return RefreshFamilyLevels(s, p, n, sides);
     }
     const Family family = sides.m_previewFamily;
     const SchemeParameters& parameters = sides.m_previewParameters;
@@ -230,7 +236,7 @@ PreviewResult UpdateFamilyPreview(SideViewBuffers& s, const CurvePoint* p, int n
         int hi = 0;
         if (!FamilyWindow(in, count, family, parameters, a, b, lo, hi)) {
             s.previewChanged.Add(SpanList{});
-            return RefreshFamilyLevels(s, p, n, sides, member);
+            return RefreshFamilyLevels(s, p, n, sides);
         }
         CurvePoint* out = s.familyLevels[level].data();
         const int outCount = s.familyCounts[level];
@@ -265,7 +271,11 @@ PreviewResult ComputePreview(const SceneInput& view) {
         s.levels.Forget();
         s.last = UpdateFamilyPreview(s, p, n, view.sides, changed);
         s.lastScheme = kPreviewFamily;
-        s.lastMember = MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters);
+        if (!SameMember(s.lastFamily, s.lastParameters, view.sides.m_previewFamily,
+                        view.sides.m_previewParameters)) {
+            s.lastFamily = view.sides.m_previewFamily;
+            s.lastParameters = view.sides.m_previewParameters;
+        }
         s.lastLevels = view.sides.m_nPreviewLevels;
         return s.last;
     }
@@ -287,10 +297,13 @@ std::string PreviewStatusText(const SceneInput& view) {
         family ? MemberName(view.sides.m_previewFamily, view.sides.m_previewParameters)
                : std::string(FindScheme(scheme)->name);
     // Normally the paint has just computed it; otherwise it is computed now.
-    const PreviewResult r = view.sides.m_pBuffers && view.sides.m_pBuffers->lastScheme == scheme &&
-                                    (!family || view.sides.m_pBuffers->lastMember == name)
-                                ? view.sides.m_pBuffers->last
-                                : ComputePreview(view);
+    const SideViewBuffers* s = view.sides.m_pBuffers.get();
+    const PreviewResult r =
+        s && s->lastScheme == scheme &&
+                (!family || SameMember(s->lastFamily, s->lastParameters, view.sides.m_previewFamily,
+                                       view.sides.m_previewParameters))
+            ? s->last
+            : ComputePreview(view);
     std::string text = "Preview: ";
     text += name;
     switch (r.refusal) {

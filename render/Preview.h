@@ -95,13 +95,17 @@ class SideViewBuffers {
     CombBuilder comb;                     // builds the teeth, again only where the polygon changed
     PreviewResult last;                   // the preview as last computed
     int lastScheme = kPreviewNone;
-    std::string lastMember; // the family member last previewed, by its name
+    // The family member last previewed (when lastScheme is kPreviewFamily).
+    Family lastFamily = Family::FourPoint;
+    SchemeParameters lastParameters;
     // A family member's levels (1 .. reached), each kept, so that a drag
     // brings them up to date only where they read the moved points.
     std::vector<CurvePoint> familyLevels[kMaxPreviewLevels + 1];
     std::vector<CurvePoint> familyScratch;
     int familyCounts[kMaxPreviewLevels + 1] = {};
-    std::string familyMember; // the member they are of; empty: none kept
+    bool familyKept = false; // the levels are of familyOf with familyParameters
+    Family familyOf = Family::FourPoint;
+    SchemeParameters familyParameters;
     int familyAsked = 0;
     int lastLevels = 0;     // the levels it was asked for
     int combStride = 1;     // the comb's stride as last worked out

@@ -20,6 +20,7 @@
 #include "app/commands/CommandIds.h"
 #include "app/commands/CommandTable.h"
 #include "app/commands/EditorSession.h"
+#include "bench/render/PreviewMembers.h"
 #include "editor/CQuorvView.h"
 #include "editor/LogView.h"
 #include "refine/SchemeTable.h"
@@ -380,6 +381,43 @@ void SideViewArgs(benchmark::internal::Benchmark* b) {
         ->UseRealTime();
 }
 
+// A drag step on the retained frame with the preview of a family member
+// beside "sp4"'s (bench/render/PreviewMembers.h: member 0 sp4, 1 lr degree
+// 3, 2 fourpoint w=0.1, 3 lr degree 5, 4 the dual four-point mask), four
+// levels deep, on the dense circle closed by a copy of its first point,
+// beside the full repaint of the same frame (edit:0), in one run: the whole
+// user action, the move, the preview brought up to date and the frame.
+void BM_RetainedFamilyDrag(benchmark::State& state) {
+    OffscreenCanvas* canvas = Setup(state);
+    if (!canvas)
+        return;
+    const int n = static_cast<int>(state.range(0));
+    const int member = static_cast<int>(state.range(1));
+    const int edit = static_cast<int>(state.range(2));
+    CQuorvView& view = canvas->view;
+    SideViewState& sides = canvas->session.sides;
+    const PixelPos start = LoadRetained(*canvas, 1, n);
+    view.Model().m_points[n - 1] = view.Model().m_points[0];
+    bench::ShowPreviewMember(view, sides, member);
+    view.Repaint(); // the first frame, whole
+    const long long partialBefore = canvas->frame.PartialFrames();
+    const long long fullBefore = canvas->frame.FullFrames();
+    long expected = 2; // the preview's and the first frame
+    if (edit == 0) {
+        for (auto _ : state)
+            view.Repaint();
+        expected += state.iterations();
+    } else {
+        expected += DragSteps(state, view, start, n / 2);
+    }
+    canvas->retained = false;
+    state.counters["partial"] = static_cast<double>(canvas->frame.PartialFrames() - partialBefore);
+    state.counters["full"] = static_cast<double>(canvas->frame.FullFrames() - fullBefore);
+    Finish(state, *canvas, expected);
+    state.counters["preview_points"] = ComputePreview(canvas->session.Scene()).count;
+    SetPreview(view, sides, kPreviewNone, kDefaultPreviewLevels);
+}
+
 // Undo and redo against the step itself, each to its finished frame, in one
 // run: step 0 a whole drag of point n/2 on the retained frame (press, a move
 // of (40, 30) and the release, two partial frames), 1 "sp4" on half the
@@ -453,6 +491,12 @@ BENCHMARK(BM_ToggleGrid)->Apply(Args);
 BENCHMARK(BM_DragStep)->Apply(Args);
 BENCHMARK(BM_RetainedEdit)->Apply(RetainedArgs);
 BENCHMARK(BM_RetainedSideViews)->Apply(SideViewArgs);
+BENCHMARK(BM_RetainedFamilyDrag)
+    ->ArgNames({"points", "member", "edit"})
+    ->ArgsProduct({{1'000, 50'000}, {0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
 BENCHMARK(BM_UndoRedoFrames)
     ->ArgNames({"points", "step"})
     ->ArgsProduct({{1'000'000}, {0, 1}})

@@ -1,42 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The preview during a drag: one drag step of one point and the preview
 // computed again, as every paint of a drag does, for "sp4" beside family
-// members, on closed polygons of several sizes, four levels deep. Both
-// bring their kept levels up to date only where they read the moved point;
-// read the rows side by side (lr degree 3 is "sp4"'s own arithmetic).
+// members (bench/render/PreviewMembers.h: member 0 sp4, 1 lr degree 3, 2
+// fourpoint w=0.1, 3 lr degree 5, 4 the dual four-point mask), on closed
+// polygons of several sizes, four levels deep. Each brings its kept levels
+// up to date only where they read the moved point; read the rows side by
+// side, each family row against the sp4 row of the same n.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "app/commands/EditorSession.h"
+#include "bench/render/PreviewMembers.h"
 #include "refine/SchemeFamilies.h"
 #include "render/Preview.h"
 #include "tests/support/NullHost.h"
 
 namespace {
-
-enum Member : int { Sp4 = 0, Lr3 = 1, FourPoint = 2, Lr5 = 3 };
-
-void SetUp(EditorSession& s, int member) {
-    SchemeParameters p;
-    switch (member) {
-    case Sp4:
-        SetPreview(s.view, s.sides, SCHEME_SP4, kDefaultPreviewLevels);
-        return;
-    case Lr3:
-        p.degree = 3;
-        SetFamilyPreview(s.view, s.sides, Family::LaneRiesenfeld, p, kDefaultPreviewLevels);
-        return;
-    case FourPoint:
-        p.w = 0.1;
-        SetFamilyPreview(s.view, s.sides, Family::FourPoint, p, kDefaultPreviewLevels);
-        return;
-    default:
-        p.degree = 5;
-        SetFamilyPreview(s.view, s.sides, Family::LaneRiesenfeld, p, kDefaultPreviewLevels);
-        return;
-    }
-}
 
 void BM_PreviewDuringDrag(benchmark::State& state) {
     const int member = static_cast<int>(state.range(0));
@@ -50,7 +30,7 @@ void BM_PreviewDuringDrag(benchmark::State& state) {
             {std::round(400 + 300 * std::cos(t)), std::round(400 + 300 * std::sin(t)), false});
     }
     ws.Edits().AppendPoint(ws.m_points[0]);
-    SetUp(session, member);
+    bench::ShowPreviewMember(session.view, session.sides, member);
     benchmark::DoNotOptimize(ComputePreview(session.Scene()).count);
     const int dragged = n / 3;
     const CurvePoint home = ws.m_points[dragged];
@@ -68,7 +48,7 @@ void BM_PreviewDuringDrag(benchmark::State& state) {
 void Args(benchmark::internal::Benchmark* b) {
     b->ArgNames({"member", "n"});
     for (int n : {200, 5'000, 50'000})
-        for (int m : {Sp4, Lr3, FourPoint, Lr5})
+        for (int m = 0; m < bench::kPreviewMembers; ++m)
             b->Args({m, n});
 }
 

@@ -3,6 +3,8 @@
 // give those schemes' bits; counts, parameters, masks and the analysis of
 // each family against the known answers.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -351,40 +353,257 @@ TEST_F(FamilyStepTest, CommandRowsAndPreviewFollowTheChosenMember) {
     EXPECT_TRUE(SamePolygon(Points(), ring)) << "the four-point step's old points stay";
 }
 
+struct Member {
+    Family family;
+    SchemeParameters s;
+};
+
+// The members a drag's preview is checked with: the four-point scheme at
+// several tensions, every Lane-Riesenfeld degree, and masks of two to
+// eleven coefficients, symmetric or not, with zeros among them or not.
+std::vector<Member> DragMembers() {
+    std::vector<Member> members;
+    for (double w : {-1.0 / 16, 0.0, 1.0 / 32, 1.0 / 16, 0.1, 0.15, 0.3})
+        members.push_back({Family::FourPoint, FourPointW(w)});
+    for (int d = kMinDegree; d <= kMaxDegree; ++d)
+        members.push_back({Family::LaneRiesenfeld, Degree(d)});
+    const std::vector<double> masks[] = {
+        {1, 1},
+        {0.5, 1, 0.5},
+        {0.25, 0.75, 0.75, 0.25},
+        {0.1, 0.3, 0.9, 0.7},
+        {-5.0 / 128, -7.0 / 128, 35.0 / 128, 105.0 / 128, 105.0 / 128, 35.0 / 128, -7.0 / 128,
+         -5.0 / 128},
+        MaskOf(Family::FourPoint, FourPointW(0.1)).a,
+        MaskOf(Family::LaneRiesenfeld, Degree(9)).a,
+    };
+    for (const std::vector<double>& a : masks)
+        members.push_back({Family::Mask, Mask(a)});
+    return members;
+}
+
+// Another member that MemberName prints alike where there is one (w one
+// step of the last bit away; a mask with two coefficients of a rule moved
+// apart by 1e-9), else another degree.
+Member Twin(const Member& m) {
+    Member t = m;
+    switch (m.family) {
+    case Family::FourPoint:
+        t.s.w = std::nextafter(m.s.w, 1.0);
+        break;
+    case Family::LaneRiesenfeld:
+        t.s.degree = m.s.degree % kMaxDegree + 1;
+        break;
+    case Family::Mask:
+        if (t.s.mask.size() >= 3) {
+            t.s.mask[0] += 1e-9;
+            t.s.mask[2] -= 1e-9;
+        }
+        break;
+    }
+    return t;
+}
+
+// Seeded polygons a drag starts from: whole-number points (clicks, point
+// files), or whole-number points refined once into halves (midpoints),
+// quarters (corner cuts) or eighths (the cuts averaged); now and then some
+// of them static.
+Poly DragPolygon(std::mt19937& rng, int n, bool closed) {
+    const int kind = static_cast<int>(rng() % 4);
+    Poly p = RandomPolygon(rng, kind == 0 ? n : n / 2 + 2, closed);
+    if (kind != 0)
+        p = FamilyResult(Family::LaneRiesenfeld, Degree(kind), p);
+    if (rng() % 4 == 0)
+        for (CurvePoint& q : p)
+            q.bStatic = rng() % 5 == 0;
+    if (ref::Closed(p))
+        p.back() = p.front();
+    return p;
+}
+
+// How many drag frames of each family ComputePreview checked, and how many
+// of them it brought up to date in windows.
+struct DragFrames {
+    int frames[3] = {};
+    int windowed[3] = {};
+};
+
+// Thousands of trials in the normal run, ten times as many in the soak entry.
+int DragTrials() {
+    return std::getenv("QUORV_FAMILY_SOAK") != nullptr ? 30000 : 3000;
+}
+
 // A drag brings the kept levels up to date only near the moved point; the
 // preview must be the same bits as refining the polygon afresh, whatever
-// member, polygon, levels and moves.
+// member, polygon (open or closed, whole-number or refined, with static
+// points or not), levels and moves, and whatever member was previewed
+// before it, however alike their names.
 TEST_F(FamilyStepTest, PreviewDuringDragsEqualsAFreshRefinement) {
     std::mt19937 rng(3604);
     std::vector<CurvePoint> a(kFamilyPreviewRecords), b(kFamilyPreviewRecords);
-    for (int trial = 0; trial < 3000; ++trial) {
-        const bool closed = rng() % 3 != 0;
-        const int n = 3 + static_cast<int>(rng() % 60);
-        SetPoints(RandomPolygon(rng, n, closed));
-        SchemeParameters s;
-        Family family = Family::LaneRiesenfeld;
-        if (closed && rng() % 2 == 0) {
-            family = Family::FourPoint;
-            s.w = (static_cast<int>(rng() % 21) - 5) / 80.0;
-        } else {
-            s.degree = kMinDegree + static_cast<int>(rng() % kMaxDegree);
-        }
-        const int levels = kMinPreviewLevels + static_cast<int>(rng() % 5);
-        SetFamilyPreview(view, session.sides, family, s, levels);
+    const std::vector<Member> members = DragMembers();
+    DragFrames seen;
+    const int trials = DragTrials();
+    for (int trial = 0; trial < trials; ++trial) {
+        const bool closed = rng() % 4 != 0;
+        const int n =
+            rng() % 8 == 0 ? 61 + static_cast<int>(rng() % 400) : 3 + static_cast<int>(rng() % 60);
+        SetPoints(DragPolygon(rng, n, closed));
+        Member m = members[rng() % members.size()];
+        const int levels = kMinPreviewLevels + static_cast<int>(rng() % (n > 60 ? 3 : 5));
+        SetFamilyPreview(view, session.sides, m.family, m.s, levels);
         ComputePreview(session.Scene());
-        for (int move = 0; move < 4; ++move) {
+        for (int move = 0; move < 6; ++move) {
+            const unsigned roll = rng() % 16;
+            if (roll == 0) {
+                // The next member through the command or written straight
+                // into the view's choice, as the family tests do.
+                m = Twin(m);
+                if (rng() % 2 == 0) {
+                    SetFamilyPreview(view, session.sides, m.family, m.s, levels);
+                } else {
+                    session.sides.m_previewFamily = m.family;
+                    session.sides.m_previewParameters = m.s;
+                }
+            } else if (roll == 1) {
+                ws.Edits().ToggleStatic(static_cast<int>(rng() % static_cast<unsigned>(n)));
+            }
+            // Mostly a step of a few pixels, to a whole pixel or between
+            // pixels as under zoom; now and then anywhere.
             const int at = static_cast<int>(rng() % static_cast<unsigned>(ws.m_nPoints));
-            const double x = static_cast<double>(rng() % 1000) + (rng() % 2 ? 0.5 : 0.0);
-            ws.Edits().MoveDragged(at, x, static_cast<double>(rng() % 1000));
+            const CurvePoint was = ws.m_points[static_cast<std::size_t>(at)];
+            const double fractions[] = {0.0, 0.5, 0.25, 0.125};
+            const double x =
+                (rng() % 4 == 0 ? static_cast<double>(rng() % 1000)
+                                : std::floor(was.x) + static_cast<int>(rng() % 7) - 3) +
+                fractions[rng() % 4];
+            const double y = rng() % 4 == 0 ? static_cast<double>(rng() % 1000)
+                                            : std::floor(was.y) + static_cast<int>(rng() % 7) - 3;
+            SideViews(session.Scene()).previewChanged = SpanList::None();
+            ws.Edits().MoveDragged(at, x, y);
             const PreviewResult got = ComputePreview(session.Scene());
-            const PreviewResult want = RefineFamilyPreview(ws.m_points.get(), ws.m_nPoints, family,
-                                                           s, levels, a.data(), b.data());
-            ASSERT_EQ(got.count, want.count) << MemberName(family, s);
+            const PreviewResult want = RefineFamilyPreview(
+                ws.m_points.get(), ws.m_nPoints, m.family, m.s, levels, a.data(), b.data());
+            const auto f = static_cast<std::size_t>(m.family);
+            ++seen.frames[f];
+            seen.windowed[f] += !SideViews(session.Scene()).previewChanged.all;
+            ASSERT_EQ(got.count, want.count) << MemberName(m.family, m.s);
+            ASSERT_EQ(got.levels, want.levels) << MemberName(m.family, m.s);
             ASSERT_TRUE(SamePolygon(Poly(got.points, got.points + got.count),
                                     Poly(want.points, want.points + want.count)))
-                << MemberName(family, s) << " trial " << trial << " move " << move;
+                << MemberName(m.family, m.s) << " trial " << trial << " move " << move;
         }
         ws.Edits().EndDrag();
+    }
+    std::printf("drag frames windowed: fourpoint %d of %d, lr %d of %d, mask %d of %d\n",
+                seen.windowed[0], seen.frames[0], seen.windowed[1], seen.frames[1],
+                seen.windowed[2], seen.frames[2]);
+    // A third and more of every family's drag frames come from windows,
+    // not a whole refinement (the rest moved an end, a static flag or
+    // the member, or the polygon was too small or open for the
+    // four-point scheme): the windows are what the comparison checks.
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_GT(seen.frames[f], trials) << "family " << f;
+        EXPECT_GE(seen.windowed[f] * 3, seen.frames[f])
+            << "family " << f << ": " << seen.windowed[f] << " of " << seen.frames[f];
+    }
+}
+
+// A drag step of a point far from the ends of a large polygon rewrites a
+// short stretch of each member's preview, masks too, and the side views
+// say which: the records outside it are those of the frame before, and the
+// whole is the fresh refinement's.
+TEST_F(FamilyStepTest, DragStepRewritesAShortStretchOfEveryFamily) {
+    struct Case {
+        Member m;
+        bool closed;
+    };
+    const Case cases[] = {
+        {{Family::FourPoint, FourPointW(0.1)}, true},
+        {{Family::LaneRiesenfeld, Degree(1)}, false},
+        {{Family::LaneRiesenfeld, Degree(5)}, true},
+        {{Family::LaneRiesenfeld, Degree(9)}, false},
+        {{Family::Mask, Mask({1, 1})}, true},
+        {{Family::Mask, Mask(MaskOf(Family::LaneRiesenfeld, Degree(9)).a)}, false},
+        {{Family::Mask, Mask(MaskOf(Family::FourPoint, FourPointW(0.1)).a)}, true},
+    };
+    std::vector<CurvePoint> a(kFamilyPreviewRecords), b(kFamilyPreviewRecords);
+    const int n = 10'001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(MemberName(c.m.family, c.m.s) + (c.closed ? ", closed" : ", open"));
+        Poly ring;
+        for (int i = 0; i < n; ++i) {
+            const double angle = 6.283185307179586 * i / (n - 1);
+            ring.push_back(Pt(std::round(400 + 300 * std::cos(angle)),
+                              std::round(300 + 200 * std::sin(3 * angle))));
+        }
+        ring.back() = ring.front();
+        if (!c.closed)
+            ring.back().x += 1;
+        SetPoints(ring);
+        SetFamilyPreview(view, session.sides, c.m.family, c.m.s, 4);
+        const SideViewFrame before = ComputeSideViews(session.Scene());
+        ASSERT_NE(before.points, nullptr);
+        const Poly was(before.points, before.points + before.count);
+        ws.Edits().MoveDragged(5000, ring[5000].x + 2, ring[5000].y - 1);
+        const SideViewFrame f = ComputeSideViews(session.Scene());
+        const PreviewResult want =
+            RefineFamilyPreview(ws.m_points.get(), n, c.m.family, c.m.s, 4, a.data(), b.data());
+        ASSERT_TRUE(SamePolygon(Poly(f.points, f.points + f.count),
+                                Poly(want.points, want.points + want.count)));
+        ASSERT_TRUE(f.changes.known);
+        int changed = 0;
+        for (int k = 0; k < f.changes.pointSpans; ++k)
+            changed += f.changes.points[k].hi - f.changes.points[k].lo;
+        // Four levels reach 2^4 times the support about the point; a closed
+        // polygon's closing copy is named too.
+        EXPECT_GT(changed, 0);
+        EXPECT_LE(changed, 200);
+        EXPECT_FALSE(SamePolygon(Poly(f.points, f.points + f.count), was));
+        for (int i = 0; i < f.count; ++i) {
+            bool inside = false;
+            for (int k = 0; k < f.changes.pointSpans; ++k)
+                inside = inside || (i >= f.changes.points[k].lo && i < f.changes.points[k].hi);
+            if (!inside) {
+                ASSERT_TRUE(SameBits(f.points[i], was[static_cast<std::size_t>(i)]))
+                    << "unreported change of record " << i;
+            }
+        }
+        ws.Edits().EndDrag();
+    }
+}
+
+// The closed mask step, record by record as written: q[i] = sum a[k]
+// p[(i - k) / 2 mod m] over the k of i's parity, k increasing, on whole,
+// refined and fractional polygons.
+TEST(FamilyTest, ClosedMaskStepAsWritten) {
+    std::mt19937 rng(3605);
+    const std::vector<Member> members = DragMembers();
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int n = 2 + static_cast<int>(rng() % 30);
+        const Poly p =
+            trial % 3 == 2 ? VariedPolygon(rng, n, true, false) : DragPolygon(rng, n, true);
+        for (const Member& m : members) {
+            if (m.family != Family::Mask || !ref::Closed(p))
+                continue;
+            const int count = static_cast<int>(p.size()) - 1;
+            const std::vector<double>& a = m.s.mask;
+            Poly want;
+            for (int i = 0; i < 2 * count; ++i) {
+                double x = 0;
+                double y = 0;
+                for (int k = i % 2; k < static_cast<int>(a.size()); k += 2) {
+                    const int j = (((i - k) / 2) % count + count) % count;
+                    x += a[static_cast<std::size_t>(k)] * p[static_cast<std::size_t>(j)].x;
+                    y += a[static_cast<std::size_t>(k)] * p[static_cast<std::size_t>(j)].y;
+                }
+                want.push_back({x, y, false});
+            }
+            if (count > 0)
+                want.push_back(want.front());
+            ASSERT_TRUE(SamePolygon(FamilyResult(m.family, m.s, p), want))
+                << MemberName(m.family, m.s) << " trial " << trial;
+        }
     }
 }
 
