@@ -674,27 +674,30 @@ void CMainFrame::ShowPlaced(const QRect& outer) {
     m_frameWatcher = std::make_unique<FrameExtentsWatcher>(
         *window, *this, [this] { m_settle.start(); },
         [this] {
-            // The window manager may have fitted the window to the toolkit's
-            // steps meanwhile: the kept rectangle is asked for again.
+            // The toolkit publishes new size hints whenever the window's
+            // minimum size changes (a new text in the status bar), and on a
+            // scaled screen they carry its steps: a window manager that read
+            // them before the watcher took the steps out fits the window to
+            // them (1075 device pixels high becomes 1074), and its report of
+            // that comes after this one. The kept rectangle is asked for
+            // again, so that the fit is not taken for a resize of the user's.
             if (!m_outer || (windowState() &
                              (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
                 return;
-            m_requested = m_outer->marginsRemoved(m_margins);
-            m_requestedAt.start();
-            PlaceDevice(*m_requested);
-        });
+            RequestDevice(m_outer->marginsRemoved(m_margins));
+        },
+        [this](QSize size, unsigned sequence) { OnConfigured(size, sequence); });
     // The outer rectangle is kept in device pixels, as the window manager
     // gives its margins: on a scaled screen the frame then covers exactly
     // `outer` times the scale.
     m_outer = ToDevice(outer);
     m_margins = RequestFrameExtents(*window, 200).value_or(QMargins());
-    m_requested = m_outer->marginsRemoved(m_margins);
-    m_requestedAt.start();
-    // The toolkit's rectangle first, which showing applies; then the exact one.
-    setGeometry(ToLogical(*m_requested));
+    const QRect client = m_outer->marginsRemoved(m_margins);
+    // The toolkit's rectangle first, which showing applies (rounded to
+    // logical pixels); then the exact one.
+    setGeometry(ToLogical(client));
     show();
-    ClearResizeIncrement(*window);
-    SetNativeGeometry(*window, *m_requested);
+    RequestDevice(client);
 }
 
 qreal CMainFrame::DeviceRatio() const {
@@ -721,13 +724,28 @@ QRect CMainFrame::DeviceGeometry() const {
     return ToDevice(geometry());
 }
 
-void CMainFrame::PlaceDevice(const QRect& device) {
+void CMainFrame::RequestDevice(const QRect& device, bool again) {
+    m_requested = device;
+    m_requestRepeats = again ? m_requestRepeats + 1 : 0;
     QWindow* window = windowHandle();
     // The toolkit sets its size hints again now and then.
     if (window)
         ClearResizeIncrement(*window);
-    if (!window || !SetNativeGeometry(*window, device))
+    m_requestSequence = window ? SetNativeGeometry(*window, device) : std::nullopt;
+    // Off X11 there is no sequence to tell an answer by: every report is one.
+    m_requestAnswered = !m_requestSequence;
+    if (!m_requestSequence)
         setGeometry(ToLogical(device));
+}
+
+void CMainFrame::OnConfigured(QSize size, unsigned sequence) {
+    m_reportedSize = size;
+    // A report generated before the X server had the request was on its way
+    // already (the window manager's answer to an earlier request, or to the
+    // toolkit's); one generated after it may be the answer.
+    if (m_requestSequence && SequenceReached(sequence, *m_requestSequence))
+        m_requestAnswered = true;
+    m_settle.start();
 }
 
 void CMainFrame::RunWhenShown(std::function<void()> job) {
@@ -758,6 +776,13 @@ QMargins CMainFrame::CurrentFrameMargins() const {
 void CMainFrame::KeepOuterGeometry() {
     if (!m_outer || !isVisible())
         return;
+    const QRect device = DeviceGeometry();
+    // The X server may be ahead of the events handled so far: a size whose
+    // ConfigureNotify has not come yet is judged when it comes, after the
+    // notices before it (the toolkit's new size hints among them, see
+    // ShowPlaced), which may say that it is not the user's.
+    if (m_reportedSize.isValid() && device.size() != m_reportedSize)
+        return;
     const QMargins margins = CurrentFrameMargins();
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // The window manager's placement; the kept rectangle is the one to
@@ -769,23 +794,29 @@ void CMainFrame::KeepOuterGeometry() {
     if (margins != m_margins) {
         // Same outer rectangle, new margins: the client area gives way.
         m_margins = margins;
-        m_requested = m_outer->marginsRemoved(margins);
-        m_requestedAt.start();
-        PlaceDevice(*m_requested);
+        RequestDevice(m_outer->marginsRemoved(margins));
         return;
     }
-    if (m_requested) {
-        // Until the asked-for geometry is reported back, reports are stale;
-        // a window manager that placed the window otherwise has had its say
-        // after a second.
-        if (DeviceGeometry() != *m_requested && !m_requestedAt.hasExpired(1000)) {
-            m_settle.start();
+    if (m_requested && device != *m_requested) {
+        // Until the window manager has answered the request, reports are
+        // older than it; its answer comes as a ConfigureNotify.
+        if (!m_requestAnswered)
+            return;
+        // A report after the request that is not what was asked for may
+        // still be older work of the window manager's (it handles its events
+        // in order, and the answer comes after them), or a fit to the
+        // toolkit's steps: the request goes again. A window manager that
+        // keeps placing the window otherwise has had its say after a few
+        // answers.
+        constexpr int kRepeats = 8;
+        if (m_requestRepeats < kRepeats) {
+            RequestDevice(*m_requested, true);
             return;
         }
-        m_requested.reset();
     }
+    m_requested.reset();
     // The user's moves and resizes become the rectangle to keep.
-    m_outer = DeviceGeometry().marginsAdded(m_margins);
+    m_outer = device.marginsAdded(m_margins);
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -5,7 +5,6 @@
 // active view.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
@@ -140,7 +139,11 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     QRect ToDevice(const QRect& logical) const;
     QRect ToLogical(const QRect& device) const;
     QRect DeviceGeometry() const;
-    void PlaceDevice(const QRect& device);
+    // Asks for the client rectangle `device` and waits for it (m_requested);
+    // `again` when it is the same request sent once more.
+    void RequestDevice(const QRect& device, bool again = false);
+    // A ConfigureNotify of the window's, as FrameExtentsWatcher reports it.
+    void OnConfigured(QSize size, unsigned sequence);
     void KeepOuterGeometry();
     void RunShownJob();
     // Moves a floating toolbar fully onto its screen's available area.
@@ -169,11 +172,18 @@ class CMainFrame : public QMainWindow, public ActiveViewSink {
     std::function<void(int)> m_previewLevelsChanged;
     // The outer rectangle the window keeps while the frame margins change,
     // the margins it was placed with, and a client geometry asked for and not
-    // yet reported back.
+    // yet reported back: the sequence number of the request for it, whether
+    // the window manager has answered (a ConfigureNotify generated after the
+    // request), and how often it has been sent again after an answer that
+    // was not it.
     std::optional<QRect> m_outer;
     QMargins m_margins;
     std::optional<QRect> m_requested;
-    QElapsedTimer m_requestedAt;
+    std::optional<unsigned> m_requestSequence;
+    bool m_requestAnswered = false;
+    int m_requestRepeats = 0;
+    // The size the last ConfigureNotify reported, in device pixels.
+    QSize m_reportedSize;
     std::unique_ptr<FrameExtentsWatcher> m_frameWatcher;
     QTimer m_settle;
     std::function<void()> m_whenShown;

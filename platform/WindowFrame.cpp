@@ -104,19 +104,25 @@ std::optional<QRect> NativeGeometry(const QWindow& window) {
     return rect;
 }
 
-bool SetNativeGeometry(const QWindow& window, const QRect& rect) {
+std::optional<unsigned> SetNativeGeometry(const QWindow& window, const QRect& rect) {
     xcb_connection_t* c = Connection();
     if (!c || !window.handle() || rect.width() < 1 || rect.height() < 1)
-        return false;
+        return std::nullopt;
     const uint32_t values[] = {static_cast<uint32_t>(rect.x()), static_cast<uint32_t>(rect.y()),
                                static_cast<uint32_t>(rect.width()),
                                static_cast<uint32_t>(rect.height())};
-    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    const xcb_void_cookie_t request =
+        xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             values);
     xcb_flush(c);
-    return true;
+    return request.sequence;
+}
+
+bool SequenceReached(unsigned event, unsigned request) {
+    // Sequence numbers wrap; the two are close together.
+    return static_cast<int>(event - request) >= 0;
 }
 
 bool ClearResizeIncrement(const QWindow& window) {
@@ -166,9 +172,10 @@ std::optional<QMargins> RequestFrameExtents(const QWindow& window, int timeoutMs
 
 FrameExtentsWatcher::FrameExtentsWatcher(const QWindow& window, QObject& context,
                                          std::function<void()> changed,
-                                         std::function<void()> incrementCleared)
+                                         std::function<void()> incrementCleared,
+                                         std::function<void(QSize, unsigned)> configured)
     : m_window(window), m_context(context), m_changed(std::move(changed)),
-      m_incrementCleared(std::move(incrementCleared)) {
+      m_incrementCleared(std::move(incrementCleared)), m_configured(std::move(configured)) {
     if (xcb_connection_t* c = Connection()) {
         m_extentsAtom = Atom(c, "_NET_FRAME_EXTENTS");
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -194,6 +201,17 @@ bool FrameExtentsWatcher::nativeEventFilter(const QByteArray& eventType, void* m
         if (m_incrementCleared && e->window == ours && e->atom == XCB_ATOM_WM_NORMAL_HINTS &&
             ClearResizeIncrement(m_window))
             QTimer::singleShot(0, &m_context, m_incrementCleared);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        // Real, or sent by a window manager that left the window as it was:
+        // either way the size is the window's own. xcb widens the event's
+        // 16-bit sequence number.
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (m_configured && e->window == ours)
+            QTimer::singleShot(0, &m_context,
+                               [configured = m_configured, size = QSize(e->width, e->height),
+                                sequence = event->full_sequence] { configured(size, sequence); });
         break;
     }
     case XCB_REPARENT_NOTIFY:

@@ -9,6 +9,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <optional>
 
@@ -29,8 +30,15 @@ std::optional<QRect> NativeGeometry(const QWindow& window);
 
 // Moves and resizes `window`'s own X window to `rect`, in device pixels,
 // exactly (the toolkit's logical rectangles cannot name every device pixel
-// on a screen scaled by a fraction). False off X11.
-bool SetNativeGeometry(const QWindow& window, const QRect& rect);
+// on a screen scaled by a fraction). The request's sequence number on the
+// toolkit's connection, which tells the window manager's answer from
+// reports that were on their way before it (see FrameExtentsWatcher's
+// `configured`); nothing off X11.
+std::optional<unsigned> SetNativeGeometry(const QWindow& window, const QRect& rect);
+
+// Whether an event with sequence number `event` was generated after the X
+// server had handled the request numbered `request`.
+bool SequenceReached(unsigned event, unsigned request);
 
 // Takes the resize increment out of the size hints of `window`. On a scaled
 // screen the toolkit asks for steps of the scale (2 x 2 at twice the size),
@@ -45,9 +53,14 @@ class FrameExtentsWatcher : public QAbstractNativeEventFilter {
   public:
     // `incrementCleared`, when given, is called (the same way) after the
     // toolkit set its size hints again with a resize increment, which the
-    // watcher has taken out (see ClearResizeIncrement).
+    // watcher has taken out (see ClearResizeIncrement). `configured`, when
+    // given, is called (the same way, in the order of the events) with the
+    // size, in device pixels, and the sequence number of each ConfigureNotify
+    // of `window`: what the X server reported, as opposed to what it has by
+    // now, whose notices may still be on their way.
     FrameExtentsWatcher(const QWindow& window, QObject& context, std::function<void()> changed,
-                        std::function<void()> incrementCleared = {});
+                        std::function<void()> incrementCleared = {},
+                        std::function<void(QSize, unsigned)> configured = {});
     ~FrameExtentsWatcher() override;
     FrameExtentsWatcher(const FrameExtentsWatcher&) = delete;
     FrameExtentsWatcher& operator=(const FrameExtentsWatcher&) = delete;
@@ -59,5 +72,6 @@ class FrameExtentsWatcher : public QAbstractNativeEventFilter {
     QObject& m_context;
     std::function<void()> m_changed;
     std::function<void()> m_incrementCleared;
+    std::function<void(QSize, unsigned)> m_configured;
     unsigned m_extentsAtom = 0;
 };
