@@ -826,8 +826,13 @@ constexpr std::uint32_t kWholeCircle = (1u << kCircleSegments) - 1;
 // certainly lights, moved along, is what any other does. The outline is
 // traced once per pass around a centre in the middle of the viewport, with
 // the slack widened (for what it could light) and narrowed (for what it
-// certainly lights) by far more than the rounding of the moved vertices
-// differs (a few 1e-5 pixels).
+// certainly lights) by more than the rounding of the moved vertices
+// differs: each vertex is a float within 2 of 0 (2^-24 of rounding, times
+// the window pixels per unit), so two differ by a few 1e-5 pixels on any
+// screen. A hair (1/1024 pixel) is plenty, and no wider: the back-ends'
+// shift puts a circle's segments 1/80 pixel from the edge of some of the
+// pixels they certainly light, and a widening of 1/128 lost one of them
+// on every circle (26 times as many segments of a dense circle drawn).
 class CircleShape {
   public:
     static constexpr int kMaxPixels = 16;
@@ -840,6 +845,7 @@ class CircleShape {
         long long x0 = 0, y0 = 0;
         if (!Centre(pass, m, {cx, cy}, x0, y0))
             return false;
+        const double widen = std::max(1.0 / 1024, 4 * std::max(f.sx, f.sy) * 0x1p-24);
         int k = 0;
         bool ok = true;
         TraceCircle(m, cx, cy, kMarkerCircleRadius, [&](float xa, float ya, float xb, float yb) {
@@ -851,9 +857,9 @@ class CircleShape {
             Pixels& may = m_may[k];
             may.n = 0;
             ok = pass.ForPossible<false>(
-                a, b, kSlack + kShift, false, [](const Box&) { return false; },
+                a, b, kSlack + widen, false, [](const Box&) { return false; },
                 [&](long long x, long long y) { return may.Add(x - x0, y - y0); });
-            Pass::ForCertain(a, b, kSlack + kShift, [&](long long x, long long y) {
+            Pass::ForCertain(a, b, kSlack + widen, [&](long long x, long long y) {
                 ok = ok && m_certain.Add(x - x0, y - y0);
             });
             ++k;
@@ -899,9 +905,6 @@ class CircleShape {
             return true;
         }
     } m_certain;
-
-  private:
-    static constexpr double kShift = 1.0 / 128;
 };
 
 // What to draw of the marker circle around the canvas pixel c (bit k for
