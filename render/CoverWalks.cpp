@@ -62,11 +62,44 @@ bool RunCovered(Pass& pass, const LayerUnits& layer, const CurvePoint* p, int lo
         y0 = std::min(y0, q.y);
         y1 = std::max(y1, q.y);
     };
-    for (int k = lo; k <= hi; ++k) {
-        const int i = layer.Unit(k);
-        add(p[i]);
-        if (i >= 1)
-            add(p[i - 1]);
+    if (layer.units == nullptr) {
+        // Consecutive units: their points and the one before, each once
+        // (not twice, as unit by unit), two at a time, from the last down
+        // (the pass walks the polygon backwards, so memory is read in one
+        // descending stream). A sum turns to NaN or infinity with any
+        // coordinate that is not a finite number (or with huge ones, which
+        // are then not tested).
+        const int first = std::max(layer.Unit(lo) - 1, 0);
+        int i = layer.Unit(hi);
+        double u0 = x0, u1 = x1, w0 = y0, w1 = y1;
+        double sum = 0;
+        for (; i - 1 >= first; i -= 2) {
+            const CurvePoint& a = p[i];
+            const CurvePoint& b = p[i - 1];
+            sum += (a.x + a.y) + (b.x + b.y);
+            x0 = std::min(x0, a.x);
+            u0 = std::min(u0, b.x);
+            x1 = std::max(x1, a.x);
+            u1 = std::max(u1, b.x);
+            y0 = std::min(y0, a.y);
+            w0 = std::min(w0, b.y);
+            y1 = std::max(y1, a.y);
+            w1 = std::max(w1, b.y);
+        }
+        if (i >= first)
+            add(p[i]);
+        numbers = numbers && std::isfinite(sum);
+        x0 = std::min(x0, u0);
+        x1 = std::max(x1, u1);
+        y0 = std::min(y0, w0);
+        y1 = std::max(y1, w1);
+    } else {
+        for (int k = lo; k <= hi; ++k) {
+            const int i = layer.Unit(k);
+            add(p[i]);
+            if (i >= 1)
+                add(p[i - 1]);
+        }
     }
     narrow = (x1 - x0) * g.ax <= kNarrowRun && (y1 - y0) * g.ay <= kNarrowRun;
     return numbers && pass.ExtentCovered(x0, x1, y0, y1, g, reach);
