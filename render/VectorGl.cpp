@@ -18,7 +18,6 @@ std::uint32_t Bits(float v) {
 // half width and its round joins, so nothing on the page changes.
 constexpr double kPageMargin = 4.0;
 
-
 } // namespace
 
 std::size_t VectorGl::EndHash::operator()(const EndKey& k) const noexcept {
@@ -122,7 +121,7 @@ void VectorGl::Box(double x0, double y0, double x1, double y1) {
 
 void VectorGl::Flush() {
     const ClipBox page{-kPageMargin, -kPageMargin, PageWidth() + kPageMargin,
-                        PageHeight() + kPageMargin};
+                       PageHeight() + kPageMargin};
     for (const Item& item : m_items) {
         if (item.fill) {
             FillBox(item.colour, std::min(item.x0, item.x1), std::min(item.y0, item.y1),
