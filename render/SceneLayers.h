@@ -21,7 +21,7 @@
 
 class GlApi;
 class TileIndex;
-struct CullWalk; // the culling pass's walk back to front (render/CoverCuller.cpp)
+struct CullWalk; // the culling pass's walk back to front (render/CoverWalk.h)
 struct PixelBox;
 struct SceneInput;
 struct SideViewFrame;
@@ -101,7 +101,7 @@ struct SceneLayer {
                   const SceneParts& parts, CullCounts& counts);
 };
 
-// The culling pass's walk over each kind of layer (render/CoverCuller.cpp).
+// The culling pass's walk over each kind of layer (render/CoverWalks.cpp).
 void CullCurrentUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
 void CullCombUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);
 void CullPreviousUnits(CullWalk& walk, const LayerUnits& units, std::vector<std::uint8_t>& parts);

@@ -45,6 +45,13 @@ OffscreenGl* Context() {
 // which stands in for a GPU: the paint's own CPU cost).
 constexpr int kImmediate = 0, kCulled = 1, kUnculled = 2, kAlwaysCulled = 3, kCulledAsOnAGpu = 4;
 
+// One timed paint, ended with glFinish. Out of line, so that a profiler can
+// count the timed paints alone (valgrind's --toggle-collect='*TimedPaint*').
+[[gnu::noinline]] void TimedPaint(OffscreenGl& ctx, GlApi& gl, EditorSession& session) {
+    OnDraw(gl, session.Scene());
+    ctx.Finish();
+}
+
 // Paints the view on a kWidth x kHeight framebuffer in every iteration,
 // each paint ended with glFinish; false (and the benchmark skipped) without
 // a framebuffer.
@@ -68,17 +75,22 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& sessio
     // the editor's life.
     OnDraw(gl, session.Scene());
     ctx.Finish();
-    for (auto _ : state) {
-        OnDraw(gl, session.Scene());
-        ctx.Finish();
-    }
+    for (auto _ : state)
+        TimedPaint(ctx, gl, session);
     ctx.Release();
     return true;
 }
 
 // What the culling leaves in of the view's paint, as counters.
 void CountDrawn(benchmark::State& state, EditorSession& session) {
-    const CoverCuller::Drawn d = CulledScene(session.Scene(), kWidth, kHeight);
+    // On the viewport the batched back-end culls in, its vertices shifted.
+    SceneList list;
+    const SideViewFrame views = ComputeSideViews(session.Scene());
+    ListWholeScene(session.Scene(), &views, list);
+    CoverCuller culler;
+    SceneParts parts;
+    culler.Run(list, CullViewport{0, 0, kWidth, kHeight, kVertexShift, -kVertexShift}, parts);
+    const CoverCuller::Drawn d = CoverCuller::Count(list, parts);
     state.counters["squares"] = static_cast<double>(d.squares);
     state.counters["circles"] = static_cast<double>(d.circles);
     state.counters["dots"] = static_cast<double>(d.dots);
@@ -372,9 +384,14 @@ void TimeCullPasses(benchmark::State& state, EditorSession& session) {
     CoverCuller culler;
     SceneParts parts;
     for (auto _ : state) {
-        culler.Run(list, CullViewport{0, 0, kWidth, kHeight}, parts);
+        culler.Run(list, CullViewport{0, 0, kWidth, kHeight, kVertexShift, -kVertexShift}, parts);
         benchmark::DoNotOptimize(parts.parts.data());
     }
+    const CoverCuller::Drawn d = CoverCuller::Count(list, parts);
+    state.counters["squares"] = static_cast<double>(d.squares);
+    state.counters["circles"] = static_cast<double>(d.circles);
+    state.counters["dots"] = static_cast<double>(d.dots);
+    state.counters["segments"] = static_cast<double>(d.segments);
 }
 
 // The culling pass alone, without GL, over the scenes of BM_Paint at

@@ -165,6 +165,32 @@ TEST_F(CoverCullerTest, AClipLeavesOutWhatLightsOnlyOutsideIt) {
     }
 }
 
+// Every vertex the back-ends send lies 1/16 pixel into its pixel. A marker
+// circle's outline, traced once and moved to every centre, must still be
+// credited with the pixels its segments certainly light there: on the dense
+// circle with markers the pass then leaves in about as many of the
+// polygon's segments and squares as without the shift. (Widening the moved
+// outline's slack far beyond the vertices' rounding once lost a pixel of
+// every circle at the shift, and 26 times as many segments were drawn.)
+TEST_F(CoverCullerTest, MarkerCirclesAreCreditedAtTheBackEndsShift) {
+    constexpr int w = 500, h = 475;
+    view.State().m_halfWidth = w * 0.5f;
+    view.State().m_halfHeight = h * 0.5f;
+    for (const int n : {100'000, 1'000'000}) {
+        FillDenseCircle(view.Model().m_points.get(), n, w * 0.5, h * 0.5, 200.0);
+        view.Model().m_nPoints = n;
+        ListWholeScene(session.Scene(), nullptr, list);
+        culler.Run(list, CullViewport{0, 0, w, h}, parts);
+        const CoverCuller::Drawn unshifted = CoverCuller::Count(list, parts);
+        culler.Run(list, CullViewport{0, 0, w, h, kVertexShift, -kVertexShift}, parts);
+        const CoverCuller::Drawn shifted = CoverCuller::Count(list, parts);
+        EXPECT_LT(unshifted.segments, n / 20) << n;
+        EXPECT_LE(shifted.segments, 2 * unshifted.segments) << n;
+        EXPECT_LE(shifted.squares, 2 * unshifted.squares + 10) << n;
+        EXPECT_EQ(shifted.circles, unshifted.circles) << n;
+    }
+}
+
 // On a GL that rasterises in hardware a whole frame is culled only where
 // that was measured cheaper with a GL that draws nothing: the dense
 // polygons with markers of the paint benchmark's scenes, and nothing else.
