@@ -81,6 +81,20 @@ bool TimePaints(benchmark::State& state, OffscreenGl& ctx, EditorSession& sessio
     return true;
 }
 
+// The benchmarks' polygons: scene 0 a random walk, 1 a dense circle, 2
+// random points, of n points, with no previous polygon.
+void FillScene(CQuorvView& view, long long scene, int n) {
+    CurvePoint* p = view.Model().m_points.get();
+    if (scene == 0)
+        FillRandomWalk(p, n, kWidth, kHeight, 11);
+    else if (scene == 1)
+        FillDenseCircle(p, n, kWidth * 0.5, kHeight * 0.5, 200.0);
+    else
+        FillRandomPoints(p, n, kWidth, kHeight, 13);
+    view.Model().m_nPoints = n;
+    view.Model().m_nPrevPoints = 0;
+}
+
 // What the culling leaves in of the view's paint, as counters.
 void CountDrawn(benchmark::State& state, EditorSession& session) {
     // On the viewport the batched back-end culls in, its vertices shifted.
@@ -112,14 +126,7 @@ void BM_Paint(benchmark::State& state) {
     CQuorvView* const view = &session->view;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(2));
-    if (scene == 0)
-        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
-    else if (scene == 1)
-        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
-    else
-        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
-    view->Model().m_nPoints = n;
-    view->Model().m_nPrevPoints = 0;
+    FillScene(*view, scene, n);
     view->State().m_bShowMarkers = state.range(3) != 0;
 
     const int backEnd = static_cast<int>(state.range(1));
@@ -212,14 +219,7 @@ void BM_PlainArrays(benchmark::State& state) {
     CQuorvView* const view = &session->view;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(1));
-    if (scene == 0)
-        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
-    else if (scene == 1)
-        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
-    else
-        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
-    view->Model().m_nPoints = n;
-    view->Model().m_nPrevPoints = 0;
+    FillScene(*view, scene, n);
     view->State().m_bShowMarkers = state.range(2) != 0;
     PlainArrays plain;
     OnSize(plain, *view, kWidth, kHeight);
@@ -254,12 +254,7 @@ void BM_PaintAfterReverse(benchmark::State& state) {
     static long long made = -1;
     const long long scene = state.range(0);
     if (made != scene) {
-        if (scene == 0)
-            FillRandomWalk(view->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
-        else
-            FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5,
-                            200.0);
-        view->Model().m_nPoints = kMaxPoints;
+        FillScene(*view, scene, kMaxPoints);
         Unrefine(*view, view->Log(), SCHEME_SP3);
         made = scene;
     }
@@ -402,14 +397,7 @@ void BM_CullPass(benchmark::State& state) {
     CQuorvView* const view = &session->view;
     const int scene = static_cast<int>(state.range(0));
     const int n = static_cast<int>(state.range(2));
-    if (scene == 0)
-        FillRandomWalk(view->Model().m_points.get(), n, kWidth, kHeight, 11);
-    else if (scene == 1)
-        FillDenseCircle(view->Model().m_points.get(), n, kWidth * 0.5, kHeight * 0.5, 200.0);
-    else
-        FillRandomPoints(view->Model().m_points.get(), n, kWidth, kHeight, 13);
-    view->Model().m_nPoints = n;
-    view->Model().m_nPrevPoints = 0;
+    FillScene(*view, scene, n);
     view->State().m_bShowMarkers = state.range(1) != 0;
     TimeCullPasses(state, *session);
 }
@@ -425,12 +413,7 @@ void BM_CullPassAfterReverse(benchmark::State& state) {
     static NullHost host;
     static std::unique_ptr<EditorSession> session = std::make_unique<EditorSession>(host);
     CQuorvView* const view = &session->view;
-    if (state.range(0) == 0)
-        FillRandomWalk(view->Model().m_points.get(), kMaxPoints, kWidth, kHeight, 11);
-    else
-        FillDenseCircle(view->Model().m_points.get(), kMaxPoints, kWidth * 0.5, kHeight * 0.5,
-                        200.0);
-    view->Model().m_nPoints = kMaxPoints;
+    FillScene(*view, state.range(0), kMaxPoints);
     Unrefine(*view, view->Log(), SCHEME_SP3);
     view->State().m_bShowPrevious = state.range(1) != 0;
     view->State().m_bShowMarkers = true;
