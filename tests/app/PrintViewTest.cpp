@@ -28,23 +28,10 @@
 #include "app/PrintView.h"
 #include "render/Preview.h"
 #include "render/SceneExport.h"
+#include "support/RunTool.h"
 #include "support/ViewFixture.h"
 
 namespace {
-
-// Runs a shell command line; its exit status, and its output in `out`.
-int RunTool(const std::string& command, std::string* out) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe))
-        text.append(buf, n);
-    const int status = ::pclose(pipe);
-    *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The largest difference of one channel between two pixels.
 int Difference(QRgb a, QRgb b) {

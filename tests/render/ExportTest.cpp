@@ -34,6 +34,7 @@
 #include "render/Preview.h"
 #include "render/SceneExport.h"
 #include "render/offscreen/OffscreenGl.h"
+#include "support/RunTool.h"
 #include "support/ViewFixture.h"
 
 #ifdef QUORV_HAVE_QT_XML
@@ -46,21 +47,6 @@ namespace {
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs a shell command line; its exit status, and its output in `out`.
-int RunTool(const std::string& command, std::string* out = nullptr) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::string text;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, pipe))
-        text.append(buf, n);
-    const int status = ::pclose(pipe);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A picture read back: GL's frame, or a PNG (cairo reads it).
